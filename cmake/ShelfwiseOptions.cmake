@@ -1,0 +1,59 @@
+# One INTERFACE target with the settings every Shelfwise target shares.
+add_library(shelfwise_options INTERFACE)
+target_compile_features(shelfwise_options INTERFACE cxx_std_17)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(shelfwise_options INTERFACE -Wall -Wextra)
+endif()
+target_compile_definitions(shelfwise_options INTERFACE
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+
+if(SHELFWISE_SANITIZE)
+    target_compile_options(shelfwise_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(shelfwise_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(SHELFWISE_FUZZ)
+    # Parsers are built with coverage instrumentation so libFuzzer can steer.
+    target_compile_options(shelfwise_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(shelfwise_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# shelfwise_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
+# A static library made of every source file in the calling folder.
+function(shelfwise_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(ex ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "${ex}")
+    endforeach()
+    if(NOT sources)
+        # A subsystem whose code has not landed yet.
+        add_library(shelfwise_${name} INTERFACE)
+        add_library(shelfwise::${name} ALIAS shelfwise_${name})
+        target_include_directories(shelfwise_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(shelfwise_${name} INTERFACE shelfwise_options ${ARG_DEPS})
+        return()
+    endif()
+    add_library(shelfwise_${name} STATIC ${sources})
+    add_library(shelfwise::${name} ALIAS shelfwise_${name})
+    target_include_directories(shelfwise_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(shelfwise_${name} PUBLIC shelfwise_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# shelfwise_test(NAME SOURCES ... LIBS ...)
+# One Qt Test executable registered with CTest; runs offscreen with its own
+# throw-away home so no test touches the user's settings.
+function(shelfwise_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(test_${name} ${ARG_SOURCES})
+    target_link_libraries(test_${name} PRIVATE Qt6::Test shelfwise_testsupport shelfwise_options ${ARG_LIBS})
+    target_compile_definitions(test_${name} PRIVATE SHELFWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false"
+        TIMEOUT 600)
+endfunction()

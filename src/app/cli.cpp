@@ -1,0 +1,33 @@
+#include "app/cli.h"
+
+#include <QCoreApplication>
+
+// Declarations of the subcommands; each is defined in its own file.
+
+const QList<CliCommand> &cliCommands()
+{
+    static const QList<CliCommand> commands = {
+    };
+    return commands;
+}
+
+const CliCommand *findCliCommand(const QString &name)
+{
+    for (const CliCommand &c : cliCommands()) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+QString cliHelpText()
+{
+    QString out = QStringLiteral(
+        "Usage: shelfwise [--demo] [--device DIR]...   open the window\n"
+        "       shelfwise COMMAND [options] ARGS...     run headless\n\n"
+        "Commands:\n");
+    for (const CliCommand &c : cliCommands())
+        out += QStringLiteral("  %1%2\n").arg(QLatin1String(c.name), -14).arg(QLatin1String(c.summary));
+    out += QStringLiteral("\nRun 'shelfwise COMMAND --help' for the options of one command.\n");
+    return out;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Developer diagnostics, never shown to the user.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCore)
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+Q_DECLARE_LOGGING_CATEGORY(lcZip)
+Q_DECLARE_LOGGING_CATEGORY(lcBooks)
+Q_DECLARE_LOGGING_CATEGORY(lcReaderDb)
+Q_DECLARE_LOGGING_CATEGORY(lcConvert)
+Q_DECLARE_LOGGING_CATEGORY(lcPanels)
+Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -1,0 +1,21 @@
+#pragma once
+// Where a long operation writes its report, one line per step, and where it
+// learns that the user asked it to stop. LogWidget is the window behind it.
+
+#include <QString>
+
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+
+    virtual void appendHtml(const QString &fragment) = 0;
+    virtual void appendText(const QString &text) = 0;
+    // Writes htmlForm when the "html_report" setting is on, textForm otherwise.
+    virtual void report(const QString &htmlForm, const QString &textForm) = 0;
+    // Lets the user interface breathe; called after every line.
+    virtual void pump() = 0;
+    virtual bool isCancelled() const = 0;
+    // closeNow: the operation succeeded and may vanish; otherwise wait for OK.
+    virtual void finish(bool closeNow) = 0;
+};

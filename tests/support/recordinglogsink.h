@@ -1,0 +1,27 @@
+#pragma once
+// A LogSink for tests: keeps every line and can cancel after N pumps.
+
+#include "core/logsink.h"
+
+#include <QStringList>
+
+class RecordingLogSink : public LogSink
+{
+public:
+    QStringList html;    // fragments given to appendHtml
+    QStringList text;    // texts given to appendText
+    QStringList lines;   // both, in order
+    int pumps = 0;
+    int cancelAfterPumps = -1; // -1: never cancel
+    bool finished = false;
+    bool closedNow = false;
+
+    void appendHtml(const QString &fragment) override;
+    void appendText(const QString &t) override;
+    void report(const QString &htmlForm, const QString &textForm) override;
+    void pump() override;
+    bool isCancelled() const override;
+    void finish(bool closeNow) override;
+
+    QString all() const { return lines.join(QLatin1Char('\n')); }
+};
