@@ -1,0 +1,23 @@
+#pragma once
+// What the program knows of one book file, and the per-panel cache of it.
+
+#include "core/booktype.h"
+
+#include <QHash>
+#include <QString>
+
+struct BookInfo
+{
+    QString path;   // as the reader database records it; only for database records
+    QString author;
+    QString title;
+    QString date;   // modification time, "ddd, dd MMM yyyy hh:mm:ss GMT"
+    quint32 type = NotBook;
+    qint32 pageCount = 0; // only the reader database knows it
+    qint32 size = 0;      // low 32 bits of the file size
+    bool fromFile = false;
+    bool inDatabase = false;
+};
+
+// Full file path (exact, case-sensitive) -> record. Each panel owns one.
+using BookInfoCache = QHash<QString, BookInfo>;
