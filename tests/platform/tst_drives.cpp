@@ -1,0 +1,52 @@
+#include "platform/drives.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDrives : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Platform::clearExtraDrives(); }
+
+    void listsRootAndNoKernelInternals()
+    {
+        const QList<DriveInfo> drives = Platform::drives();
+        QVERIFY(!drives.isEmpty());
+        QCOMPARE(drives.first().root, QStringLiteral("/"));
+        for (const DriveInfo &d : drives) {
+            QVERIFY2(d.root.endsWith(QLatin1Char('/')), qPrintable(d.root));
+            for (const char *hidden : {"/proc", "/sys", "/dev", "/snap"})
+                QVERIFY2(!d.root.startsWith(QLatin1String(hidden)), qPrintable(d.root));
+        }
+    }
+
+    void extraDrivesComeLastAndNameThemselves()
+    {
+        QTemporaryDir dir;
+        const QString reader = dir.filePath(QStringLiteral("my reader"));
+        QVERIFY(QDir().mkpath(reader + QStringLiteral("/database/cache")));
+        Platform::addExtraDrive(reader);
+        const QList<DriveInfo> drives = Platform::drives();
+        QCOMPARE(drives.last().root, reader + QLatin1Char('/'));
+        QCOMPARE(drives.last().text, reader);
+        QCOMPARE(Platform::driveText(reader + QStringLiteral("/database/cache")), reader);
+    }
+
+    void volumeSpaceOfExistingAndMissingPaths()
+    {
+        QTemporaryDir dir;
+        const VolumeSpace s = Platform::volumeSpace(dir.path());
+        QVERIFY(s.ok);
+        QVERIFY(s.totalBytes > 0);
+        QVERIFY(s.freeBytes >= 0 && s.freeBytes <= s.totalBytes);
+        QVERIFY(!Platform::volumeSpace(dir.filePath(QStringLiteral("no/such/dir"))).ok);
+    }
+
+    void systemDriveIsHome() { QCOMPARE(Platform::systemDrive(), QDir::homePath()); }
+};
+
+QTEST_GUILESS_MAIN(TestDrives)
+#include "tst_drives.moc"
