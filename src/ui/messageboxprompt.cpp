@@ -1,0 +1,109 @@
+#include "ui/messageboxprompt.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+struct ButtonPair
+{
+    UserPrompt::Button ours;
+    QMessageBox::StandardButton theirs;
+};
+
+constexpr ButtonPair kButtons[] = {
+    {UserPrompt::Yes, QMessageBox::Yes},
+    {UserPrompt::No, QMessageBox::No},
+    {UserPrompt::YesToAll, QMessageBox::YesToAll},
+    {UserPrompt::NoToAll, QMessageBox::NoToAll},
+    {UserPrompt::Ok, QMessageBox::Ok},
+    {UserPrompt::Cancel, QMessageBox::Cancel},
+};
+
+QMessageBox::StandardButtons toToolkit(UserPrompt::Buttons buttons)
+{
+    QMessageBox::StandardButtons out;
+    for (const ButtonPair &p : kButtons) {
+        if (buttons & p.ours)
+            out |= p.theirs;
+    }
+    return out;
+}
+
+QMessageBox::StandardButton toToolkit(UserPrompt::Button button)
+{
+    for (const ButtonPair &p : kButtons) {
+        if (button == p.ours)
+            return p.theirs;
+    }
+    return QMessageBox::NoButton;
+}
+
+UserPrompt::Button fromToolkit(int button)
+{
+    for (const ButtonPair &p : kButtons) {
+        if (button == p.theirs)
+            return p.ours;
+    }
+    return UserPrompt::NoButton;
+}
+
+} // namespace
+
+MessageBoxPrompt::MessageBoxPrompt(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+UserPrompt::Button MessageBoxPrompt::question(const QString &title, const QString &text,
+                                              Buttons buttons, Button defaultButton)
+{
+    const QMessageBox::StandardButtons shown = toToolkit(buttons ? buttons : Buttons(Yes | No));
+    const int answer = QMessageBox::question(m_parent, title, text, shown, toToolkit(defaultButton));
+    const Button pressed = fromToolkit(answer);
+    if (pressed != NoButton)
+        return pressed;
+    // Dismissed without a button (Escape with no escape button): the safe answer.
+    return (buttons & Cancel) ? Cancel : No;
+}
+
+void MessageBoxPrompt::information(const QString &title, const QString &text)
+{
+    QMessageBox::information(m_parent, title, text);
+}
+
+void MessageBoxPrompt::warning(const QString &title, const QString &text)
+{
+    QMessageBox::warning(m_parent, title, text);
+}
+
+void MessageBoxPrompt::critical(const QString &title, const QString &text)
+{
+    QMessageBox::critical(m_parent, title, text);
+}
+
+std::optional<QString> MessageBoxPrompt::textInput(const QString &title, const QString &label,
+                                                   const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString MessageBoxPrompt::openFileName(const QString &title, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, dir, filter);
+}
+
+QString MessageBoxPrompt::saveFileName(const QString &title, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, dir, filter);
+}
+
+QString MessageBoxPrompt::existingDirectory(const QString &title, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, dir);
+}
