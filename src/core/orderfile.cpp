@@ -7,11 +7,45 @@
 
 namespace {
 
-// An order file of a real directory is a few kilobytes; anything past this is
-// not ours and is not read further.
-constexpr qint64 kMaxOrderBytes = 8 * 1024 * 1024;
-// No file system allows a longer name; a longer line cannot match an entry.
-constexpr int kMaxNameChars = 1024;
+// An order file of a real directory is a few kilobytes; past this much we stop reading.
+constexpr qint64 kMaxOrderBytes = 64 * 1024 * 1024;
+// No file system allows a longer name (255 UTF-16 units or bytes); a longer
+// line cannot match an entry and is skipped without being kept in memory.
+constexpr int kMaxLineBytes = 4096;
+
+// Splits the file into lines, skipping over-long ones as they stream past.
+QList<QByteArray> readLines(QFile &file)
+{
+    QList<QByteArray> lines;
+    QByteArray line;
+    bool skipping = false;
+    qint64 total = 0;
+    char buffer[64 * 1024];
+    while (total < kMaxOrderBytes) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        total += n;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                if (!skipping)
+                    lines.append(line);
+                line.clear();
+                skipping = false;
+            } else if (!skipping) {
+                line.append(c);
+                if (line.size() > kMaxLineBytes) {
+                    skipping = true;
+                    line.clear();
+                }
+            }
+        }
+    }
+    if (!skipping && !line.isEmpty())
+        lines.append(line);
+    return lines;
+}
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
@@ -44,18 +78,13 @@ QStringList readOrder(const QString &dir)
     QFile file(QDir(dir).filePath(orderFileName()));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.read(kMaxOrderBytes);
-    QString text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    QList<QByteArray> lines = readLines(file);
+    if (!lines.isEmpty() && lines.first().startsWith("\xEF\xBB\xBF"))
+        lines.first().remove(0, 3);
     QStringList names;
-    const auto lines = QStringView(text).split(QLatin1Char('\n'));
-    for (QStringView line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.size() > kMaxNameChars)
-            continue;
-        const QString name = line.toString();
-        if (!isIndexFile(name))
+    for (const QByteArray &bytes : lines) {
+        const QString name = QString::fromUtf8(bytes).trimmed();
+        if (!name.isEmpty() && !isIndexFile(name))
             names.append(name);
     }
     return names;
