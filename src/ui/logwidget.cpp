@@ -1,0 +1,143 @@
+#include "ui/logwidget.h"
+
+#include "core/settings.h"
+#include "ui/windowplace.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+const QString kGroup = QStringLiteral("LogWidget");
+}
+
+LogWidget::LogWidget(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setupUi();
+    // Nothing else may start while an operation reports here.
+    setWindowModality(Qt::ApplicationModal);
+
+    QPushButton *ok = okButton();
+    ok->setEnabled(false);
+    ok->setDefault(true);
+    connect(cancelButton(), &QPushButton::pressed, this, &LogWidget::cancelReq);
+    connect(ok, &QPushButton::pressed, this, [this] {
+        close();
+        deleteLater();
+    });
+}
+
+LogWidget::~LogWidget()
+{
+    storeWindowPlace(this, kGroup);
+}
+
+void LogWidget::setupUi()
+{
+    setObjectName(QStringLiteral("LogWindow"));
+    resize(503, 416);
+    setWindowTitle(QCoreApplication::translate("LogWindow", "MainWindow"));
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralwidget"));
+    m_grid = new QGridLayout(central);
+    m_grid->setObjectName(QStringLiteral("gridLayout"));
+
+    m_txt = new QTextEdit(central);
+    m_txt->setObjectName(QStringLiteral("txt"));
+    QFont font(QStringLiteral("Courier 10 Pitch"));
+    // Where that family is missing a monospaced face must stand in.
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    m_txt->setFont(font);
+    m_txt->setFocusPolicy(Qt::NoFocus);
+    m_txt->setReadOnly(true);
+    m_txt->setUndoRedoEnabled(false);
+    m_txt->setLineWrapMode(QTextEdit::NoWrap);
+    m_grid->addWidget(m_txt, 0, 0);
+
+    m_bbox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, central);
+    m_bbox->setObjectName(QStringLiteral("bbox"));
+    m_grid->addWidget(m_bbox, 1, 0);
+    setCentralWidget(central);
+
+    auto *menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("menubar"));
+    setMenuBar(menu);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusbar"));
+    setStatusBar(status);
+}
+
+void LogWidget::show()
+{
+    showSaved(this, kGroup);
+}
+
+QPushButton *LogWidget::okButton() const
+{
+    return m_bbox->button(QDialogButtonBox::Ok);
+}
+
+QPushButton *LogWidget::cancelButton() const
+{
+    return m_bbox->button(QDialogButtonBox::Cancel);
+}
+
+void LogWidget::cancelReq()
+{
+    m_cancelled = true;
+}
+
+void LogWidget::appendHtml(const QString &fragment)
+{
+    QTextCursor cursor(m_txt->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(fragment);
+}
+
+void LogWidget::appendText(const QString &text)
+{
+    QTextCursor cursor(m_txt->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+void LogWidget::report(const QString &htmlForm, const QString &textForm)
+{
+    if (settings().html_report)
+        appendHtml(htmlForm);
+    else
+        appendText(textForm);
+}
+
+void LogWidget::pump()
+{
+    QCoreApplication::processEvents();
+    QScrollBar *bar = m_txt->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+bool LogWidget::isCancelled() const
+{
+    return m_cancelled;
+}
+
+void LogWidget::finish(bool closeNow)
+{
+    if (closeNow) {
+        delete this;
+        return;
+    }
+    cancelButton()->setEnabled(false);
+    QPushButton *ok = okButton();
+    ok->setEnabled(true);
+    ok->setDefault(true);
+}
