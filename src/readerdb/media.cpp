@@ -1,0 +1,409 @@
+#include "readerdb/media.h"
+
+#include "core/logging.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+#include <limits>
+
+namespace {
+
+// A real reader database is a few megabytes; refuse to pull anything absurd
+// into memory (the parsed tree takes several times the file size).
+constexpr qint64 MaxDatabaseSize = 512LL * 1024 * 1024;
+
+// `path` with `prefix` and the separator after it removed; null when `path`
+// is not `prefix` itself or below it. A mount path "/media/R" is no prefix of
+// "/media/R2/x".
+QString stripRoot(const QString &path, const QString &prefix)
+{
+    if (!path.startsWith(prefix))
+        return QString();
+    if (path.size() == prefix.size())
+        return QStringLiteral("");
+    if (!prefix.isEmpty() && path.at(prefix.size()) != QLatin1Char('/') && !prefix.endsWith(QLatin1Char('/')))
+        return QString();
+    return path.mid(prefix.size());
+}
+
+QString declaredEncoding(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    const int end = data.indexOf("?>");
+    if (!data.startsWith("<?xml") && !data.startsWith("\xEF\xBB\xBF<?xml"))
+        return QStringLiteral("UTF-8");
+    static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const auto m = re.match(QString::fromLatin1(data.left(end < 0 ? 200 : end)));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("UTF-8");
+}
+
+} // namespace
+
+Media::Media(BookInfoCache &cache, QList<BookInfo> &recordList, QObject *parent)
+    : QObject(parent), m_cache(cache), m_recordList(recordList)
+{
+    for (int i = 0; i < StageCount; ++i)
+        m_stageDumps.append(QString());
+}
+
+Media::~Media() = default;
+
+QString Media::elementName(ElementKind kind, bool sdCard)
+{
+    switch (kind) {
+    case RootElement:
+        return sdCard ? QStringLiteral("cache") : QStringLiteral("xdbLite");
+    case BookElement:
+        return sdCard ? QStringLiteral("text") : QStringLiteral("cache:text");
+    case CollectionElement:
+        return sdCard ? QStringLiteral("playlist") : QStringLiteral("cache:playlist");
+    case EntryElement:
+        return sdCard ? QStringLiteral("item") : QStringLiteral("cache:item");
+    case PictureElement:
+        return sdCard ? QStringLiteral("image") : QStringLiteral("cache:image");
+    case SoundElement:
+        return sdCard ? QStringLiteral("audio") : QStringLiteral("cache:audio");
+    case ContainerElement:
+        return sdCard ? QStringLiteral("cache") : QStringLiteral("records");
+    }
+    return QString();
+}
+
+QString Media::elementName(ElementKind kind) const
+{
+    return elementName(kind, m_sdCard);
+}
+
+QString Media::fileKindName() const
+{
+    return m_sdCard ? QStringLiteral("cache.xml") : QStringLiteral("media.xml");
+}
+
+QDomElement Media::root() const
+{
+    const QDomNodeList roots = m_doc.elementsByTagName(elementName(RootElement));
+    return roots.isEmpty() ? QDomElement() : roots.item(0).toElement();
+}
+
+QList<QDomElement> Media::elements(ElementKind kind) const
+{
+    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(kind));
+    QList<QDomElement> out;
+    const int n = nodes.count();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out.append(nodes.item(i).toElement());
+    return out;
+}
+
+bool Media::loadMediaXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
+                         QString &error)
+{
+    return load(false, deviceRoot, startDir, fileName, error);
+}
+
+bool Media::loadCacheXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
+                         QString &error)
+{
+    return load(true, deviceRoot, startDir, fileName, error);
+}
+
+bool Media::reload(QString &error)
+{
+    const QString root = m_deviceRoot, books = m_booksRoot, file = m_fileName;
+    return load(m_sdCard, root, books, file, error);
+}
+
+bool Media::parse(const QByteArray &data, QString &error)
+{
+    QString message;
+    int line = 0, column = 0;
+    // Without namespace processing "cache:text" keeps its prefix as written.
+    if (m_doc.setContent(data, false, &message, &line, &column))
+        return true;
+    error = tr("File: %1<br>Line: %2, Column: %3 -- %4").arg(m_fileName).arg(line).arg(column).arg(message);
+    return false;
+}
+
+bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir,
+                 const QString &fileName, QString &error)
+{
+    m_loaded = false;
+    // Later lookups and messages use the new file and kind even when the load fails.
+    m_sdCard = sdCard;
+    m_fileName = fileName;
+    m_doc = QDomDocument();
+    m_container = QDomElement();
+    m_firstBook = QDomElement();
+    m_usedIds.clear();
+    m_liveIds.clear();
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = tr("Can't open file %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (file.size() > MaxDatabaseSize) {
+        error = tr("Can't open file %1: %2").arg(fileName, tr("the file is too large"));
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    m_encoding = declaredEncoding(data);
+    if (!parse(data, error))
+        return false;
+
+    const QString rootName = elementName(RootElement);
+    const QDomNodeList roots = m_doc.elementsByTagName(rootName);
+    if (roots.count() != 1) {
+        error = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
+        return false;
+    }
+    const QDomElement rootElement = roots.item(0).toElement();
+    if (rootElement.hasAttribute(QStringLiteral("nextID"))) {
+        m_nextId = rootElement.attribute(QStringLiteral("nextID")).toInt();
+    } else if (sdCard) {
+        m_nextId = DefaultCacheNextId;
+    } else {
+        error = tr("Tag \"xdbLite\" should have \"nextID\" attribute.");
+        return false;
+    }
+
+    const QList<QDomElement> books = elements(BookElement);
+    if (!books.isEmpty()) {
+        m_firstBook = books.first();
+        m_container = m_firstBook.parentNode().toElement();
+    } else if (sdCard) {
+        m_container = rootElement;
+    } else {
+        const QDomNodeList records = m_doc.elementsByTagName(elementName(ContainerElement));
+        if (records.count() != 1) {
+            error = tr("Should be one \"records\" tag.");
+            return false;
+        }
+        m_container = records.item(0).toElement();
+    }
+
+    m_cache.clear();
+    if (!sdCard)
+        m_recordList.clear();
+    const QString keyPrefix = [&] {
+        QString r = deviceRoot;
+        while (r.endsWith(QLatin1Char('/')))
+            r.chop(1);
+        return r;
+    }();
+    m_cache.reserve(books.size());
+    const QString pathAttr = QStringLiteral("path"), authorAttr = QStringLiteral("author"),
+                  titleAttr = QStringLiteral("title"), pageAttr = QStringLiteral("page"),
+                  unknown = QStringLiteral("Unknown");
+    for (const QDomElement &book : books) {
+        if (!book.hasAttribute(pathAttr)) {
+            error = tr("File: %1<br>Line: %2 - missing path").arg(fileName).arg(book.lineNumber());
+            return false;
+        }
+        BookInfo info;
+        info.path = book.attribute(pathAttr);
+        info.author = book.attribute(authorAttr, unknown);
+        info.title = book.attribute(titleAttr, unknown);
+        info.pageCount = book.attribute(pageAttr).toInt();
+        info.inDatabase = true;
+        m_cache.insert(keyPrefix + QLatin1Char('/') + info.path, info);
+        if (!sdCard)
+            m_recordList.append(info);
+    }
+
+    if (!checkDuplicateIds(error))
+        return false;
+
+    m_deviceRoot = keyPrefix;
+    QString rel = stripRoot(startDir, keyPrefix);
+    if (rel.isNull())
+        rel = startDir;
+    if (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    m_booksRoot = rel;
+    m_freeIds.clear();
+    m_loaded = true;
+    qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId;
+    return true;
+}
+
+// One walk over the document: the ids the records carry (for newId), every id
+// (cache.xml's usedIds), and a refusal of two records sharing an id, which
+// would make the entries of collections ambiguous.
+bool Media::checkDuplicateIds(QString &error)
+{
+    const QString idAttr = QStringLiteral("id");
+    const QString entry = elementName(EntryElement);
+    const QString recordKinds[] = {elementName(BookElement), elementName(CollectionElement),
+                                   elementName(PictureElement), elementName(SoundElement)};
+    QHash<qint32, int> recordLines;
+    QDomNode node = m_doc.documentElement();
+    while (!node.isNull()) {
+        if (node.isElement()) {
+            const QDomElement e = node.toElement();
+            if (e.hasAttribute(idAttr)) {
+                const qint32 id = e.attribute(idAttr).toInt();
+                if (m_sdCard)
+                    m_usedIds.append(id);
+                const QString name = e.tagName();
+                if (name != entry) {
+                    m_liveIds[id] += 1;
+                    const bool isRecord = e.parentNode() == m_container
+                        || std::find(std::begin(recordKinds), std::end(recordKinds), name) != std::end(recordKinds);
+                    if (isRecord) {
+                        const auto seen = recordLines.constFind(id);
+                        if (seen != recordLines.cend()) {
+                            error = tr("File: %1<br>Line: %2 - duplicate id %3 (already used on line %4)")
+                                        .arg(m_fileName).arg(e.lineNumber()).arg(id).arg(seen.value());
+                            return false;
+                        }
+                        recordLines.insert(id, e.lineNumber());
+                    }
+                }
+            }
+        }
+        // Depth-first, document order, without recursion.
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+    return true;
+}
+
+void Media::collectIds(const QDomNode &node)
+{
+    const QString idAttr = QStringLiteral("id");
+    auto add = [&](const QDomNode &n) {
+        if (n.isElement()) {
+            const QDomElement e = n.toElement();
+            if (e.hasAttribute(idAttr))
+                m_usedIds.append(e.attribute(idAttr).toInt());
+        }
+    };
+    add(node);
+    QDomNode n = node.firstChild();
+    while (!n.isNull() && n != node) {
+        add(n);
+        if (n.hasChildNodes()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n != node && n.nextSibling().isNull())
+            n = n.parentNode();
+        if (!n.isNull() && n != node)
+            n = n.nextSibling();
+    }
+}
+
+void Media::release(qint32 id)
+{
+    auto it = m_liveIds.find(id);
+    if (it == m_liveIds.end())
+        return;
+    if (--it.value() <= 0)
+        m_liveIds.erase(it);
+}
+
+void Media::releaseCollectionId(qint32 id)
+{
+    release(id);
+    if (m_sdCard)
+        m_usedIds.removeAll(id);
+    else
+        m_freeIds.append(id);
+}
+
+void Media::releaseRecordId(qint32 id)
+{
+    release(id);
+    m_freeIds.append(id);
+}
+
+qint32 Media::newId()
+{
+    if (!m_sdCard) {
+        while (!m_freeIds.isEmpty()) {
+            const qint32 id = m_freeIds.takeFirst();
+            if (!isLive(id)) {
+                m_liveIds[id] += 1;
+                return id;
+            }
+        }
+    }
+    // "nextID" may be below ids that the file uses (hand-edited, or written by
+    // another tool): skip those. A set stands in for cache.xml's usedIds list.
+    QSet<qint32> used;
+    if (m_sdCard)
+        used = QSet<qint32>(m_usedIds.cbegin(), m_usedIds.cend());
+    constexpr qint32 maxId = std::numeric_limits<qint32>::max();
+    for (;;) {
+        const qint32 id = m_nextId;
+        if (m_nextId < maxId)
+            ++m_nextId;
+        if (!isLive(id) && !used.contains(id)) {
+            m_liveIds[id] += 1;
+            return id;
+        }
+        if (id == maxId)
+            return -1; // every id taken: the reader could not hold such a file anyway
+    }
+}
+
+QString Media::relativePath(const QString &path) const
+{
+    QString rel = stripRoot(path, m_deviceRoot);
+    if (rel.isNull())
+        return path;
+    int slashes = 0;
+    while (slashes < rel.size() && rel.at(slashes) == QLatin1Char('/'))
+        ++slashes;
+    return rel.mid(slashes);
+}
+
+qint32 Media::findBookId(const QString &path, bool *found) const
+{
+    const QString pathAttr = QStringLiteral("path"), idAttr = QStringLiteral("id");
+    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(BookElement));
+    const int n = nodes.count();
+    for (int i = 0; i < n; ++i) {
+        const QDomElement e = nodes.item(i).toElement();
+        if (e.hasAttribute(pathAttr) && e.attribute(pathAttr) == path) {
+            if (found)
+                *found = true;
+            return e.attribute(idAttr).toInt();
+        }
+    }
+    if (found)
+        *found = false;
+    return 0;
+}
+
+QHash<QString, qint32> Media::bookIdIndex() const
+{
+    const QString pathAttr = QStringLiteral("path"), idAttr = QStringLiteral("id");
+    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(BookElement));
+    const int n = nodes.count();
+    QHash<QString, qint32> index;
+    index.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QDomElement e = nodes.item(i).toElement();
+        if (!e.hasAttribute(pathAttr))
+            continue;
+        const QString path = e.attribute(pathAttr);
+        if (!index.contains(path))
+            index.insert(path, e.attribute(idAttr).toInt());
+    }
+    return index;
+}

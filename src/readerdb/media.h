@@ -1,0 +1,154 @@
+#pragma once
+// The reader database of one storage (media.xml of the internal memory or
+// cache.xml of the SD card): the parsed document, its roots and id allocation.
+
+#include "books/bookinfo.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class LogSink;
+class UserPrompt;
+
+class Media : public QObject
+{
+    Q_OBJECT
+public:
+    // Kinds of element; the two database files name them differently.
+    enum ElementKind {
+        RootElement,       // "xdbLite" / "cache"
+        BookElement,       // "cache:text" / "text"
+        CollectionElement, // "cache:playlist" / "playlist"
+        EntryElement,      // "cache:item" / "item" (one book of a collection)
+        PictureElement,    // "cache:image" / "image"
+        SoundElement,      // "cache:audio" / "audio"
+        ContainerElement,  // "records" / "cache": holds the records when there is no book
+    };
+
+    static constexpr qint32 DefaultCacheNextId = 500;
+    static constexpr int StageCount = 7;
+
+    // The cache and the record list belong to the panel showing the storage and
+    // must outlive this object; a load refills them.
+    Media(BookInfoCache &cache, QList<BookInfo> &recordList, QObject *parent = nullptr);
+    ~Media() override;
+
+    // Read the file; on failure return false with the message in `error`
+    // (rich text, the file's full path in it). Never writes the file.
+    // `startDir` is the books root, absolute or relative to `deviceRoot`.
+    bool loadMediaXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
+                      QString &error);
+    bool loadCacheXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
+                      QString &error);
+    // The same load again with the remembered arguments (discarding edits).
+    bool reload(QString &error);
+
+    // --- ids -----------------------------------------------------------------
+    // Next record id: freed ids first (media.xml), then from "nextID" upwards,
+    // never one that a record of the document still carries.
+    qint32 newId();
+    // The update removed a collection element with this id (cache.xml: drops it
+    // from usedIds; media.xml: queues it in freeIds).
+    void releaseCollectionId(qint32 id);
+    // The update removed a book, picture or sound element with this id.
+    void releaseRecordId(qint32 id);
+    // Appends the "id" of `node` and of every element below it to usedIds.
+    void collectIds(const QDomNode &node);
+
+    // --- paths and books ----------------------------------------------------------
+    // `path` without the leading deviceRoot and the '/' after it; unchanged
+    // when it does not start with deviceRoot (case-sensitive).
+    QString relativePath(const QString &path) const;
+    // Id of the first book element whose "path" equals `path` exactly. Linear;
+    // for many lookups build bookIdIndex() once and keep it up to date.
+    qint32 findBookId(const QString &path, bool *found = nullptr) const;
+    // "path" -> id of every book element of the document now, the first
+    // element winning for a repeated path (same answer as findBookId).
+    QHash<QString, qint32> bookIdIndex() const;
+    // Every element of a kind, in document order, any depth, full names.
+    QList<QDomElement> elements(ElementKind kind) const;
+
+    // --- element names --------------------------------------------------------------
+    QString elementName(ElementKind kind) const;
+    static QString elementName(ElementKind kind, bool sdCard);
+    // "media.xml" or "cache.xml", for texts naming the kind of file.
+    QString fileKindName() const;
+
+    // --- state ---------------------------------------------------------------------
+    QDomDocument &doc() { return m_doc; }
+    const QDomDocument &doc() const { return m_doc; }
+    QDomElement root() const;
+    QDomElement container() const { return m_container; }
+    void setContainer(const QDomElement &e) { m_container = e; }
+    QDomElement firstBook() const { return m_firstBook; }
+    void setFirstBook(const QDomElement &e) { m_firstBook = e; }
+    BookInfoCache &cache() { return m_cache; }
+    QList<BookInfo> &recordList() { return m_recordList; }
+
+    QString fileName() const { return m_fileName; }
+    QString deviceRoot() const { return m_deviceRoot; }
+    QString booksRoot() const { return m_booksRoot; }
+    // Encoding named by the file's XML declaration ("UTF-8" when none); the
+    // file is written back in it.
+    QString encoding() const { return m_encoding; }
+    bool isLoaded() const { return m_loaded; }
+    bool isSdCard() const { return m_sdCard; }
+
+    qint32 nextId() const { return m_nextId; }
+    void setNextId(qint32 id) { m_nextId = id; }
+    QList<qint32> &freeIds() { return m_freeIds; }
+    QList<qint32> &usedIds() { return m_usedIds; }
+
+    // Working data of the collection update, the preview and the debug archive.
+    LogSink *log() const { return m_log; }
+    void setLog(LogSink *log) { m_log = log; }
+    UserPrompt *prompt() const { return m_prompt; }
+    void setPrompt(UserPrompt *prompt) { m_prompt = prompt; }
+    QString &editedText() { return m_editedText; }
+    bool textEdited() const { return m_textEdited; }
+    void setTextEdited(bool edited) { m_textEdited = edited; }
+    QStringList &listing() { return m_listing; }
+    QMap<QString, QList<qint32>> &collections() { return m_collections; }
+    QMap<qint32, QString> &bookPaths() { return m_bookPaths; }
+    QStringList &stageDumps() { return m_stageDumps; } // StageCount entries
+
+private:
+    bool load(bool sdCard, const QString &deviceRoot, const QString &startDir,
+              const QString &fileName, QString &error);
+    bool parse(const QByteArray &data, QString &error);
+    bool checkDuplicateIds(QString &error);
+    bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
+    void release(qint32 id);
+
+    QDomDocument m_doc;
+    QDomElement m_container;
+    QDomElement m_firstBook; // null when the file has no book
+    BookInfoCache &m_cache;          // the panel's
+    QList<BookInfo> &m_recordList;   // the panel's
+    QString m_fileName;
+    QString m_deviceRoot; // no trailing '/'
+    QString m_booksRoot;  // relative to m_deviceRoot, no leading '/'
+    QString m_encoding = QStringLiteral("UTF-8");
+    bool m_loaded = false;
+    LogSink *m_log = nullptr;       // not owned
+    UserPrompt *m_prompt = nullptr; // not owned
+    qint32 m_nextId = 0;
+    QList<qint32> m_freeIds; // handed out first (media.xml)
+    QList<qint32> m_usedIds; // every id in the file (cache.xml)
+    // Record ids the document carries now (entries of collections excluded), with
+    // their count: "nextID" may lie, so newId checks here before handing out.
+    QHash<qint32, int> m_liveIds;
+    bool m_sdCard = false;
+    QString m_editedText;
+    bool m_textEdited = false;
+    QStringList m_listing;
+    QMap<QString, QList<qint32>> m_collections;
+    QMap<qint32, QString> m_bookPaths;
+    QStringList m_stageDumps;
+};
