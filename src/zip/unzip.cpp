@@ -1,0 +1,454 @@
+#include "zip/unzip.h"
+
+#include "core/logging.h"
+#include "zip/pkwarekeys.h"
+#include "zip/zipformat.h"
+
+#include <QFile>
+#include <QHash>
+#include <QVector>
+
+#include <zlib.h>
+
+using namespace ZipFormat;
+
+namespace {
+
+// Ends the inflater on every path out of an extraction.
+struct Inflater
+{
+    z_stream stream{};
+    bool started = false;
+    bool start()
+    {
+        started = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+        return started;
+    }
+    ~Inflater()
+    {
+        if (started)
+            inflateEnd(&stream);
+    }
+};
+
+} // namespace
+
+class UnZipPrivate
+{
+public:
+    UnZipPrivate()
+        : readBuffer(BufferSize, Qt::Uninitialized)
+        , secondBuffer(BufferSize, Qt::Uninitialized)
+    {
+    }
+
+    UnZipResult openArchive();
+    UnZipResult locateEndRecord();
+    UnZipResult readCentralRecord();
+    UnZipResult checkLocalHeader(ZipEntry &entry);
+    UnZipResult extract(ZipEntry &entry, QIODevice *output);
+    UnZipResult copyData(const ZipEntry &entry, qint64 size, PkwareKeys *keys, QIODevice *output);
+    void closeArchive();
+
+    bool seekTo(qint64 pos) const;
+    bool readFully(char *into, qint64 length) const { return device->read(into, length) == length; }
+
+    QString password;
+    QList<ZipEntry> entries;
+    // Result of each entry's local header check, kept so a failed check is
+    // reported again instead of extracting from an unchecked offset.
+    QVector<UnZipResult> headerResults;
+    QHash<QString, int> firstIndexOfName;
+    std::unique_ptr<QIODevice> device; // owned from open until close
+    QByteArray readBuffer; // raw reads: record bodies, member data
+    QByteArray secondBuffer; // names, comments, descriptors, inflated output
+    quint32 centralDirOffset = 0;
+    quint16 entryCount = 0;
+};
+
+bool UnZipPrivate::seekTo(qint64 pos) const
+{
+    // Refuse positions past the end ourselves: a file would allow them and
+    // only fail at the next read, a buffer would complain on the console.
+    return pos >= 0 && pos <= device->size() && device->seek(pos);
+}
+
+void UnZipPrivate::closeArchive()
+{
+    entries.clear();
+    headerResults.clear();
+    firstIndexOfName.clear();
+    device.reset();
+    centralDirOffset = 0;
+    entryCount = 0;
+}
+
+UnZipResult UnZipPrivate::openArchive()
+{
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly)) {
+        qCDebug(lcZip) << "Unable to open device for reading";
+        device.reset();
+        return UnZipResult::CannotOpen;
+    }
+
+    UnZipResult result = locateEndRecord();
+    if (result != UnZipResult::Ok) {
+        closeArchive();
+        return result;
+    }
+    if (entryCount == 0)
+        return UnZipResult::Ok;
+
+    char *sig = readBuffer.data();
+    for (;;) {
+        if (device->read(sig, 4) != 4) {
+            if (!entries.isEmpty()) {
+                qCDebug(lcZip) << "Corrupted zip archive. Some files might be extracted.";
+                return UnZipResult::PartlyDamaged;
+            }
+            qCDebug(lcZip) << "Corrupted or invalid zip archive";
+            closeArchive();
+            return UnZipResult::Damaged;
+        }
+        // The directory ends at the first record of another kind, normally the end record.
+        if (get32(sig) != CentralHeaderSignature)
+            return UnZipResult::Ok;
+        result = readCentralRecord();
+        if (result != UnZipResult::Ok) {
+            closeArchive();
+            return result;
+        }
+    }
+}
+
+UnZipResult UnZipPrivate::locateEndRecord()
+{
+    const qint64 size = device->size();
+    if (size < EndRecordSize)
+        return UnZipResult::NotAnArchive;
+
+    // The end record and its comment fill at most the last 22 + 65,535
+    // bytes, which fit the second buffer: one read, one backward scan.
+    const qint64 tailSize = qMin<qint64>(size, EndRecordSize + MaxCommentSize);
+    if (!seekTo(size - tailSize))
+        return UnZipResult::SeekError;
+    char *tail = secondBuffer.data();
+    if (!readFully(tail, tailSize))
+        return UnZipResult::ReadError;
+
+    // Prefer the last record whose comment ends exactly at the end of the
+    // file: a record-like run of bytes inside a comment does not pass that.
+    qint64 exact = -1;
+    qint64 loose = -1;
+    for (qint64 p = tailSize - EndRecordSize; p >= 0 && exact < 0; --p) {
+        if (get32(tail + p) != EndRecordSignature)
+            continue;
+        if (loose < 0)
+            loose = p;
+        if (p + EndRecordSize + get16(tail + p + 20) == tailSize)
+            exact = p;
+    }
+    const qint64 at = exact >= 0 ? exact : loose;
+    if (at < 0)
+        return UnZipResult::NotAnArchive;
+    const char *record = tail + at;
+    // Record layout: signature 0, entry count 10, directory offset 16, comment length 20.
+    if (at + EndRecordSize + get16(record + 20) > tailSize)
+        return UnZipResult::ReadError; // the comment is cut short
+    entryCount = get16(record + 10);
+    centralDirOffset = get32(record + 16);
+    if (!seekTo(centralDirOffset))
+        return UnZipResult::SeekError;
+    return UnZipResult::Ok;
+}
+
+UnZipResult UnZipPrivate::readCentralRecord()
+{
+    // The 42 bytes after the signature; field offsets below are from the
+    // record start minus the 4 signature bytes.
+    char *h = readBuffer.data();
+    if (!readFully(h, CentralHeaderSize - 4))
+        return UnZipResult::ReadError;
+    const quint8 versionNeeded = quint8(h[6 - 4]);
+    const quint16 flags = get16(h + 8 - 4);
+    const quint16 method = get16(h + 10 - 4);
+    const quint16 nameLength = get16(h + 28 - 4);
+    const quint16 extraLength = get16(h + 30 - 4);
+    const quint16 commentLength = get16(h + 32 - 4);
+    const quint32 compressedSize = get32(h + 20 - 4);
+    const quint32 uncompressedSize = get32(h + 24 - 4);
+    const quint32 localOffset = get32(h + 42 - 4);
+
+    // Decide by what the member needs, not by what wrote it: deflate and
+    // traditional encryption need 2.0; ZIP64 (0xffffffff placeholders) and
+    // strong encryption (flag bit 6) need more.
+    const bool zip64 = compressedSize == 0xffffffff || uncompressedSize == 0xffffffff || localOffset == 0xffffffff;
+    const char *skipReason = nullptr;
+    if (method != 0 && method != 8)
+        skipReason = "Unsupported compression method. Skipping file.";
+    else if (versionNeeded > 20 || zip64 || (flags & 0x0040))
+        skipReason = "Unsupported PKZip version. Skipping file.";
+    else if (nameLength == 0)
+        skipReason = "Skipping file with no name.";
+    if (skipReason) {
+        qCDebug(lcZip) << skipReason;
+        return seekTo(device->pos() + nameLength + extraLength + commentLength) ? UnZipResult::Ok
+                                                                                  : UnZipResult::SeekError;
+    }
+
+    ZipEntry entry;
+    entry.flags = flags;
+    entry.method = method;
+    entry.modTime = get16(h + 12 - 4);
+    entry.modDate = get16(h + 14 - 4);
+    entry.crc = get32(h + 16 - 4);
+    entry.compressedSize = compressedSize;
+    entry.uncompressedSize = uncompressedSize;
+    entry.localHeaderOffset = localOffset;
+
+    char *text = secondBuffer.data();
+    if (!readFully(text, nameLength))
+        return UnZipResult::ReadError;
+    entry.name = QString::fromLatin1(text, nameLength);
+    if (!seekTo(device->pos() + extraLength))
+        return UnZipResult::SeekError;
+    if (commentLength > 0) {
+        if (!readFully(text, commentLength))
+            return UnZipResult::ReadError;
+        entry.comment = QString::fromLatin1(text, commentLength);
+    }
+
+    if (!firstIndexOfName.contains(entry.name))
+        firstIndexOfName.insert(entry.name, entries.size());
+    entries.append(entry);
+    headerResults.append(UnZipResult::Ok);
+    return UnZipResult::Ok;
+}
+
+UnZipResult UnZipPrivate::checkLocalHeader(ZipEntry &entry)
+{
+    if (!seekTo(entry.localHeaderOffset))
+        return UnZipResult::SeekError;
+    char *h = readBuffer.data();
+    if (!readFully(h, 4))
+        return UnZipResult::ReadError;
+    if (get32(h) != LocalHeaderSignature)
+        return UnZipResult::NotAnArchive;
+    // The 26 bytes after the signature; offsets are from the record start minus 4.
+    if (!readFully(h, LocalHeaderSize - 4))
+        return UnZipResult::ReadError;
+    if (get16(h + 6 - 4) != entry.flags || get16(h + 8 - 4) != entry.method || get16(h + 10 - 4) != entry.modTime
+        || get16(h + 12 - 4) != entry.modDate)
+        return UnZipResult::HeaderMismatch;
+    if (!entry.hasDataDescriptor()
+        && (get32(h + 14 - 4) != entry.crc || get32(h + 18 - 4) != entry.compressedSize
+            || get32(h + 22 - 4) != entry.uncompressedSize))
+        return UnZipResult::HeaderMismatch;
+    const quint16 nameLength = get16(h + 26 - 4);
+    const quint16 extraLength = get16(h + 28 - 4);
+    if (nameLength == 0)
+        return UnZipResult::HeaderMismatch;
+    char *name = secondBuffer.data();
+    if (!readFully(name, nameLength))
+        return UnZipResult::ReadError;
+    if (QString::fromLatin1(name, nameLength) != entry.name) {
+        qCDebug(lcZip) << "Filename in local header mismatches.";
+        return UnZipResult::HeaderMismatch;
+    }
+    const qint64 dataOffset = device->pos() + extraLength;
+    if (dataOffset > 0xffffffff || !seekTo(dataOffset))
+        return UnZipResult::SeekError;
+    entry.dataOffset = quint32(dataOffset);
+
+    if (entry.hasDataDescriptor()) {
+        // Optional signature, then CRC-32, compressed and uncompressed size.
+        if (!seekTo(dataOffset + entry.compressedSize))
+            return UnZipResult::SeekError;
+        char *desc = secondBuffer.data();
+        if (!readFully(desc, 4))
+            return UnZipResult::ReadError;
+        if (get32(desc) == DataDescriptorSignature) {
+            if (!readFully(desc, 12))
+                return UnZipResult::ReadError;
+        } else if (!readFully(desc + 4, 8)) {
+            return UnZipResult::ReadError;
+        }
+        if (get32(desc) != entry.crc || get32(desc + 4) != entry.compressedSize
+            || get32(desc + 8) != entry.uncompressedSize)
+            return UnZipResult::HeaderMismatch;
+    }
+    return UnZipResult::Ok;
+}
+
+UnZipResult UnZipPrivate::extract(ZipEntry &entry, QIODevice *output)
+{
+    if (!seekTo(entry.dataOffset))
+        return UnZipResult::SeekError;
+
+    qint64 size = entry.compressedSize;
+    std::unique_ptr<PkwareKeys> keys;
+    if (entry.isEncrypted()) {
+        keys = std::make_unique<PkwareKeys>(password.toLatin1());
+        char *header = readBuffer.data();
+        if (size < 12 || !readFully(header, 12)) {
+            qCDebug(lcZip) << "Unable to decrypt" << entry.name;
+            return UnZipResult::Damaged;
+        }
+        keys->decrypt(header, 12);
+        // The last header byte repeats the CRC's high byte, or the time's
+        // when the CRC was not known yet (data descriptor).
+        const quint8 check = entry.hasDataDescriptor() ? quint8(entry.modTime >> 8) : quint8(entry.crc >> 24);
+        if (quint8(header[11]) != check) {
+            qCDebug(lcZip) << "Unable to decrypt" << entry.name;
+            return UnZipResult::DecryptFailed;
+        }
+        size -= 12;
+    }
+
+    if (size == 0)
+        return entry.crc == 0 && entry.uncompressedSize == 0 ? UnZipResult::Ok : UnZipResult::Damaged;
+    return copyData(entry, size, keys.get(), output);
+}
+
+UnZipResult UnZipPrivate::copyData(const ZipEntry &entry, qint64 size, PkwareKeys *keys, QIODevice *output)
+{
+    char *in = readBuffer.data();
+    char *out = secondBuffer.data();
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 remaining = size;
+    qint64 written = 0;
+
+    Inflater inflater;
+    const bool deflated = entry.method == 8;
+    if (deflated && !inflater.start())
+        return UnZipResult::DecompressError;
+    bool streamEnded = !deflated;
+
+    while (remaining > 0) {
+        const qint64 got = device->read(in, qMin<qint64>(remaining, BufferSize));
+        if (got < 0)
+            return UnZipResult::ReadError;
+        if (got == 0)
+            break;
+        remaining -= got;
+        if (keys)
+            keys->decrypt(in, got);
+
+        if (!deflated) {
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(in), uInt(got));
+            if (output->write(in, got) != got)
+                return UnZipResult::WriteError;
+            written += got;
+            continue;
+        }
+
+        z_stream &zs = inflater.stream;
+        zs.next_in = reinterpret_cast<Bytef *>(in);
+        zs.avail_in = uInt(got);
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(out);
+            zs.avail_out = BufferSize;
+            const int ret = inflate(&zs, Z_NO_FLUSH);
+            if (ret == Z_DATA_ERROR || ret == Z_NEED_DICT || ret == Z_MEM_ERROR)
+                return UnZipResult::DecompressError;
+            const qint64 produced = BufferSize - zs.avail_out;
+            if (produced > 0) {
+                if (output->write(out, produced) != produced)
+                    return UnZipResult::WriteError;
+                crc = crc32(crc, reinterpret_cast<const Bytef *>(out), uInt(produced));
+                written += produced;
+            }
+            if (ret == Z_STREAM_END) {
+                streamEnded = true;
+                break;
+            }
+        } while (zs.avail_out == 0);
+        if (streamEnded)
+            break;
+    }
+
+    // A stream cut short or a size that disagrees is damage even if the CRC
+    // happens to match.
+    if (!streamEnded || crc != entry.crc || written != entry.uncompressedSize)
+        return UnZipResult::Damaged;
+    return UnZipResult::Ok;
+}
+
+UnZip::UnZip()
+    : d(std::make_unique<UnZipPrivate>())
+{
+}
+
+UnZip::~UnZip()
+{
+    close();
+}
+
+UnZipResult UnZip::open(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->exists())
+        return UnZipResult::NotFound;
+    if (!file->open(QIODevice::ReadOnly))
+        return UnZipResult::CannotOpen;
+    return open(file.release());
+}
+
+UnZipResult UnZip::open(QIODevice *device)
+{
+    if (!device) {
+        qCDebug(lcZip) << "Invalid device.";
+        return UnZipResult::NoDevice;
+    }
+    close();
+    d->device.reset(device);
+    return d->openArchive();
+}
+
+void UnZip::close()
+{
+    if (d->device)
+        d->closeArchive();
+}
+
+bool UnZip::isOpen() const
+{
+    return d->device != nullptr;
+}
+
+QStringList UnZip::entryNames() const
+{
+    QStringList names;
+    names.reserve(d->entries.size());
+    for (const ZipEntry &entry : d->entries)
+        names.append(entry.name);
+    return names;
+}
+
+QList<ZipEntry> UnZip::entries() const
+{
+    return d->entries;
+}
+
+UnZipResult UnZip::extractEntry(const QString &name, QIODevice *output)
+{
+    if (!output)
+        return UnZipResult::NoDevice;
+    const auto found = d->firstIndexOfName.constFind(name);
+    if (!d->device || found == d->firstIndexOfName.constEnd())
+        return UnZipResult::NotFound;
+    const int index = *found;
+    ZipEntry &entry = d->entries[index];
+    if (!entry.headerChecked) {
+        d->headerResults[index] = d->checkLocalHeader(entry);
+        entry.headerChecked = true;
+    }
+    if (d->headerResults[index] != UnZipResult::Ok)
+        return d->headerResults[index];
+    return d->extract(entry, output);
+}
+
+void UnZip::setPassword(const QString &password)
+{
+    d->password = password;
+}
