@@ -1,0 +1,507 @@
+#include "panels/fpanel.h"
+
+#include "core/booktype.h"
+#include "core/logging.h"
+#include "core/orderfile.h"
+#include "core/settings.h"
+#include "core/userprompt.h"
+#include "platform/drives.h"
+#include "ui/messageboxprompt.h"
+
+#if __has_include("readerdb/media.h")
+#include "readerdb/media.h"
+#else
+class Media
+{
+};
+#endif
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
+
+#include <vector>
+
+FPanelItem::FPanelItem(const QFileInfo &info, const QIcon &icon)
+    : QListWidgetItem(icon, info.fileName(), nullptr, ItemType), m_info(info)
+{
+}
+
+namespace {
+
+const QString kDotDot = QStringLiteral("..");
+
+// `path` lies on the device whose root is `root`. A drive letter ("E:") is a
+// plain prefix; a mount directory must match whole path components, so that
+// "/media/reader2" is not inside "/media/reader".
+bool isInsideRoot(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return true;
+    if (root.endsWith(QLatin1Char(':')) || root.endsWith(QLatin1Char('/')))
+        return path.startsWith(root, Qt::CaseInsensitive)
+            || path.compare(root.chopped(1), Qt::CaseInsensitive) == 0;
+    return path.compare(root, Qt::CaseInsensitive) == 0
+        || path.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+FPanel::FPanel(QWidget *parent)
+    : QListWidget(parent), directory(QDir::currentPath())
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setSortingEnabled(false);
+    // Marking and the cursor bar are drawn with item colours.
+    setUniformItemSizes(true);
+
+    Settings &s = settings();
+    textColour = &s.reg_fg_color;
+    baseColour = &s.reg_bg_color;
+    markedTextColour = &s.sel_fg_color;
+    markedBaseColour = &s.sel_bg_color;
+
+    connect(this, &QListWidget::itemActivated, this, &FPanel::action);
+    connect(this, &QListWidget::currentItemChanged, this, &FPanel::newCurent);
+    connect(this, &QListWidget::entered, this, &FPanel::entered);
+}
+
+FPanel::~FPanel() = default;
+
+UserPrompt &FPanel::prompt()
+{
+    if (m_prompt)
+        return *m_prompt;
+    if (!m_defaultPrompt)
+        m_defaultPrompt = std::make_unique<MessageBoxPrompt>();
+    return *m_defaultPrompt;
+}
+
+void FPanel::wire(const PanelControls &c)
+{
+    titleLabel = c.titleLabel;
+    freeLabel = c.freeLabel;
+    pathCombo = c.pathCombo;
+    rootButton = c.rootButton;
+    upButton = c.upButton;
+    revertButton = c.revertButton;
+    nameLabel = c.nameLabel;
+    nameEdit = c.nameEdit;
+    umountAction = c.umountAction;
+    scanAction = c.scanAction;
+    findAction = c.findAction;
+    otherPanel = c.otherPanel;
+    functionKeyButtons = c.functionKeyButtons;
+    keyToOther = c.keyToOther;
+    keyFromOther = c.keyFromOther;
+
+    if (titleLabel)
+        titleLabel->setAutoFillBackground(true);
+    setOrderChanged(false);
+    if (pathCombo)
+        pathCombo->setInsertPolicy(QComboBox::NoInsert);
+    if (revertButton)
+        revertButton->setIcon(QIcon(QStringLiteral(":/icons/Graphics/revert.png")));
+    setFilesystemMode();
+
+    if (revertButton)
+        connect(revertButton, &QAbstractButton::pressed, this, &FPanel::collRevert);
+    if (rootButton)
+        connect(rootButton, &QAbstractButton::pressed, this, &FPanel::cdRoot);
+    if (upButton)
+        connect(upButton, &QAbstractButton::pressed, this, &FPanel::cdUp);
+    if (pathCombo) {
+        connect(pathCombo, &QComboBox::textActivated, this, &FPanel::pathChosen);
+        connect(pathCombo, &QComboBox::editTextChanged, this, &FPanel::pathChosen);
+    }
+    if (nameEdit)
+        connect(nameEdit, &QLineEdit::textChanged, this, &FPanel::cname_changed);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool FPanel::cd(const QString &dir)
+{
+    return cd(dir, false);
+}
+
+bool FPanel::cd(const QString &dir, bool force)
+{
+    if (orderChanged) {
+        const QString text =
+            tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
+               "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are "
+               "exist.<br>Do you want to discard them and continue ?")
+                .arg(directory.canonicalPath(), dir);
+        if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No,
+                              UserPrompt::No)
+            != UserPrompt::Yes)
+            return false;
+        setOrderChanged(false);
+    }
+
+    QString resolved = directory.absolutePath();
+    if (!dir.isEmpty() && dir != QLatin1String("."))
+        resolved = directory.absoluteFilePath(dir);
+    const QFileInfo info(resolved);
+    if (!info.isDir())
+        return false;
+    QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        target = QDir::cleanPath(info.absoluteFilePath());
+
+    if (target == currentPath)
+        return true;
+    if (!force && !isInsideRoot(target, deviceRoot))
+        return false;
+    if (!directory.cd(target))
+        return false;
+
+    setFocus(Qt::OtherFocusReason);
+    currentPath = target;
+    markedNames.clear();
+    refresh();
+    setCollectionName(target);
+    const bool writable = QFileInfo(target).isWritable();
+    if (nameLabel)
+        nameLabel->setEnabled(writable);
+    if (nameEdit)
+        nameEdit->setEnabled(writable);
+    setOrderChanged(false);
+    return true;
+}
+
+void FPanel::setCollectionName(const QString &path)
+{
+    if (nameEdit)
+        nameEdit->setText(OrderFile::collectionName(path));
+}
+
+void FPanel::pathChosen(const QString &text)
+{
+    // The combo reports a choice twice (edit text and activation) and every
+    // keystroke typed into it: only a real directory other than the listed
+    // one is worth a cd, and a declined question is not asked again for
+    // the same choice.
+    if (text == currentPath || text == m_declinedPath)
+        return;
+    if (!QFileInfo(directory.absoluteFilePath(text)).isDir())
+        return;
+    const bool wasChanged = orderChanged;
+    if (cd(text, false) || !wasChanged || !orderChanged)
+        return;
+    m_declinedPath = text;
+    QTimer::singleShot(0, this, [this] { m_declinedPath.clear(); });
+    if (pathCombo) {
+        const QSignalBlocker blocker(pathCombo);
+        pathCombo->setEditText(currentPath);
+    }
+}
+
+void FPanel::selectByName(const QString &name)
+{
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem *it = item(row);
+        if (it->text() == name) {
+            setCurrentItem(it);
+            colourItem(it);
+            return;
+        }
+    }
+}
+
+void FPanel::cdUp()
+{
+    const QString left = QFileInfo(currentPath).fileName();
+    if (cd(kDotDot))
+        selectByName(left);
+}
+
+void FPanel::cdRoot()
+{
+    if (mode == Filesystem)
+        cd(QStringLiteral("/"));
+    else
+        cd(deviceRoot);
+}
+
+void FPanel::cname_changed()
+{
+    setOrderChanged(true);
+}
+
+void FPanel::collRevert()
+{
+}
+
+void FPanel::action(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString left = QFileInfo(currentPath).fileName();
+    const QString name = item->text();
+    if (cd(directory.absoluteFilePath(name)) && name == kDotDot)
+        selectByName(left);
+}
+
+bool FPanel::isRoot() const
+{
+    return directory.isRoot();
+}
+
+FPanelItem *FPanel::panelItem(int row) const
+{
+    QListWidgetItem *it = item(row);
+    return it && it->type() == FPanelItem::ItemType ? static_cast<FPanelItem *>(it) : nullptr;
+}
+
+// ------------------------------------------------------------------- listing
+
+void FPanel::refresh()
+{
+    static const QIcon dirIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon fileIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+
+    directory.refresh();
+    const QFileInfoList entries = directory.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::DirsFirst);
+    const bool root = directory.isRoot();
+
+    setUpdatesEnabled(false);
+    {
+        const QSignalBlocker blocker(this);
+        clear();
+    }
+
+    // Entries named in index.order are taken out of the plain listing and
+    // placed between its directories and its files, in the file's order.
+    std::vector<bool> placed(entries.size(), false);
+    QList<int> ordered;
+    const QStringList order = OrderFile::readOrder(currentPath);
+    if (!order.isEmpty()) {
+        QHash<QString, int> byName;
+        byName.reserve(entries.size());
+        for (int i = 0; i < entries.size(); ++i)
+            byName.insert(entries.at(i).fileName(), i);
+        for (const QString &name : order) {
+            if (name == QLatin1String(".") || name == kDotDot)
+                continue;
+            const auto it = byName.constFind(name);
+            if (it == byName.cend() || placed[*it])
+                continue;
+            placed[*it] = true;
+            ordered.append(*it);
+        }
+    }
+
+    QList<QListWidgetItem *> rows;
+    rows.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const QFileInfo &e = entries.at(i);
+        if (placed[i] || !e.isDir())
+            continue;
+        const QString name = e.fileName();
+        if (name == QLatin1String(".") || (name == kDotDot && root))
+            continue;
+        rows.append(new FPanelItem(e, dirIcon));
+    }
+    for (int i : ordered) {
+        const QFileInfo &e = entries.at(i);
+        rows.append(new FPanelItem(e, e.isDir() ? dirIcon : fileIcon));
+    }
+    const QString &hide = settings().hide_files;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QFileInfo &e = entries.at(i);
+        if (placed[i] || e.isDir())
+            continue;
+        const QString name = e.fileName();
+        if (OrderFile::isIndexFile(name) || matchesWildcardList(name, hide))
+            continue;
+        rows.append(new FPanelItem(e, fileIcon));
+    }
+    for (QListWidgetItem *row : std::as_const(rows))
+        addItem(row);
+
+    if (count() > 0)
+        setCurrentRow(0);
+
+    const bool atTop = mode == Filesystem ? root : currentPath == QDir::cleanPath(deviceRoot);
+    if (rootButton)
+        rootButton->setEnabled(!atTop);
+    if (upButton)
+        upButton->setEnabled(!atTop);
+
+    if (pathCombo) {
+        if (pathCombo->findText(currentPath, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            pathCombo->addItem(currentPath);
+        pathCombo->setEditText(currentPath);
+    }
+
+    if (!markedNames.isEmpty()) {
+        QSet<QString> shown;
+        for (int row = 0; row < count(); ++row)
+            shown.insert(item(row)->text());
+        markedNames.intersect(shown);
+    }
+
+    for (int row = 0; row < count(); ++row)
+        colourItem(item(row));
+    setUpdatesEnabled(true);
+    updateFreeSpace();
+}
+
+// ------------------------------------------------------------------- colours
+
+void FPanel::colourItem(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const bool marked = markedNames.contains(item->text());
+    QColor fg = marked ? *markedTextColour : *textColour;
+    QColor bg = marked ? *markedBaseColour : *baseColour;
+    if (item == currentItem())
+        std::swap(fg, bg);
+    item->setForeground(fg);
+    item->setBackground(bg);
+}
+
+void FPanel::setItemColours(QListWidgetItem *item, bool exchanged)
+{
+    const Settings &s = settings();
+    const bool marked = markedNames.contains(item->text());
+    QColor fg = marked ? s.sel_fg_color : s.reg_fg_color;
+    QColor bg = marked ? s.sel_bg_color : s.reg_bg_color;
+    if (exchanged)
+        std::swap(fg, bg);
+    item->setForeground(fg);
+    item->setBackground(bg);
+}
+
+void FPanel::newCurent(QListWidgetItem *curr, QListWidgetItem *prev)
+{
+    if (curr == prev)
+        return;
+    if (prev)
+        setItemColours(prev, false);
+    if (curr) {
+        setItemColours(curr, true);
+        Q_EMIT infoReq(this, currentPath, curr->text());
+    }
+}
+
+void FPanel::setActive(bool flag)
+{
+    active = flag;
+    Settings &s = settings();
+    textColour = flag ? &s.reg_fg_color : &s.nf_reg_fg_color;
+    baseColour = flag ? &s.reg_bg_color : &s.nf_reg_bg_color;
+    markedTextColour = flag ? &s.sel_fg_color : &s.nf_sel_fg_color;
+    markedBaseColour = flag ? &s.sel_bg_color : &s.nf_sel_bg_color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, *baseColour);
+    setPalette(pal);
+    for (int row = 0; row < count(); ++row)
+        colourItem(item(row));
+}
+
+void FPanel::setOrderChanged(bool flag)
+{
+    if (titleLabel) {
+        const QColor &c = flag ? settings().ord_changed_color : settings().ord_unchanged_color;
+        QPalette pal = titleLabel->palette();
+        pal.setColor(QPalette::Active, QPalette::Window, c);
+        pal.setColor(QPalette::Inactive, QPalette::Window, c);
+        titleLabel->setPalette(pal);
+    }
+    orderChanged = flag;
+}
+
+void FPanel::setFilesystemMode()
+{
+    if (titleLabel)
+        titleLabel->setText(tr("Local Files"));
+    mode = Filesystem;
+}
+
+void FPanel::focusInEvent(QFocusEvent *event)
+{
+    for (QAbstractButton *b : std::as_const(functionKeyButtons))
+        b->setEnabled(true);
+    setActive(true);
+    QListWidget::focusInEvent(event);
+}
+
+void FPanel::focusOutEvent(QFocusEvent *event)
+{
+    for (QAbstractButton *b : std::as_const(functionKeyButtons))
+        b->setEnabled(false);
+    setActive(false);
+    QListWidget::focusOutEvent(event);
+}
+
+// ------------------------------------------------------------------ tool tips
+
+void FPanel::entered(const QModelIndex &ind)
+{
+    setToolTip(QString());
+    QToolTip::hideText();
+    Q_UNUSED(ind);
+}
+
+void FPanel::leaveEvent(QEvent *event)
+{
+    setToolTip(QString());
+    QToolTip::hideText();
+    QListWidget::leaveEvent(event);
+}
+
+// ---------------------------------------------------------------- free space
+
+QString FPanel::formatSize(quint64 n)
+{
+    static const struct
+    {
+        quint64 limit;
+        char unit;
+    } units[] = {{quint64(1) << 40, 'T'}, {quint64(1) << 30, 'G'}, {quint64(1) << 20, 'M'}, {1024, 'K'}};
+    for (const auto &u : units) {
+        if (n > u.limit)
+            return QStringLiteral("<font color=#0000ff>%1</font>%2")
+                .arg(QString::number(double(n) / double(u.limit), 'f', 1))
+                .arg(QLatin1Char(u.unit));
+    }
+    return QStringLiteral("<font color=#0000ff>%1</font>B").arg(n);
+}
+
+QStringList FPanel::logicalDrives()
+{
+    QStringList out;
+    const auto drives = Platform::drives();
+    for (const DriveInfo &d : drives) {
+        const QString root = QDir::cleanPath(d.root);
+        if (!out.contains(root))
+            out.append(root);
+    }
+    return out;
+}
+
+void FPanel::updateFreeSpace()
+{
+    if (!freeLabel)
+        return;
+    const VolumeSpace space = currentPath.isEmpty() ? VolumeSpace() : Platform::volumeSpace(currentPath);
+    const QString drive = space.ok ? Platform::driveText(currentPath) : QString();
+    const quint64 freeBytes = space.ok ? quint64(qMax<qint64>(0, space.freeBytes)) : 0;
+    const quint64 totalBytes = space.ok ? quint64(qMax<qint64>(0, space.totalBytes)) : 0;
+    freeLabel->setText(QStringLiteral("%1 %2/%3").arg(drive, formatSize(freeBytes), formatSize(totalBytes)));
+}

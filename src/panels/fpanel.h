@@ -1,0 +1,201 @@
+#pragma once
+// One of the two directory panels of the main window: lists a directory (with
+// its "index.order" placement), navigates, colours entries, owns the reader
+// database of the device opened in it.
+
+#include "books/bookinfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Media;
+class UserPrompt;
+class QAbstractButton;
+class QAction;
+class QColor;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class FPanel;
+
+enum PanelMode { InternalMemory = 0, SdCard = 1, Filesystem = 2 };
+
+// One listed entry: the file name as text, the folder or file icon, and the
+// entry's file information for the file operations.
+class FPanelItem : public QListWidgetItem
+{
+public:
+    static constexpr int ItemType = QListWidgetItem::UserType + 1;
+
+    FPanelItem(const QFileInfo &info, const QIcon &icon);
+
+    const QFileInfo &fileInfo() const { return m_info; }
+    bool isDir() const { return m_info.isDir(); }
+
+private:
+    QFileInfo m_info;
+};
+
+// The main window's widgets and actions a panel works with. Everything may be
+// left null: a panel in a test has no window around it.
+struct PanelControls
+{
+    QLabel *titleLabel = nullptr;
+    QLabel *freeLabel = nullptr;
+    QComboBox *pathCombo = nullptr;
+    QAbstractButton *rootButton = nullptr;
+    QAbstractButton *upButton = nullptr;
+    QAbstractButton *revertButton = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLineEdit *nameEdit = nullptr; // a NameEdit in the window
+    QAction *umountAction = nullptr;
+    QAction *scanAction = nullptr;
+    QAction *findAction = nullptr;
+    FPanel *otherPanel = nullptr;
+    QList<QAbstractButton *> functionKeyButtons; // F2 ... F10
+    int keyToOther = Qt::Key_Right;
+    int keyFromOther = Qt::Key_Left;
+};
+
+class FPanel : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FPanel(QWidget *parent = nullptr);
+    ~FPanel() override;
+
+    // Takes the window's controls (see PanelControls), sets the panel up in
+    // Filesystem mode and connects the controls to the panel.
+    void wire(const PanelControls &controls);
+
+    // Questions and messages of the panel go here. Not owned; without one the
+    // panel uses the standard message boxes.
+    void setPrompt(UserPrompt *prompt) { m_prompt = prompt; }
+    UserPrompt &prompt();
+
+    // ---- Listing and navigation (fpanel.cpp) ----
+    void refresh();
+    void setActive(bool flag);
+    void setOrderChanged(bool flag);
+    void setFilesystemMode();
+    void colourItem(QListWidgetItem *item);
+    void updateFreeSpace();
+    bool isRoot() const; // the listed directory is a file-system root
+    FPanelItem *panelItem(int row) const;
+
+    // A byte count as short rich text: "<font color=#0000ff>1.5</font>G".
+    static QString formatSize(quint64 bytes);
+    // The volume roots offered in the local panel's path combo.
+    static QStringList logicalDrives();
+
+    // ---- Marking (fpanel_selection.cpp) ----
+    void toggleMark(QListWidgetItem *item);
+    void markItem(QListWidgetItem *item);
+    void unmarkItem(QListWidgetItem *item);
+    // Returns false (after the "Selection error" warning) for an invalid pattern.
+    bool markByPattern(const QString &pattern, bool mark);
+    void markDialog();
+    void unmarkDialog();
+
+    // ---- Order and collection-name files (fpanel_order.cpp) ----
+    void saveOrder();
+    void enumerate();
+    void unEnumerate();
+    void moveUp();
+    void moveDown();
+
+    // ---- Reader device (devicesearch.cpp) ----
+    bool findDevice(bool *ok);
+    bool findDevice();
+    void detachDevice(const QString &root);
+
+    // ---- Collections (fpanel_collections.cpp) ----
+    bool updateColl();
+
+public Q_SLOTS:
+    bool cd(const QString &dir, bool force);
+    bool cd(const QString &dir);
+    void cdUp();
+    void cdRoot();
+    void cname_changed();
+    void collRevert(); // the revert button beside the name editor: no operation
+    void action(QListWidgetItem *item);
+    void newCurent(QListWidgetItem *curr, QListWidgetItem *prev);
+    void entered(const QModelIndex &ind);
+
+Q_SIGNALS:
+    void infoReq(FPanel *panel, const QString &dirname, const QString &fname);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+public:
+    // The panel's state, read and written by the panel operations that live
+    // in their own files (selection, order files, device search, transfers).
+
+    BookInfoCache bookInfoCache;
+    QList<BookInfo> recordList; // records of the reader database, document order
+
+    QAction *umountAction = nullptr; // shared with the window, not owned
+    QAction *scanAction = nullptr;
+    QAction *findAction = nullptr;
+
+    std::unique_ptr<Media> media; // owned; null while no device is open
+    FPanel *otherPanel = nullptr; // not owned
+
+    bool active = false;   // holds the keyboard focus
+    QDir directory;        // resolves relative targets of cd
+    QString deviceRoot;    // cd without force stays inside it; empty allows all
+    QString mediaFile;     // full path of the open reader database file
+    QString currentPath;   // canonical path of the listed directory
+    QString lastPattern;   // of the mark / unmark dialogs
+    QSet<QString> markedNames;
+
+    // Point at the colour settings themselves, so a changed setting shows at
+    // the next colouring.
+    const QColor *textColour = nullptr;
+    const QColor *baseColour = nullptr;
+    const QColor *markedTextColour = nullptr;
+    const QColor *markedBaseColour = nullptr;
+
+    // The window's widgets, not owned; null when the panel stands alone.
+    QLabel *titleLabel = nullptr;
+    QLabel *freeLabel = nullptr;
+    QComboBox *pathCombo = nullptr;
+    QAbstractButton *rootButton = nullptr;
+    QAbstractButton *upButton = nullptr;
+    QAbstractButton *revertButton = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLineEdit *nameEdit = nullptr;
+
+    bool orderChanged = false; // shown order or name differs from the files
+    PanelMode mode = Filesystem;
+
+    QList<QAbstractButton *> functionKeyButtons; // enabled while the panel has focus
+    int keyToOther = Qt::Key_Right;
+    int keyFromOther = Qt::Key_Left;
+
+private Q_SLOTS:
+    void pathChosen(const QString &text);
+
+private:
+    // The active set's colours, whatever the panel's state: the cursor moves.
+    void setItemColours(QListWidgetItem *item, bool exchanged);
+    void setCollectionName(const QString &path);
+    void selectByName(const QString &name);
+
+    UserPrompt *m_prompt = nullptr;                  // not owned
+    std::unique_ptr<UserPrompt> m_defaultPrompt;     // used when none is given
+    QString m_declinedPath; // combo choice just refused at the cd question
+};
