@@ -1,0 +1,282 @@
+#include "readerdb/collectionupdate.h"
+
+#include "core/logsink.h"
+#include "core/settings.h"
+#include "readerdb/collectionnames.h"
+#include "readerdb/media.h"
+#include "readerdb/transliteration.h"
+#include "readerdb/xmltext.h"
+
+#include <QDateTime>
+#include <QDomComment>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+qint32 idOf(const QDomElement &e)
+{
+    return e.attribute(QStringLiteral("id")).toInt();
+}
+
+// Removed together with an ancestor earlier in the same pass?
+bool isDetached(const QDomNode &n)
+{
+    QDomNode p = n;
+    while (!p.parentNode().isNull())
+        p = p.parentNode();
+    return !p.isDocument();
+}
+
+bool hasTransliterationPrefix(const QString &author)
+{
+    return author.size() >= 3 && author.at(1) == QLatin1Char(':') && author.at(2) == QLatin1Char(' ');
+}
+
+} // namespace
+
+CollectionUpdate::CollectionUpdate(Media &media, LogSink &log) : m_media(media), m_log(log) {}
+
+QString CollectionUpdate::stampDate()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+}
+
+bool CollectionUpdate::run()
+{
+    if (!m_media.isLoaded())
+        return false;
+
+    m_log.appendHtml(QStringLiteral("<h3>Scan for books</h3><br>"));
+    m_log.pump();
+    m_media.collections().clear();
+    m_media.bookPaths().clear();
+    m_media.setTextEdited(false);
+    m_dumps = settings().collect_debug;
+    // A stopped earlier update may have removed the remembered first book.
+    if (!m_media.firstBook().isNull() && isDetached(m_media.firstBook()))
+        m_media.setFirstBook(m_media.elements(Media::BookElement).value(0));
+    QStringList &dumps = m_media.stageDumps();
+    dumps.clear();
+    for (int i = 0; i < Media::StageCount; ++i)
+        dumps.append(QString());
+
+    removeCollections();
+    dump(0);
+    removeNonDatabaseRecords();
+    dump(1);
+
+    m_idByPath = m_media.bookIdIndex();
+    m_newPaths.clear();
+    m_visited.clear();
+    scanDirectory(QString(), QString(), 0, 0, m_media.deviceRoot());
+    dump(2);
+
+    if (!removeMissingMedia() || !removeMissingBooks())
+        return false;
+    dump(3);
+
+    const QList<QDomElement> books = m_media.elements(Media::BookElement);
+    if (books.isEmpty()) {
+        m_log.appendText(QStringLiteral("Error: no books - nothing to do"));
+        m_log.pump();
+        return false;
+    }
+    m_media.setFirstBook(books.first());
+
+    transliterate();
+    dump(4);
+    collectOthers();
+    createCollections();
+    dump(5);
+
+    if (!m_media.isSdCard())
+        m_media.root().setAttribute(QStringLiteral("nextID"), QString::number(m_media.nextId()));
+    stamp();
+    dump(6);
+    m_log.pump();
+    return true;
+}
+
+void CollectionUpdate::dump(int stage)
+{
+    if (m_dumps)
+        m_media.stageDumps()[stage] = XmlText::toText(m_media.doc());
+}
+
+void CollectionUpdate::removeCollections()
+{
+    // Document order; a collection nested in another goes with it, as it
+    // would when removing the first one again and again.
+    for (const QDomElement &e : m_media.elements(Media::CollectionElement)) {
+        if (isDetached(e))
+            continue;
+        e.parentNode().removeChild(e);
+        m_media.releaseCollection(e);
+    }
+}
+
+void CollectionUpdate::removeNonDatabaseRecords()
+{
+    BookInfoCache &cache = m_media.cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->inDatabase)
+            ++it;
+        else
+            it = cache.erase(it);
+    }
+}
+
+bool CollectionUpdate::removeMissingMedia()
+{
+    m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent media files</h3><br>"));
+    m_log.pump();
+    const QString root = m_media.deviceRoot() + QLatin1Char('/');
+    for (Media::ElementKind kind : {Media::PictureElement, Media::SoundElement}) {
+        for (const QDomElement &e : m_media.elements(kind)) {
+            if (!isDetached(e)) {
+                const QString path = e.attribute(QStringLiteral("path"));
+                if (!QFileInfo::exists(root + path)) {
+                    m_log.appendText(path + QLatin1Char('\n'));
+                    e.parentNode().removeChild(e);
+                    m_media.releaseRecord(e);
+                }
+            }
+            m_log.pump();
+            if (m_log.isCancelled())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CollectionUpdate::removeMissingBooks()
+{
+    m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent books</h3><br>"));
+    m_log.pump();
+    const QString root = m_media.deviceRoot() + QLatin1Char('/');
+    const BookInfoCache &cache = m_media.cache();
+    for (const QDomElement &e : m_media.elements(Media::BookElement)) {
+        if (!isDetached(e)) {
+            const QString path = e.attribute(QStringLiteral("path"));
+            const auto it = cache.constFind(root + path);
+            if (it == cache.constEnd() || !it->fromFile) {
+                m_log.appendText(path + QLatin1Char('\n'));
+                e.parentNode().removeChild(e);
+                m_media.releaseRecord(e);
+            }
+        }
+        m_log.pump();
+        if (m_log.isCancelled())
+            return false;
+    }
+    return true;
+}
+
+void CollectionUpdate::transliterate()
+{
+    const Settings &s = settings();
+    const QString authorKey = QStringLiteral("author");
+    const QString sorterKey = QStringLiteral("titleSorter");
+    for (QDomElement e : m_media.elements(Media::BookElement)) {
+        m_media.bookPaths().insert(idOf(e), e.attribute(QStringLiteral("path")));
+        const QString author = e.attribute(authorKey);
+        if (s.translit_clear) {
+            if (hasTransliterationPrefix(author))
+                e.setAttribute(authorKey, author.mid(3));
+            e.removeAttribute(sorterKey);
+            continue;
+        }
+        if (s.translit_author && !author.isEmpty() && !hasTransliterationPrefix(author)) {
+            const QString latin = Transliteration::letter(author.at(0));
+            if (!latin.isEmpty())
+                e.setAttribute(authorKey, latin + QLatin1String(": ") + author);
+        }
+        if (s.translit_title)
+            e.setAttribute(sorterKey, Transliteration::text(e.attribute(QStringLiteral("title"))));
+    }
+}
+
+void CollectionUpdate::collectOthers()
+{
+    const Settings &s = settings();
+    if (!s.create_others)
+        return;
+    QSet<qint32> inCollection;
+    for (const QList<qint32> &ids : qAsConst(m_media.collections()))
+        for (qint32 id : ids)
+            inCollection.insert(id);
+    QList<qint32> others;
+    const QMap<qint32, QString> &paths = m_media.bookPaths();
+    for (auto it = paths.constBegin(); it != paths.constEnd(); ++it) {
+        if (!inCollection.contains(it.key()))
+            others.append(it.key());
+    }
+    if (!others.isEmpty())
+        m_media.collections().insert(m_media.isSdCard() ? s.others_sdname : s.others_prsname, others);
+}
+
+void CollectionUpdate::createCollections()
+{
+    const Settings &s = settings();
+    const QString collectionName = m_media.elementName(Media::CollectionElement);
+    const QString entryName = m_media.elementName(Media::EntryElement);
+    const QString idKey = QStringLiteral("id");
+    QDomDocument &doc = m_media.doc();
+    QDomElement container = m_media.container();
+    const QMap<QString, QList<qint32>> &collections = m_media.collections();
+    for (auto it = collections.constBegin(); it != collections.constEnd(); ++it) {
+        const QList<qint32> &ids = it.value();
+        if (ids.isEmpty() && !s.create_empty_collections)
+            continue;
+        QString title = it.key();
+        if (!s.coll_names_rule.isEmpty())
+            title = s.coll_names_rule.apply(title);
+        QDomElement coll = doc.createElement(collectionName);
+        coll.setAttribute(QStringLiteral("title"), title);
+        coll.setAttribute(QStringLiteral("sourceid"), QStringLiteral("0"));
+        coll.setAttribute(idKey, QString::number(m_media.newId()));
+        for (qint32 id : ids) {
+            QDomElement entry = doc.createElement(entryName);
+            entry.setAttribute(idKey, QString::number(id));
+            coll.appendChild(entry);
+        }
+        if (ids.isEmpty() && s.dummy_books_in_empty_collections) {
+            QDomElement entry = doc.createElement(entryName);
+            entry.setAttribute(idKey, m_media.firstBook().attribute(idKey));
+            coll.appendChild(entry);
+        }
+        container.appendChild(coll);
+    }
+}
+
+void CollectionUpdate::stamp()
+{
+    QDomDocument &doc = m_media.doc();
+    QList<QDomNode> comments;
+    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isComment())
+            comments.append(n);
+    }
+    for (QDomNode &n : comments)
+        doc.removeChild(n);
+    const QString text = QStringLiteral(" Created %1 by %2 version %3 ")
+                                 .arg(stampDate(), programName(), programVersion());
+    const QDomElement root = m_media.root();
+    root.parentNode().insertBefore(doc.createComment(text), root);
+}
+
+bool updateCollections(Media &media, LogSink &log)
+{
+    if (!media.isLoaded())
+        return false;
+    if (CollectionUpdate(media, log).run())
+        return true;
+    QString error;
+    if (!media.reload(error)) {
+        log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>").arg(error));
+        log.pump();
+    }
+    return false;
+}

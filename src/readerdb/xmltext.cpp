@@ -1,0 +1,237 @@
+#include "readerdb/xmltext.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+bool isUnicodeEncoding(const QString &encoding)
+{
+    return encoding.startsWith(QLatin1String("UTF"), Qt::CaseInsensitive)
+            || encoding.startsWith(QLatin1String("UCS"), Qt::CaseInsensitive);
+}
+
+// Tells whether a legacy encoding can carry a character, remembering answers:
+// a document repeats the same few hundred letters many thousand times.
+class Repertoire
+{
+public:
+    explicit Repertoire(const QString &encoding)
+        : m_name(encoding.toLatin1()),
+          m_all(isUnicodeEncoding(encoding) || !QStringEncoder(m_name.constData()).isValid())
+    {
+    }
+
+    bool canEncode(char32_t ucs)
+    {
+        if (m_all || ucs < 0x80)
+            return true;
+        const auto it = m_known.constFind(ucs);
+        if (it != m_known.constEnd())
+            return *it;
+        const QString one = QString::fromUcs4(&ucs, 1);
+        QStringEncoder enc(m_name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = enc.encode(one);
+        QStringDecoder dec(m_name.constData(), QStringConverter::Flag::Stateless);
+        const QString back = dec.decode(bytes);
+        const bool ok = !enc.hasError() && !dec.hasError() && back == one;
+        m_known.insert(ucs, ok);
+        return ok;
+    }
+
+private:
+    QByteArray m_name;
+    bool m_all;
+    QHash<char32_t, bool> m_known;
+};
+
+class Writer
+{
+public:
+    explicit Writer(const QString &encoding) : m_chars(encoding) {}
+
+    QString take() { return std::move(m_out); }
+
+    void document(const QDomDocument &doc)
+    {
+        for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling())
+            node(n, 0);
+    }
+
+private:
+    static bool isTextLike(const QDomNode &n) { return !n.isNull() && (n.isText() || n.isCDATASection()); }
+
+    void indent(int depth) { m_out += QString(depth * 4, QLatin1Char(' ')); }
+
+    // Same escaping as the DOM's own writer, plus references for characters
+    // the target encoding lacks.
+    void escaped(const QString &s, bool attribute)
+    {
+        const int n = s.size();
+        for (int i = 0; i < n; ++i) {
+            const QChar c = s.at(i);
+            switch (c.unicode()) {
+            case '<': m_out += QLatin1String("&lt;"); continue;
+            case '&': m_out += QLatin1String("&amp;"); continue;
+            case '"':
+                m_out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+                continue;
+            case '>':
+                if (i >= 2 && s.at(i - 1) == QLatin1Char(']') && s.at(i - 2) == QLatin1Char(']'))
+                    m_out += QLatin1String("&gt;");
+                else
+                    m_out += c;
+                continue;
+            case '\r': m_out += QLatin1String("&#xd;"); continue;
+            case '\n':
+                m_out += attribute ? QLatin1String("&#xa;") : QLatin1String("\n");
+                continue;
+            case '\t':
+                m_out += attribute ? QLatin1String("&#x9;") : QLatin1String("\t");
+                continue;
+            default: break;
+            }
+            char32_t ucs = c.unicode();
+            int width = 1;
+            if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
+                ucs = QChar::surrogateToUcs4(c, s.at(i + 1));
+                width = 2;
+            }
+            if (m_chars.canEncode(ucs))
+                m_out += s.mid(i, width);
+            else
+                m_out += QStringLiteral("&#x%1;").arg(quint32(ucs), 0, 16);
+            i += width - 1;
+        }
+    }
+
+    void node(const QDomNode &n, int depth)
+    {
+        switch (n.nodeType()) {
+        case QDomNode::ElementNode: element(n.toElement(), depth); break;
+        case QDomNode::TextNode: escaped(n.nodeValue(), false); break;
+        case QDomNode::CDATASectionNode: {
+            QString value = n.nodeValue();
+            value.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+            m_out += QLatin1String("<![CDATA[") + value + QLatin1String("]]>");
+            break;
+        }
+        case QDomNode::CommentNode: {
+            if (!isTextLike(n.previousSibling()))
+                indent(depth);
+            const QString value = n.nodeValue();
+            m_out += QLatin1String("<!--") + value;
+            if (value.endsWith(QLatin1Char('-')))
+                m_out += QLatin1Char(' ');
+            m_out += QLatin1String("-->");
+            if (!isTextLike(n.nextSibling()))
+                m_out += QLatin1Char('\n');
+            break;
+        }
+        case QDomNode::ProcessingInstructionNode: {
+            const QDomProcessingInstruction pi = n.toProcessingInstruction();
+            QString data = pi.data();
+            // The parser hands the declaration back with single quotes; the
+            // reader's own files use double ones.
+            if (pi.target() == QLatin1String("xml") && !data.contains(QLatin1Char('"')))
+                data.replace(QLatin1Char('\''), QLatin1Char('"'));
+            m_out += QLatin1String("<?") + pi.target() + QLatin1Char(' ') + data + QLatin1String("?>\n");
+            break;
+        }
+        default: {
+            // Document types and entity references: rare here, the DOM's own
+            // writer knows them.
+            QTextStream stream(&m_out);
+            n.save(stream, 4);
+            break;
+        }
+        }
+    }
+
+    void element(const QDomElement &e, int depth)
+    {
+        if (!isTextLike(e.previousSibling()))
+            indent(depth);
+        const QString name = e.tagName();
+        m_out += QLatin1Char('<') + name;
+
+        const QDomNamedNodeMap attrs = e.attributes();
+        QList<QDomAttr> list;
+        list.reserve(attrs.count());
+        for (int i = 0; i < attrs.count(); ++i)
+            list.append(attrs.item(i).toAttr());
+        std::sort(list.begin(), list.end(),
+                  [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
+        for (const QDomAttr &a : list) {
+            m_out += QLatin1Char(' ') + a.name() + QLatin1String("=\"");
+            escaped(a.value(), true);
+            m_out += QLatin1Char('"');
+        }
+
+        const QDomNode first = e.firstChild();
+        if (first.isNull()) {
+            m_out += QLatin1String("/>");
+        } else {
+            m_out += QLatin1Char('>');
+            if (!isTextLike(first))
+                m_out += QLatin1Char('\n');
+            for (QDomNode c = first; !c.isNull(); c = c.nextSibling())
+                node(c, depth + 1);
+            if (!isTextLike(e.lastChild()))
+                indent(depth);
+            m_out += QLatin1String("</") + name + QLatin1Char('>');
+        }
+        if (!isTextLike(e.nextSibling()))
+            m_out += QLatin1Char('\n');
+    }
+
+    Repertoire m_chars;
+    QString m_out;
+};
+
+} // namespace
+
+namespace XmlText {
+
+QString declaredEncoding(const QDomDocument &doc)
+{
+    const QDomNode first = doc.firstChild();
+    if (first.isProcessingInstruction()) {
+        const QDomProcessingInstruction pi = first.toProcessingInstruction();
+        if (pi.target() == QLatin1String("xml")) {
+            static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*['\"]([^'\"]+)['\"]"));
+            const QRegularExpressionMatch m = re.match(pi.data());
+            if (m.hasMatch())
+                return m.captured(1);
+        }
+    }
+    return QStringLiteral("UTF-8");
+}
+
+QString toText(const QDomDocument &doc, const QString &encoding)
+{
+    Writer writer(encoding);
+    writer.document(doc);
+    return writer.take();
+}
+
+QByteArray encode(const QString &text, const QString &encoding)
+{
+    QStringEncoder enc(encoding.toLatin1().constData());
+    if (!enc.isValid())
+        return text.toUtf8();
+    return enc.encode(text);
+}
+
+QByteArray toBytes(const QDomDocument &doc)
+{
+    const QString encoding = declaredEncoding(doc);
+    return encode(toText(doc, encoding), encoding);
+}
+
+} // namespace XmlText
