@@ -307,30 +307,33 @@ void Media::collectIds(const QDomNode &node)
     }
 }
 
-void Media::release(qint32 id)
+// The element's id, no longer carried by the document. An element without a
+// readable id frees nothing (its 0 may well be the library's).
+qint32 Media::release(const QDomElement &removed)
 {
+    bool numeric = false;
+    const qint32 id = removed.attribute(QStringLiteral("id")).toInt(&numeric);
+    if (!numeric)
+        return id;
     auto it = m_liveIds.find(id);
-    if (it == m_liveIds.end())
-        return;
-    if (--it.value() <= 0)
+    if (it != m_liveIds.end() && --it.value() <= 0)
         m_liveIds.erase(it);
+    return id;
 }
 
-void Media::releaseCollectionId(qint32 id)
+void Media::releaseCollection(const QDomElement &removed)
 {
-    release(id);
+    const qint32 id = release(removed);
     if (m_sdCard)
         m_usedIds.removeAll(id);
     else
         m_freeIds.append(id);
 }
 
-void Media::releaseRecordId(qint32 id)
+void Media::releaseRecord(const QDomElement &removed)
 {
-    release(id);
-    m_freeIds.append(id);
+    m_freeIds.append(release(removed));
 }
-
 qint32 Media::newId()
 {
     if (!m_sdCard) {

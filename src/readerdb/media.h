@@ -53,11 +53,11 @@ public:
     // Next record id: freed ids first (media.xml), then from "nextID" upwards,
     // never one that a record of the document still carries.
     qint32 newId();
-    // The update removed a collection element with this id (cache.xml: drops it
-    // from usedIds; media.xml: queues it in freeIds).
-    void releaseCollectionId(qint32 id);
-    // The update removed a book, picture or sound element with this id.
-    void releaseRecordId(qint32 id);
+    // Call after removing a collection element from the document: its "id"
+    // (0 when missing) leaves usedIds (cache.xml) or joins freeIds (media.xml).
+    void releaseCollection(const QDomElement &removed);
+    // Call after removing a book, picture or sound element: its "id" joins freeIds.
+    void releaseRecord(const QDomElement &removed);
     // Appends the "id" of `node` and of every element below it to usedIds.
     void collectIds(const QDomNode &node);
 
@@ -102,8 +102,9 @@ public:
 
     qint32 nextId() const { return m_nextId; }
     void setNextId(qint32 id) { m_nextId = id; }
-    QList<qint32> &freeIds() { return m_freeIds; }
-    QList<qint32> &usedIds() { return m_usedIds; }
+    // Change these through newId/release*/collectIds only.
+    const QList<qint32> &freeIds() const { return m_freeIds; }
+    const QList<qint32> &usedIds() const { return m_usedIds; }
 
     // Working data of the collection update, the preview and the debug archive.
     LogSink *log() const { return m_log; }
@@ -124,7 +125,7 @@ private:
     bool parse(const QByteArray &data, QString &error);
     bool checkDuplicateIds(QString &error);
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
-    void release(qint32 id);
+    qint32 release(const QDomElement &removed);
 
     QDomDocument m_doc;
     QDomElement m_container;

@@ -1,0 +1,158 @@
+#include "readerdb/devicefinder.h"
+
+#include "core/settings.h"
+#include "core/userprompt.h"
+#include "readerdb/media.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FPanel", text);
+}
+
+// A path inside a rich-text message: markup characters escaped, spaces kept
+// from wrapping.
+QString richPath(const QString &path)
+{
+    return path.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+}
+
+} // namespace
+
+namespace DeviceFinder {
+
+QString internalMediaName()
+{
+    return QStringLiteral("database/cache/media.xml");
+}
+
+QString sdMediaName()
+{
+    return QStringLiteral("Sony Reader/database/cache.xml");
+}
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QList<DeviceCandidate> candidates(const QStringList &drives)
+{
+    QList<DeviceCandidate> out;
+    QSet<QString> seen;
+    for (const QString &drive : drives) {
+        if (seen.contains(drive))
+            continue;
+        seen.insert(drive);
+        for (const bool isSd : {false, true}) {
+            const QString name = isSd ? sdMediaName() : internalMediaName();
+            const QString file = joinPath(drive, name);
+            if (QFileInfo(file).isFile()) {
+                out.append({drive, file, name, isSd});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QString kindText(bool isSd)
+{
+    return isSd ? QStringLiteral("SD card") : QStringLiteral("Internal memory");
+}
+
+QString bookRootSetting(bool isSd)
+{
+    return isSd ? settings().root_sd : settings().root_prs;
+}
+
+QString rootPath(const QString &drive, const QString &bookRoot)
+{
+    QString path = joinPath(drive, bookRoot);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPath, QString &error)
+{
+    return c.isSd ? media.loadCacheXml(c.drive, rootPath, c.mediaFile, error)
+                  : media.loadMediaXml(c.drive, rootPath, c.mediaFile, error);
+}
+
+QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot)
+{
+    return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
+              "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</b> not found "
+              "inside the book<br><br>Please create the directory or go to <b>Options/Collections</b> "
+              "configuration screen and define another root directory for reader.")
+        .arg(richPath(kindText(c.isSd)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
+}
+
+QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error)
+{
+    QString status;
+    if (loaded) {
+        status = c.isSd ? tr("<b><font color=#008000>Cache file has been read and parsed OK</font></b>")
+                        : tr("<b><font color=#008000>Media file has been read and parsed OK</font></b>");
+    } else {
+        status = (c.isSd ? tr("<font color=#ff0000><b>Cache file error:</b><br>%1")
+                         : tr("<font color=#ff0000><b>Media file error:</b><br>%1"))
+                     .arg(error);
+    }
+    return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
+              "color=#0000ff>%3</font></b><br>Start in <b><font color=#0000ff>%4</b><br>%5")
+        .arg(richPath(kindText(c.isSd)), richPath(c.drive), richPath(c.mediaName), richPath(rootPath), status);
+}
+
+} // namespace DeviceFinder
+
+bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives, bool *ok)
+{
+    using namespace DeviceFinder;
+    if (ok)
+        *ok = false;
+    const QList<DeviceCandidate> found = candidates(drives);
+    if (found.isEmpty())
+        return false;
+
+    DeviceCandidate chosen = found.first();
+    if (found.size() > 1) {
+        const QString selected = host.selectDevice(found);
+        if (selected.isEmpty())
+            return true;
+        const auto it = std::find_if(found.cbegin(), found.cend(),
+                                     [&](const DeviceCandidate &c) { return c.drive == selected; });
+        if (it == found.cend())
+            return true;
+        chosen = *it;
+    }
+
+    const QString bookRoot = bookRootSetting(chosen.isSd);
+    const QString root = rootPath(chosen.drive, bookRoot);
+    host.setDevice(chosen);
+    if (!host.enterDirectory(root)) {
+        prompt.information(QStringLiteral("Directory not found"), directoryNotFoundText(chosen, bookRoot));
+        host.setDeviceActionsEnabled(false);
+        return true;
+    }
+
+    Media &media = host.replaceMedia();
+    QString error;
+    const bool loaded = loadDatabase(media, chosen, root, error);
+    host.setEjectKind(chosen.isSd);
+    host.setDeviceActionsEnabled(loaded);
+    if (ok)
+        *ok = loaded;
+    prompt.information(QStringLiteral("Found"), foundText(chosen, root, loaded, error));
+    return true;
+}

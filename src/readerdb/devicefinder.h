@@ -1,0 +1,71 @@
+#pragma once
+// Finding the reader among the machine's drives and opening its database,
+// apart from any widget: the panel and the command line both use it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Media;
+class UserPrompt;
+
+// One drive that holds a reader database.
+struct DeviceCandidate
+{
+    QString drive;     // the drive's text: a drive letter, or a mount path here
+    QString mediaFile; // drive + "/" + mediaName, the file that exists
+    QString mediaName; // the database name relative to the drive
+    bool isSd = false;
+};
+
+namespace DeviceFinder {
+
+// The database names, relative to a drive's root.
+QString internalMediaName(); // "database/cache/media.xml"
+QString sdMediaName();       // "Sony Reader/database/cache.xml"
+
+// Drives holding a database, in drive order; a drive gives at most one
+// candidate (internal memory winning), a drive listed twice counts once.
+QList<DeviceCandidate> candidates(const QStringList &drives);
+
+// "Internal memory" or "SD card".
+QString kindText(bool isSd);
+// The books-root setting of the kind ("root_prs" / "root_sd"), as stored.
+QString bookRootSetting(bool isSd);
+// drive + "/" + bookRoot without trailing '/' (an empty root gives the drive).
+QString rootPath(const QString &drive, const QString &bookRoot);
+// `dir` + "/" + `name` without doubling the separator after a root "/".
+QString joinPath(const QString &dir, const QString &name);
+
+// Loads the candidate's database into `media` with the matching loader.
+bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPath, QString &error);
+
+// Rich texts of the two boxes of the search.
+QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot);
+QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error);
+
+} // namespace DeviceFinder
+
+// What the search needs of the panel it opens the reader in.
+class DeviceHost
+{
+public:
+    virtual ~DeviceHost() = default;
+    // Lets the user pick one of several candidates; the chosen drive text,
+    // or an empty string when cancelled.
+    virtual QString selectDevice(const QList<DeviceCandidate> &candidates) = 0;
+    // deviceRoot = drive, mediaFile, and the mode of the kind.
+    virtual void setDevice(const DeviceCandidate &c) = 0;
+    // cd without force; true when the panel now shows `path`.
+    virtual bool enterDirectory(const QString &path) = 0;
+    // Drops the panel's previous database and gives it a new, empty one.
+    virtual Media &replaceMedia() = 0;
+    // The eject entry's text and icon for the kind.
+    virtual void setEjectKind(bool isSd) = 0;
+    // The collection scan and the eject.
+    virtual void setDeviceActionsEnabled(bool enabled) = 0;
+};
+
+// The whole search: false when no drive holds a database (nothing shown or
+// changed); true otherwise. `ok` turns true only when a database was loaded.
+bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives, bool *ok = nullptr);

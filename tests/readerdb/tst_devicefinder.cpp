@@ -1,0 +1,286 @@
+// The device search over a list of drives: which storage it opens, what it
+// tells the user, and what it leaves enabled.
+
+#include "readerdb/devicefinder.h"
+
+#include "core/settings.h"
+#include "readerdb/media.h"
+#include "scriptedprompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray goodMedia = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<xdbLite nextID=\"10\"><records><cache:library id=\"0\"/>"
+                             "<cache:text id=\"5\" path=\"database/media/books/a.fb2\" author=\"A\"/>"
+                             "</records></xdbLite>\n";
+const QByteArray goodCache = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cache nextID=\"600\">"
+                             "<text id=\"501\" path=\"Sony Reader/database/media/books/b.epub\"/></cache>\n";
+
+// A panel stand-in that records what the search asked of it.
+class FakeHost : public DeviceHost
+{
+public:
+    QString answer; // drive chosen in the device choice; empty cancels
+    QStringList offered;
+    QStringList enteredDirs;
+    QStringList existingDirs; // enterDirectory succeeds only for these
+    DeviceCandidate device;
+    bool deviceSet = false;
+    int ejectKind = -1;         // -1 untouched, 0 internal, 1 SD
+    int actionsEnabled = -1;    // -1 untouched
+    int mediaReplaced = 0;
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    std::unique_ptr<Media> media;
+
+    QString selectDevice(const QList<DeviceCandidate> &candidates) override
+    {
+        for (const DeviceCandidate &c : candidates)
+            offered.append(c.drive);
+        return answer;
+    }
+    void setDevice(const DeviceCandidate &c) override
+    {
+        device = c;
+        deviceSet = true;
+    }
+    bool enterDirectory(const QString &path) override
+    {
+        enteredDirs.append(path);
+        return existingDirs.contains(path);
+    }
+    Media &replaceMedia() override
+    {
+        ++mediaReplaced;
+        media = std::make_unique<Media>(cache, records);
+        return *media;
+    }
+    void setEjectKind(bool isSd) override { ejectKind = isSd ? 1 : 0; }
+    void setDeviceActionsEnabled(bool enabled) override { actionsEnabled = enabled ? 1 : 0; }
+};
+
+} // namespace
+
+class TestDeviceFinder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void candidates();
+    void noReader();
+    void oneInternalMemory();
+    void choiceBetweenTwoDrives();
+    void choiceCancelledOrUnknown_data();
+    void choiceCancelledOrUnknown();
+    void bookRootMissing();
+    void brokenDatabase();
+    void rootPath_data();
+    void rootPath();
+
+private:
+    QString makeDrive(const QString &name, bool internal, bool sd, const QByteArray &media = goodMedia);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDeviceFinder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    settings().root_prs = QStringLiteral("database/media/books");
+    settings().root_sd = QStringLiteral("Sony Reader/database/media/books");
+}
+
+QString TestDeviceFinder::makeDrive(const QString &name, bool internal, bool sd, const QByteArray &media)
+{
+    const QString drive = m_dir->filePath(name);
+    auto put = [&](const QString &rel, const QByteArray &content) {
+        const QString file = drive + QLatin1Char('/') + rel;
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        f.write(content);
+    };
+    QDir().mkpath(drive);
+    if (internal)
+        put(DeviceFinder::internalMediaName(), media);
+    if (sd)
+        put(DeviceFinder::sdMediaName(), goodCache);
+    return drive;
+}
+
+void TestDeviceFinder::candidates()
+{
+    const QString both = makeDrive(QStringLiteral("E"), true, true);
+    const QString none = makeDrive(QStringLiteral("C"), false, false);
+    const QString sd = makeDrive(QStringLiteral("F"), false, true);
+    // A directory named like the database is no database.
+    const QString fake = makeDrive(QStringLiteral("G"), false, false);
+    QDir().mkpath(fake + QStringLiteral("/database/cache/media.xml"));
+
+    const QList<DeviceCandidate> found = DeviceFinder::candidates({none, both, sd, fake, both});
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).drive, both);
+    QVERIFY(!found.at(0).isSd);
+    QCOMPARE(found.at(0).mediaName, QStringLiteral("database/cache/media.xml"));
+    QCOMPARE(found.at(0).mediaFile, both + QStringLiteral("/database/cache/media.xml"));
+    QCOMPARE(found.at(1).drive, sd);
+    QVERIFY(found.at(1).isSd);
+    QCOMPARE(found.at(1).mediaFile, sd + QStringLiteral("/Sony Reader/database/cache.xml"));
+}
+
+void TestDeviceFinder::noReader()
+{
+    FakeHost host;
+    ScriptedPrompt prompt;
+    bool ok = true;
+    QVERIFY(!findDevice(host, prompt, {makeDrive(QStringLiteral("C"), false, false)}, &ok));
+    QVERIFY(!ok);
+    QVERIFY(prompt.boxes.isEmpty());
+    QVERIFY(!host.deviceSet);
+    QCOMPARE(host.actionsEnabled, -1);
+}
+
+void TestDeviceFinder::oneInternalMemory()
+{
+    settings().root_prs = QStringLiteral("my books/");
+    const QString drive = makeDrive(QStringLiteral("E reader"), true, false);
+    FakeHost host;
+    host.existingDirs << drive + QStringLiteral("/my books");
+    ScriptedPrompt prompt;
+    bool ok = false;
+    QVERIFY(findDevice(host, prompt, {drive}, &ok));
+    QVERIFY(ok);
+    QVERIFY(host.offered.isEmpty());
+    QCOMPARE(host.device.drive, drive);
+    QCOMPARE(host.enteredDirs, QStringList{drive + QStringLiteral("/my books")});
+    QCOMPARE(host.ejectKind, 0);
+    QCOMPARE(host.actionsEnabled, 1);
+    QVERIFY(host.media->isLoaded());
+    QCOMPARE(host.media->booksRoot(), QStringLiteral("my books"));
+    QVERIFY(host.cache.contains(drive + QStringLiteral("/database/media/books/a.fb2")));
+
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Found"));
+    const QString nbspDrive = QString(drive).replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    QCOMPARE(prompt.boxes.at(0).text,
+             QStringLiteral("Internal&nbsp;memory found on <b><font color=#0000ff>%1</font></b>, media file is "
+                            "<b><font color=#0000ff>database/cache/media.xml</font></b><br>Start in <b><font "
+                            "color=#0000ff>%1/my&nbsp;books</b><br><b><font color=#008000>Media file has been "
+                            "read and parsed OK</font></b>")
+                 .arg(nbspDrive));
+}
+
+void TestDeviceFinder::choiceBetweenTwoDrives()
+{
+    const QString e = makeDrive(QStringLiteral("E"), true, false);
+    const QString f = makeDrive(QStringLiteral("F"), false, true);
+    FakeHost host;
+    host.answer = f;
+    host.existingDirs << f + QStringLiteral("/Sony Reader/database/media/books");
+    ScriptedPrompt prompt;
+    bool ok = false;
+    QVERIFY(findDevice(host, prompt, {e, f}, &ok));
+    QVERIFY(ok);
+    QCOMPARE(host.offered, (QStringList{e, f}));
+    QVERIFY(host.device.isSd);
+    QCOMPARE(host.ejectKind, 1);
+    QVERIFY(host.media->isSdCard());
+    QCOMPARE(prompt.boxes.size(), 1);
+    QVERIFY(prompt.boxes.at(0).text.startsWith(QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font color=#0000ff>Sony&nbsp;Reader/database/cache.xml").arg(f)));
+    QVERIFY(prompt.boxes.at(0).text.endsWith(QStringLiteral("<b><font color=#008000>Cache file has been read and parsed OK</font></b>")));
+}
+
+void TestDeviceFinder::choiceCancelledOrUnknown_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow("no such drive") << QStringLiteral("/nowhere");
+}
+
+void TestDeviceFinder::choiceCancelledOrUnknown()
+{
+    QFETCH(QString, answer);
+    FakeHost host;
+    host.answer = answer;
+    ScriptedPrompt prompt;
+    bool ok = true;
+    QVERIFY(findDevice(host, prompt, {makeDrive(QStringLiteral("E"), true, false), makeDrive(QStringLiteral("F"), false, true)}, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(host.offered.size(), 2);
+    QVERIFY(!host.deviceSet);
+    QVERIFY(host.enteredDirs.isEmpty());
+    QCOMPARE(host.actionsEnabled, -1);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestDeviceFinder::bookRootMissing()
+{
+    settings().root_sd = QStringLiteral("Sony Reader/my books");
+    const QString drive = makeDrive(QStringLiteral("F"), false, true);
+    FakeHost host;
+    ScriptedPrompt prompt;
+    bool ok = true;
+    QVERIFY(findDevice(host, prompt, {drive}, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(host.mediaReplaced, 0);
+    QCOMPARE(host.actionsEnabled, 0);
+    QCOMPARE(host.ejectKind, -1);
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Directory not found"));
+    QCOMPARE(prompt.boxes.at(0).text,
+             QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font "
+                            "color=#0000ff>Sony&nbsp;Reader/database/cache.xml</font></b> but directory <b><font "
+                            "color=#ff0000>Sony&nbsp;Reader/my&nbsp;books</b> not found inside the book<br><br>Please "
+                            "create the directory or go to <b>Options/Collections</b> configuration screen and "
+                            "define another root directory for reader.")
+                 .arg(drive));
+}
+
+void TestDeviceFinder::brokenDatabase()
+{
+    const QString drive = makeDrive(QStringLiteral("E"), true, false, QByteArray("<xdbLite nextID=\"1\">"));
+    FakeHost host;
+    host.existingDirs << drive + QStringLiteral("/database/media/books");
+    ScriptedPrompt prompt;
+    bool ok = true;
+    QVERIFY(findDevice(host, prompt, {drive}, &ok));
+    QVERIFY(!ok);
+    QCOMPARE(host.actionsEnabled, 0);
+    QCOMPARE(host.ejectKind, 0);
+    QVERIFY(!host.media->isLoaded());
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Found"));
+    const QString head = QStringLiteral("<br><font color=#ff0000><b>Media file error:</b><br>File: %1/database/cache/media.xml<br>Line: 1, Column: ").arg(drive);
+    QVERIFY2(prompt.boxes.at(0).text.contains(head), qPrintable(prompt.boxes.at(0).text));
+}
+
+void TestDeviceFinder::rootPath_data()
+{
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("bookRoot");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("default") << "E:" << "database/media/books" << "E:/database/media/books";
+    QTest::newRow("trailing slash") << "E:" << "books/" << "E:/books";
+    QTest::newRow("empty setting") << "E:" << "" << "E:";
+    QTest::newRow("mount path") << "/media/u/READER" << "books//" << "/media/u/READER/books";
+    QTest::newRow("root filesystem") << "/" << "" << "/";
+}
+
+void TestDeviceFinder::rootPath()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, bookRoot);
+    QFETCH(QString, expected);
+    QCOMPARE(DeviceFinder::rootPath(drive, bookRoot), expected);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceFinder)
+#include "tst_devicefinder.moc"

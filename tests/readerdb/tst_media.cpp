@@ -1,0 +1,409 @@
+// Loading the reader's database files into Media, and handing out record ids.
+
+#include "readerdb/media.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char *const mediaHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xdbLite xmlns=\"http://xscool.net/xdb/1\" xmlns:cache=\"http://www.kinoma.com/FskCache/1\" nextID=\"%1\">\n"
+    "<indexes/>\n<records>\n"
+    "<cache:library id=\"0\"/>\n<cache:watchSpecial id=\"1\"/>\n";
+const char *const mediaTail = "</records>\n</xdbLite>\n";
+
+QByteArray mediaXml(const QByteArray &records, int nextId = 100)
+{
+    return QByteArray(mediaHead).replace("%1", QByteArray::number(nextId)) + records + mediaTail;
+}
+
+QByteArray cacheXml(const QByteArray &records, const QByteArray &rootAttrs = "nextID=\"500\"")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cache xmlns=\"http://www.kinoma.com/FskCache/1\" "
+        + rootAttrs + ">\n" + records + "</cache>\n";
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media{cache, records};
+
+    QString write(const QByteArray &content, const QString &name = QStringLiteral("media.xml"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        f.write(content);
+        return path;
+    }
+    bool load(bool sd, const QString &file, QString &error)
+    {
+        const QString root = dir.path();
+        return sd ? media.loadCacheXml(root, root + QStringLiteral("/books"), file, error)
+                  : media.loadMediaXml(root, root + QStringLiteral("/books"), file, error);
+    }
+};
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+class TestMedia : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadErrors_data();
+    void loadErrors();
+    void missingFile();
+    void loadFillsPanelCache();
+    void cacheXmlKeepsRecordList();
+    void plainTextElementsAreNotBooksInMediaXml();
+    void missingPathKeepsEarlierBooks();
+    void otherEncoding();
+    void hundredThousandBooks();
+    void newId_data();
+    void newId();
+    void releasedIdsAreReusedOldestFirst();
+    void relativePath_data();
+    void relativePath();
+    void findBookIdAgreesWithIndex();
+    void elementNames();
+};
+
+void TestMedia::loadErrors_data()
+{
+    QTest::addColumn<bool>("sd");
+    QTest::addColumn<QByteArray>("content");
+    // %1 stands for the file's path; a message ending in "*" is a prefix (the
+    // parser's own words follow).
+    QTest::addColumn<QString>("expected");
+
+    const QString syntax = QStringLiteral("File: %1<br>Line: *");
+    QTest::newRow("empty") << false << QByteArray() << syntax;
+    QTest::newRow("truncated") << false << mediaXml("<cache:text path=\"a.lrf\"/>").left(150) << syntax;
+    QTest::newRow("not xml") << true << QByteArray("PK\x03\x04 binary \x01\x02", 16) << syntax;
+    QTest::newRow("unclosed tag line 3")
+        << false << QByteArray("<?xml version=\"1.0\"?>\n<xdbLite nextID=\"1\">\n<records>\n</xdbLite>\n")
+        << QStringLiteral("File: %1<br>Line: 4, Column: *");
+    QTest::newRow("cache.xml read as media.xml")
+        << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"xdbLite\" tag!");
+    QTest::newRow("media.xml read as cache.xml")
+        << true << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"cache\" tag!");
+    QTest::newRow("nested second root")
+        << false << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"><xdbLite/></cache:text>\n")
+        << QStringLiteral("Should be one \"xdbLite\" tag!");
+    QTest::newRow("no nextID")
+        << false << QByteArray("<xdbLite><records/></xdbLite>")
+        << QStringLiteral("Tag \"xdbLite\" should have \"nextID\" attribute.");
+    QTest::newRow("no records")
+        << false << QByteArray("<xdbLite nextID=\"3\"><indexes/></xdbLite>") << QStringLiteral("Should be one \"records\" tag.");
+    QTest::newRow("two records, no book")
+        << false << QByteArray("<xdbLite nextID=\"3\"><records/><records/></xdbLite>")
+        << QStringLiteral("Should be one \"records\" tag.");
+    QTest::newRow("duplicate book ids")
+        << false
+        << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"/>\n<cache:text id=\"3\" path=\"b.lrf\"/>\n"
+                    "<cache:text id=\"2\" path=\"c.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 9 - duplicate id 2 (already used on line 7)");
+    QTest::newRow("collection sharing the library's id")
+        << false << mediaXml("<cache:playlist id=\"0\" title=\"x\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 7 - duplicate id 0 (already used on line 5)");
+    QTest::newRow("duplicate ids in cache.xml")
+        << true << cacheXml("<text id=\"7\" path=\"a.lrf\"/>\n<playlist id=\"7\" title=\"x\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 4 - duplicate id 7 (already used on line 3)");
+}
+
+void TestMedia::loadErrors()
+{
+    QFETCH(bool, sd);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    const QString file = f.write(content, sd ? QStringLiteral("cache.xml") : QStringLiteral("media.xml"));
+    const QByteArray before = digest(file);
+    const QDateTime mtime = QFileInfo(file).lastModified();
+    QString error;
+    QVERIFY(!f.load(sd, file, error));
+    QVERIFY(!f.media.isLoaded());
+    expected = expected.arg(file);
+    if (expected.endsWith(QLatin1Char('*'))) {
+        expected.chop(1);
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+        QVERIFY2(error.size() > expected.size() + 5, "the parser's message is missing");
+    } else {
+        QCOMPARE(error, expected);
+    }
+    QCOMPARE(digest(file), before);
+    QCOMPARE(QFileInfo(file).lastModified(), mtime);
+}
+
+void TestMedia::missingFile()
+{
+    Fixture f;
+    const QString file = f.dir.filePath(QStringLiteral("database/cache/media.xml"));
+    QString error;
+    QVERIFY(!f.load(false, file, error));
+    QVERIFY(error.startsWith(QStringLiteral("Can't open file %1: ").arg(file)));
+    QVERIFY(error.size() > file.size() + 20);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestMedia::loadFillsPanelCache()
+{
+    Fixture f;
+    const QString file = f.write(mediaXml(
+        "<cache:text id=\"5\" path=\"database/media/books/Fiction/b.fb2\" author=\"Lem\" title=\"Solaris\" page=\"212\"/>\n"
+        "<cache:text id=\"4\" path=\"database/media/books/a.lrf\" page=\"x\"/>\n"
+        "<cache:playlist id=\"6\" title=\"Fiction\"><cache:item id=\"5\"/></cache:playlist>\n"));
+    f.cache.insert(QStringLiteral("/stale"), BookInfo());
+    f.records.append(BookInfo());
+
+    QString error;
+    QVERIFY2(f.media.loadMediaXml(f.dir.path() + QStringLiteral("/"), f.dir.path() + QStringLiteral("/database/media/books"),
+                                  file, error),
+             qPrintable(error));
+    QVERIFY(f.media.isLoaded());
+    QVERIFY(!f.media.isSdCard());
+    QCOMPARE(f.media.deviceRoot(), f.dir.path());
+    QCOMPARE(f.media.booksRoot(), QStringLiteral("database/media/books"));
+    QCOMPARE(f.media.fileName(), file);
+    QCOMPARE(f.media.nextId(), 100);
+    QCOMPARE(f.media.firstBook().attribute(QStringLiteral("id")), QStringLiteral("5"));
+    QCOMPARE(f.media.container().tagName(), QStringLiteral("records"));
+
+    QCOMPARE(f.cache.size(), 2);
+    const BookInfo b = f.cache.value(f.dir.path() + QStringLiteral("/database/media/books/Fiction/b.fb2"));
+    QCOMPARE(b.path, QStringLiteral("database/media/books/Fiction/b.fb2"));
+    QCOMPARE(b.author, QStringLiteral("Lem"));
+    QCOMPARE(b.title, QStringLiteral("Solaris"));
+    QCOMPARE(b.pageCount, 212);
+    QVERIFY(b.inDatabase);
+    QVERIFY(!b.fromFile);
+    QCOMPARE(b.type, quint32(NotBook));
+    const BookInfo a = f.cache.value(f.dir.path() + QStringLiteral("/database/media/books/a.lrf"));
+    QCOMPARE(a.author, QStringLiteral("Unknown"));
+    QCOMPARE(a.title, QStringLiteral("Unknown"));
+    QCOMPARE(a.pageCount, 0);
+
+    QCOMPARE(f.records.size(), 2);
+    QCOMPARE(f.records.at(0).title, QStringLiteral("Solaris"));
+    QCOMPARE(f.records.at(1).path, QStringLiteral("database/media/books/a.lrf"));
+}
+
+void TestMedia::cacheXmlKeepsRecordList()
+{
+    Fixture f;
+    const QString file = f.write(cacheXml("<text id=\"3\" path=\"Sony Reader/books/a.epub\"/>\n", QByteArray()),
+                                 QStringLiteral("cache.xml"));
+    f.records.append(BookInfo());
+    QString error;
+    QVERIFY2(f.media.loadCacheXml(f.dir.path(), QStringLiteral("/Sony Reader/books"), file, error), qPrintable(error));
+    QVERIFY(f.media.isSdCard());
+    QCOMPARE(f.media.booksRoot(), QStringLiteral("Sony Reader/books"));
+    QCOMPARE(f.media.nextId(), int(Media::DefaultCacheNextId));
+    QCOMPARE(f.media.container().tagName(), QStringLiteral("cache"));
+    QCOMPARE(f.records.size(), 1);
+    QVERIFY(f.cache.contains(f.dir.path() + QStringLiteral("/Sony Reader/books/a.epub")));
+}
+
+void TestMedia::plainTextElementsAreNotBooksInMediaXml()
+{
+    Fixture f;
+    const QString file = f.write(mediaXml("<text id=\"2\" path=\"a.lrf\"/>\n"));
+    QString error;
+    QVERIFY2(f.load(false, file, error), qPrintable(error));
+    QVERIFY(f.cache.isEmpty());
+    QVERIFY(f.media.firstBook().isNull());
+    QCOMPARE(f.media.container().tagName(), QStringLiteral("records"));
+}
+
+void TestMedia::missingPathKeepsEarlierBooks()
+{
+    Fixture f;
+    const QString file = f.write(mediaXml("<cache:text id=\"2\" path=\"a.lrf\"/>\n"
+                                          "<cache:text id=\"3\" title=\"no path\"/>\n"
+                                          "<cache:text id=\"4\" path=\"c.lrf\"/>\n"));
+    QString error;
+    QVERIFY(!f.load(false, file, error));
+    QCOMPARE(error, QStringLiteral("File: %1<br>Line: 8 - missing path").arg(file));
+    QCOMPARE(f.cache.keys(), QStringList{f.dir.path() + QStringLiteral("/a.lrf")});
+}
+
+void TestMedia::otherEncoding()
+{
+    Fixture f;
+    const QString file = QStringLiteral(SHELFWISE_TEST_DATA "/readerdb/media_cp1251.xml");
+    QString error;
+    QVERIFY2(f.media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error), qPrintable(error));
+    QCOMPARE(f.media.encoding(), QStringLiteral("windows-1251"));
+    const BookInfo b = f.cache.value(QStringLiteral("/R/books/Пушкин/Онегин.fb2"));
+    QCOMPARE(b.author, QStringLiteral("Александр Пушкин"));
+    QCOMPARE(b.title, QStringLiteral("Евгений Онегин"));
+}
+
+void TestMedia::hundredThousandBooks()
+{
+    Fixture f;
+    QByteArray records;
+    records.reserve(100000 * 90);
+    for (int i = 0; i < 100000; ++i)
+        records += "<cache:text id=\"" + QByteArray::number(i + 2) + "\" path=\"b/" + QByteArray::number(i)
+            + ".fb2\" author=\"A\" title=\"T\"/>\n";
+    const QString file = f.write(mediaXml(records, 100002));
+    QString error;
+    QVERIFY2(f.load(false, file, error), qPrintable(error));
+    QCOMPARE(f.cache.size(), 100000);
+    QCOMPARE(f.records.size(), 100000);
+    QCOMPARE(f.media.newId(), 100002);
+}
+
+void TestMedia::newId_data()
+{
+    QTest::addColumn<bool>("sd");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("media.xml counts from nextID")
+        << false << mediaXml("<cache:text id=\"2\" path=\"a\"/>\n", 40) << QList<int>{40, 41, 42};
+    QTest::newRow("media.xml nextID below ids in use")
+        << false
+        << mediaXml("<cache:text id=\"5\" path=\"a\"/><cache:text id=\"6\" path=\"b\"/>"
+                    "<cache:playlist id=\"8\"><cache:item id=\"7\"/></cache:playlist>\n", 1)
+        << QList<int>{2, 3, 4, 7, 9};
+    QTest::newRow("media.xml nextID unreadable")
+        << false << QByteArray("<xdbLite nextID=\"abc\"><records><cache:library id=\"0\"/></records></xdbLite>")
+        << QList<int>{1, 2};
+    QTest::newRow("cache.xml without nextID skips ids in the file")
+        << true << cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"502\"><item id=\"503\"/></playlist>\n", QByteArray())
+        << QList<int>{501, 504, 505};
+    QTest::newRow("cache.xml nextID 500 with 500 and 501 in use")
+        << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"501\" path=\"b\"/>\n") << QList<int>{502, 503};
+}
+
+void TestMedia::newId()
+{
+    QFETCH(bool, sd);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, ids);
+    Fixture f;
+    const QString file = f.write(content);
+    QString error;
+    QVERIFY2(f.load(sd, file, error), qPrintable(error));
+    QList<int> got;
+    for (int i = 0; i < ids.size(); ++i)
+        got.append(f.media.newId());
+    QCOMPARE(got, ids);
+}
+
+void TestMedia::releasedIdsAreReusedOldestFirst()
+{
+    // Removes the first element of a kind the way the update does.
+    auto removeFirst = [](Media &m, Media::ElementKind kind) {
+        QDomElement e = m.elements(kind).first();
+        e.parentNode().removeChild(e);
+        return e;
+    };
+    Fixture f;
+    const QString file = f.write(mediaXml("<cache:text id=\"3\" path=\"a\"/><cache:playlist id=\"7\"/>"
+                                          "<cache:playlist title=\"no id\"/>\n", 20));
+    QString error;
+    QVERIFY2(f.load(false, file, error), qPrintable(error));
+    f.media.releaseCollection(removeFirst(f.media, Media::CollectionElement));
+    f.media.releaseRecord(removeFirst(f.media, Media::BookElement));
+    // A collection without "id" reads as 0, which the library still holds.
+    f.media.releaseCollection(removeFirst(f.media, Media::CollectionElement));
+    QCOMPARE(f.media.freeIds(), (QList<qint32>{7, 3, 0}));
+    QCOMPARE(f.media.newId(), 7);
+    QCOMPARE(f.media.newId(), 3);
+    QCOMPARE(f.media.newId(), 20);
+    QVERIFY(f.media.freeIds().isEmpty());
+
+    // cache.xml: a removed collection's id leaves usedIds; freed ids are not reused.
+    Fixture sd;
+    const QString cache = sd.write(cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"501\"><item id=\"500\"/></playlist>\n"),
+                                   QStringLiteral("cache.xml"));
+    QVERIFY2(sd.load(true, cache, error), qPrintable(error));
+    QCOMPARE(sd.media.usedIds(), (QList<qint32>{500, 501, 500}));
+    sd.media.releaseCollection(removeFirst(sd.media, Media::CollectionElement));
+    QCOMPARE(sd.media.usedIds(), (QList<qint32>{500, 500}));
+    sd.media.releaseRecord(removeFirst(sd.media, Media::BookElement));
+    QCOMPARE(sd.media.newId(), 501);
+    QCOMPARE(sd.media.newId(), 502);
+}
+
+void TestMedia::relativePath_data()
+{
+    QTest::addColumn<QString>("deviceRoot");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("drive letter") << "E:" << "E:/database/media/books/a.lrf" << "database/media/books/a.lrf";
+    QTest::newRow("mount path") << "/media/u/READER" << "/media/u/READER//books/a.lrf" << "books/a.lrf";
+    QTest::newRow("root given with slash") << "/media/u/READER/" << "/media/u/READER/a.lrf" << "a.lrf";
+    QTest::newRow("other drive") << "/media/u/READER" << "/home/u/a.lrf" << "/home/u/a.lrf";
+    QTest::newRow("sibling mount") << "/media/u/R" << "/media/u/R2/a.lrf" << "/media/u/R2/a.lrf";
+    QTest::newRow("case differs") << "/media/u/reader" << "/media/u/READER/a.lrf" << "/media/u/READER/a.lrf";
+    QTest::newRow("root filesystem") << "/" << "/books/a.lrf" << "books/a.lrf";
+}
+
+void TestMedia::relativePath()
+{
+    QFETCH(QString, deviceRoot);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    Fixture f;
+    const QString file = f.write(mediaXml(QByteArray()));
+    QString error;
+    QVERIFY2(f.media.loadMediaXml(deviceRoot, deviceRoot, file, error), qPrintable(error));
+    QCOMPARE(f.media.relativePath(path), expected);
+}
+
+void TestMedia::findBookIdAgreesWithIndex()
+{
+    Fixture f;
+    // Duplicate paths are legal; the first element wins.
+    const QString file = f.write(mediaXml("<cache:text id=\"4\" path=\"b/x.lrf\"/><cache:text id=\"9\" path=\"b/X.lrf\"/>"
+                                          "<cache:text id=\"5\" path=\"b/x.lrf\"/><cache:text id=\"6\" path=\"\"/>\n"));
+    QString error;
+    QVERIFY2(f.load(false, file, error), qPrintable(error));
+    const QHash<QString, qint32> index = f.media.bookIdIndex();
+    for (const QString &path : {QStringLiteral("b/x.lrf"), QStringLiteral("b/X.lrf"), QString(), QStringLiteral("nope")}) {
+        bool found = false;
+        const qint32 id = f.media.findBookId(path, &found);
+        QCOMPARE(found, index.contains(path));
+        QCOMPARE(id, index.value(path, 0));
+    }
+    QCOMPARE(index.value(QStringLiteral("b/x.lrf")), 4);
+    QCOMPARE(index.value(QStringLiteral("b/X.lrf")), 9);
+}
+
+void TestMedia::elementNames()
+{
+    QCOMPARE(Media::elementName(Media::BookElement, false), QStringLiteral("cache:text"));
+    QCOMPARE(Media::elementName(Media::EntryElement, true), QStringLiteral("item"));
+    QCOMPARE(Media::elementName(Media::ContainerElement, false), QStringLiteral("records"));
+    QCOMPARE(Media::elementName(Media::ContainerElement, true), QStringLiteral("cache"));
+    Fixture f;
+    const QString file = f.write(cacheXml("<text id=\"1\" path=\"a\"/>\n"), QStringLiteral("cache.xml"));
+    QString error;
+    QVERIFY(f.load(true, file, error));
+    QCOMPARE(f.media.elementName(Media::CollectionElement), QStringLiteral("playlist"));
+    QCOMPARE(f.media.fileKindName(), QStringLiteral("cache.xml"));
+}
+
+QTEST_GUILESS_MAIN(TestMedia)
+#include "tst_media.moc"
