@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 
 // Declarations of the subcommands; each is defined in its own file.
+int runInfoCommand(const QStringList &args);
 
 const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> commands = {
+        {"info", "type, author, title, size and date of book files", runInfoCommand},
     };
     return commands;
 }

@@ -1,0 +1,12 @@
+#include "books/booktooltip.h"
+#include "books/getbookinfo.h"
+
+QString bookToolTip(BookInfoCache &cache, const QString &dir, const QString &name)
+{
+    BookInfo info;
+    if (!getBookInfo(info, cache, dir + QLatin1Char('/') + name, bookType(name)))
+        return QString();
+    if (info.pageCount != 0)
+        return QStringLiteral("%1\n%2\nPage: %3").arg(info.author, info.title, QString::number(info.pageCount));
+    return QStringLiteral("%1\n%2").arg(info.author, info.title);
+}

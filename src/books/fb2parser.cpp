@@ -1,0 +1,128 @@
+#include "books/fb2parser.h"
+#include "books/bookinfo.h"
+#include "books/cappedbuffer.h"
+#include "core/logging.h"
+#include "zip/unzip.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+// Long enough for any real author or title; more text is dropped.
+constexpr int maxFieldLength = 64 * 1024;
+
+bool isZip(const QByteArray &content)
+{
+    return content.size() >= 4 && content.startsWith(QByteArrayLiteral("PK\x03\x04"));
+}
+
+} // namespace
+
+void FB2Parser::startDocument()
+{
+    m_author.clear();
+    m_title.clear();
+    m_stack.clear();
+    m_text.clear();
+    m_titleInfoDepth = 0;
+}
+
+bool FB2Parser::stackIs(std::initializer_list<const char *> path) const
+{
+    if (m_stack.size() != int(path.size()))
+        return false;
+    int i = 0;
+    for (const char *name : path) {
+        if (m_stack.at(i++) != QLatin1String(name))
+            return false;
+    }
+    return true;
+}
+
+bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &)
+{
+    m_stack.append(qName.toString());
+    m_text.clear();
+    if (m_titleInfoDepth == 0 && m_stack.size() == 3 && stackIs({"FictionBook", "description", "title-info"}))
+        m_titleInfoDepth = 3;
+    return true;
+}
+
+void FB2Parser::characters(QStringView text)
+{
+    if (m_titleInfoDepth > 0 && m_text.size() < maxFieldLength)
+        m_text += text.left(maxFieldLength - m_text.size());
+}
+
+bool FB2Parser::endElement(QStringView qName)
+{
+    if (m_stack.isEmpty() || m_stack.last() != qName) {
+        m_errorString = QStringLiteral("Closing element %1 while %2 is open")
+                            .arg(qName.toString(), m_stack.isEmpty() ? QStringLiteral("nothing") : m_stack.last());
+        return false;
+    }
+    if (m_titleInfoDepth > 0) {
+        if (stackIs({"FictionBook", "description", "title-info", "author", "first-name"})) {
+            m_author = m_text;
+        } else if (stackIs({"FictionBook", "description", "title-info", "author", "middle-name"})
+                   || stackIs({"FictionBook", "description", "title-info", "author", "last-name"})) {
+            if (m_author.size() < maxFieldLength)
+                m_author += QLatin1Char(' ') + m_text;
+        } else if (stackIs({"FictionBook", "description", "title-info", "book-title"})) {
+            m_title = m_text;
+        }
+        if (m_stack.size() == m_titleInfoDepth)
+            m_titleInfoDepth = 0;
+    }
+    m_stack.removeLast();
+    return true;
+}
+
+bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info)
+{
+    QByteArray xml;
+    if (isZip(content)) {
+        // The first member is the book, whatever its name.
+        auto *device = new QBuffer;
+        device->setData(content);
+        UnZip unzip;
+        if (unzip.open(device) != UnZipResult::Ok) {
+            qCDebug(lcBooks) << "Not a readable ZIP:" << fileName;
+            return false;
+        }
+        const QStringList names = unzip.entryNames();
+        if (names.isEmpty())
+            return false;
+        CappedBuffer out(maxFb2Bytes);
+        out.open(QIODevice::WriteOnly);
+        if (unzip.extractEntry(names.first(), &out) != UnZipResult::Ok) {
+            qCDebug(lcBooks) << "Cannot extract" << names.first() << "from" << fileName
+                             << (out.overflowed() ? "(larger than the cap)" : "");
+            return false;
+        }
+        xml = out.data();
+    } else {
+        xml = content;
+    }
+    FB2Parser parser;
+    FB2ErrorHandler errors(fileName);
+    if (!parseXml(xml, parser, errors))
+        return false;
+    info.author = parser.author();
+    info.title = parser.title();
+    return true;
+}
+
+bool readFb2Info(const QString &path, BookInfo &info)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > maxFb2Bytes) {
+        qCDebug(lcBooks) << "FB2 file too large:" << path;
+        return false;
+    }
+    const QByteArray content = file.read(maxFb2Bytes);
+    return readFb2Data(content, path, info);
+}

@@ -1,0 +1,65 @@
+#include "books/getbookinfo.h"
+#include "books/epubparser.h"
+#include "books/fb2parser.h"
+#include "books/lrfparser.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+bool readPlainInfo(const QString &path, BookInfo &info)
+{
+    info.author = QStringLiteral("Unknown");
+    const QString name = QFileInfo(path).fileName();
+    info.title = name.left(name.indexOf(QLatin1Char('.')));
+    return true;
+}
+
+QString formatBookDate(const QDateTime &time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+}
+
+bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type)
+{
+    if (type == NotBook)
+        return false;
+    const auto cached = cache.constFind(path);
+    if (cached != cache.constEnd()) {
+        info = *cached;
+        return true;
+    }
+    info.pageCount = 0;
+    bool ok = false;
+    switch (type) {
+    case Fb2:
+        ok = readFb2Info(path, info);
+        break;
+    case Lrf:
+        ok = readLrfInfo(path, info);
+        break;
+    case Pdf:
+    case Rtf:
+    case Txt:
+        ok = readPlainInfo(path, info);
+        break;
+    case Epub:
+        ok = readEpubInfo(path, info);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return false;
+    info.type = type;
+    const QFileInfo file(path);
+    info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
+    QDateTime modified = file.lastModified();
+    if (!modified.isValid())
+        modified = QDateTime::currentDateTime();
+    info.date = formatBookDate(modified);
+    info.fromFile = true;
+    cache.insert(path, info);
+    return true;
+}

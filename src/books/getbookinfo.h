@@ -1,0 +1,19 @@
+#pragma once
+// Reading a book file's metadata once per panel: getBookInfo consults the
+// panel's cache and otherwise calls the reader for the file's type.
+
+#include "books/bookinfo.h"
+
+class QDateTime;
+
+// Fills `info` (passed in with default values) for the file at `path` of the
+// given type; true when filled. Successful reads are stored in `cache`, and a
+// cached path is answered from there without looking at the file.
+bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type);
+
+// PDF, RTF and TXT: author "Unknown", title the name up to its first dot.
+bool readPlainInfo(const QString &path, BookInfo &info);
+
+// The form the reader's database and firmware use:
+// "ddd, dd MMM yyyy hh:mm:ss GMT" in UTC with English names.
+QString formatBookDate(const QDateTime &time);

@@ -1,0 +1,50 @@
+#pragma once
+// Callback interfaces for the streaming book-metadata parsers, and the driver
+// that feeds a QXmlStreamReader's tokens to them.
+
+#include <QString>
+#include <QStringView>
+
+class QByteArray;
+class QXmlStreamReader;
+
+// Receives the document as it streams by. A handler that wants the parse to
+// stop returns false and leaves its reason in errorString().
+class XmlContentHandler
+{
+public:
+    virtual ~XmlContentHandler() = default;
+    virtual void startDocument() { }
+    // `reader` is positioned on the start tag, for handlers that need attributes.
+    virtual bool startElement(QStringView qName, const QXmlStreamReader &reader) = 0;
+    virtual bool endElement(QStringView qName) = 0;
+    virtual void characters(QStringView text) = 0;
+    QString errorString() const { return m_errorString; }
+
+protected:
+    QString m_errorString;
+};
+
+// Parse problems are developer diagnostics: they go to the books log
+// category, naming the file so that a bad book can be found.
+class XmlErrorHandler
+{
+public:
+    explicit XmlErrorHandler(const QString &fileName = QString()) : m_fileName(fileName) { }
+    virtual ~XmlErrorHandler() = default;
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
+    void warning(qint64 line, qint64 column, const QString &message) const;
+    void error(qint64 line, qint64 column, const QString &message) const;
+    void fatalError(qint64 line, qint64 column, const QString &message) const;
+    QString errorString() const { return QString(); }
+
+private:
+    void report(qint64 line, qint64 column, const QString &message) const;
+    QString m_fileName;
+};
+
+// Parses the whole of `data` (encoding from its byte order mark or XML
+// declaration). True when the document was well formed and no handler
+// callback stopped it.
+bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlErrorHandler &errors);
