@@ -8,13 +8,7 @@
 #include "platform/drives.h"
 #include "ui/messageboxprompt.h"
 
-#if __has_include("readerdb/media.h")
 #include "readerdb/media.h"
-#else
-class Media
-{
-};
-#endif
 
 #include <QAbstractButton>
 #include <QAction>
@@ -153,7 +147,11 @@ bool FPanel::cd(const QString &dir, bool force)
     QString resolved = directory.absolutePath();
     if (!dir.isEmpty() && dir != QLatin1String("."))
         resolved = directory.absoluteFilePath(dir);
-    const QFileInfo info(resolved);
+    QFileInfo info(resolved);
+    // Out of a directory that vanished while listed: "gone/.." no longer
+    // resolves on disk, but its parent may still be there.
+    if (!info.isDir())
+        info.setFile(QDir::cleanPath(resolved));
     if (!info.isDir())
         return false;
     QString target = info.canonicalFilePath();
@@ -189,18 +187,24 @@ void FPanel::setCollectionName(const QString &path)
 
 void FPanel::pathChosen(const QString &text)
 {
-    // The combo reports a choice twice (edit text and activation) and every
-    // keystroke typed into it: only a real directory other than the listed
-    // one is worth a cd, and a declined question is not asked again for
-    // the same choice.
-    if (text == currentPath || text == m_declinedPath)
+    // The combo reports a choice twice (edit text, then activation) and every
+    // keystroke typed into it: only a real directory other than the listed one
+    // is worth a cd, and a question just declined is not asked again for the
+    // same choice.
+    if (text.isEmpty())
         return;
-    if (!QFileInfo(directory.absoluteFilePath(text)).isDir())
+    const QFileInfo info(directory.absoluteFilePath(text));
+    if (!info.isDir())
+        return;
+    QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        target = QDir::cleanPath(info.absoluteFilePath());
+    if (target == currentPath || (orderChanged && target == m_declinedPath))
         return;
     const bool wasChanged = orderChanged;
-    if (cd(text, false) || !wasChanged || !orderChanged)
+    if (cd(text) || !wasChanged || !orderChanged)
         return;
-    m_declinedPath = text;
+    m_declinedPath = target;
     QTimer::singleShot(0, this, [this] { m_declinedPath.clear(); });
     if (pathCombo) {
         const QSignalBlocker blocker(pathCombo);

@@ -1,0 +1,512 @@
+// Listing, navigation, colours and free-space text of a file panel, driven
+// without a main window.
+
+#include "core/settings.h"
+#include "panels/fpanel.h"
+#include "scriptedprompt.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+void makeFile(const QString &path, const QByteArray &data = QByteArray())
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(data);
+}
+
+QStringList texts(const FPanel &panel)
+{
+    QStringList out;
+    for (int row = 0; row < panel.count(); ++row)
+        out << panel.item(row)->text();
+    return out;
+}
+
+// A panel with the controls it would get from the window, and a scripted prompt.
+struct Fixture
+{
+    ScriptedPrompt prompt;
+    QLabel title, freeSpace, nameLabel;
+    QComboBox combo;
+    QPushButton root, up, revert;
+    QLineEdit name;
+    QPushButton fkey1, fkey2;
+    FPanel panel;
+
+    Fixture()
+    {
+        combo.setEditable(true);
+        PanelControls c;
+        c.titleLabel = &title;
+        c.freeLabel = &freeSpace;
+        c.pathCombo = &combo;
+        c.rootButton = &root;
+        c.upButton = &up;
+        c.revertButton = &revert;
+        c.nameLabel = &nameLabel;
+        c.nameEdit = &name;
+        c.functionKeyButtons = {&fkey1, &fkey2};
+        panel.setPrompt(&prompt);
+        panel.wire(c);
+    }
+};
+
+} // namespace
+
+class TestFPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        settings().resetSettingsToDefaults();
+        settings().compileRules();
+    }
+
+    void orderFilePlacement()
+    {
+        QTemporaryDir tmp;
+        const QString d = tmp.path();
+        QDir(d).mkdir(QStringLiteral("a"));
+        QDir(d).mkdir(QStringLiteral("z"));
+        makeFile(d + QStringLiteral("/b.fb2"));
+        makeFile(d + QStringLiteral("/c.txt"));
+        makeFile(d + QStringLiteral("/index.order"), "b.fb2\na\nindex.name\nmissing.epub\nb.fb2\n");
+
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(texts(f.panel), QStringList({"..", "z", "b.fb2", "a", "c.txt"}));
+        QCOMPARE(f.panel.currentPath, QDir(d).canonicalPath());
+        QCOMPARE(f.panel.currentRow(), 0);
+        auto *a = f.panel.panelItem(3);
+        QVERIFY(a);
+        QVERIFY(a->isDir());
+        QCOMPARE(a->fileInfo().fileName(), QStringLiteral("a"));
+        QVERIFY(f.prompt.boxes.isEmpty());
+    }
+
+    void orderFileForms_data()
+    {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QStringList>("expected");
+        // Entries: directory d, files x, y, w.
+        QTest::newRow("crlf, blanks, bom") << QByteArray("\xEF\xBB\xBFy\r\n  x  \r\n") << QStringList{"..", "d", "y", "x", "w"};
+        QTest::newRow("dot entries ignored") << QByteArray(".\n..\ny\n") << QStringList{"..", "d", "y", "w", "x"};
+        QTest::newRow("invalid utf-8 line") << QByteArray("\xff\xfe\x80zz\ny\n\xc3\x28\nx\n") << QStringList{"..", "d", "y", "x", "w"};
+        QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'q') + "\ny\n" << QStringList{"..", "d", "y", "w", "x"};
+        QTest::newRow("no line end at all") << QByteArray("x") << QStringList{"..", "d", "x", "w", "y"};
+        QTest::newRow("nul bytes") << QByteArray("y\0x\n", 4) << QStringList{"..", "d", "w", "x", "y"};
+    }
+
+    void orderFileForms()
+    {
+        QFETCH(QByteArray, order);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tmp;
+        const QString d = tmp.path();
+        QDir(d).mkdir(QStringLiteral("d"));
+        for (const char *n : {"x", "y", "w"})
+            makeFile(d + QLatin1Char('/') + QLatin1String(n));
+        makeFile(d + QStringLiteral("/index.order"), order);
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(texts(f.panel), expected);
+    }
+
+    void hiddenFiles_data()
+    {
+        QTest::addColumn<QString>("hide");
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QStringList>("expected");
+        // Entries: .dot, x.tmp, X.TMP, keep.fb2, index.name, directory .git.
+        QTest::newRow("defaults") << QStringLiteral(".*,*.tmp") << QByteArray()
+                                  << QStringList{"..", ".git", "keep.fb2"};
+        QTest::newRow("ordered entries are not hidden")
+            << QStringLiteral(".*,*.tmp") << QByteArray("x.tmp\n.dot\n")
+            << QStringList{"..", ".git", "x.tmp", ".dot", "keep.fb2"};
+        QTest::newRow("nothing hidden") << QString() << QByteArray()
+                                        << QStringList{"..", ".git", ".dot", "X.TMP", "keep.fb2", "x.tmp"};
+        QTest::newRow("empty parts dropped") << QStringLiteral(",,*.fb2,") << QByteArray()
+                                             << QStringList{"..", ".git", ".dot", "X.TMP", "x.tmp"};
+        QTest::newRow("invalid pattern hides nothing")
+            << QStringLiteral("[abc,*.TMP") << QByteArray()
+            << QStringList{"..", ".git", ".dot", "keep.fb2"};
+    }
+
+    void hiddenFiles()
+    {
+        QFETCH(QString, hide);
+        QFETCH(QByteArray, order);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tmp;
+        const QString d = tmp.path();
+        QDir(d).mkdir(QStringLiteral(".git"));
+        for (const char *n : {".dot", "x.tmp", "X.TMP", "keep.fb2", "index.name"})
+            makeFile(d + QLatin1Char('/') + QLatin1String(n));
+        if (!order.isEmpty())
+            makeFile(d + QStringLiteral("/index.order"), order);
+        settings().hide_files = hide;
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(texts(f.panel), expected);
+    }
+
+    void fileSystemRoot()
+    {
+        Fixture f;
+        QVERIFY(f.panel.cd(QStringLiteral("/")));
+        const QStringList names = texts(f.panel);
+        QVERIFY(!names.contains(QStringLiteral(".")));
+        QVERIFY(!names.contains(QStringLiteral("..")));
+        QVERIFY(f.panel.isRoot());
+        QVERIFY(!f.root.isEnabled());
+        QVERIFY(!f.up.isEnabled());
+        QVERIFY(f.panel.cd(QStringLiteral("/tmp")));
+        QVERIFY(f.root.isEnabled());
+        QVERIFY(f.up.isEnabled());
+    }
+
+    void cdRefusals()
+    {
+        QTemporaryDir tmp;
+        const QString d = QDir(tmp.path()).canonicalPath();
+        QDir(d).mkpath(QStringLiteral("dev/books"));
+        QDir(d).mkpath(QStringLiteral("device2"));
+        makeFile(d + QStringLiteral("/file.txt"));
+
+        Fixture f;
+        QVERIFY(f.panel.cd(d + QStringLiteral("/dev/books")));
+        f.panel.deviceRoot = d + QStringLiteral("/dev");
+        const QString before = f.panel.currentPath;
+
+        // A file, a missing path, a sibling whose name merely starts like the
+        // device root, and the device root's parent: all refused silently.
+        QVERIFY(!f.panel.cd(d + QStringLiteral("/file.txt")));
+        QVERIFY(!f.panel.cd(d + QStringLiteral("/missing")));
+        QVERIFY(!f.panel.cd(d + QStringLiteral("/device2")));
+        QVERIFY(!f.panel.cd(d));
+        QCOMPARE(f.panel.currentPath, before);
+        QVERIFY(f.prompt.boxes.isEmpty());
+
+        // Inside the device, and with force anywhere.
+        QVERIFY(f.panel.cd(QStringLiteral("..")));
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/dev"));
+        QVERIFY(f.panel.cd(d + QStringLiteral("/device2"), true));
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/device2"));
+    }
+
+    void cdConfirmation()
+    {
+        QTemporaryDir tmp;
+        const QString d = QDir(tmp.path()).canonicalPath();
+        QDir(d).mkdir(QStringLiteral("sub"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        f.panel.setOrderChanged(true);
+
+        // No: refused, even for the directory already shown.
+        f.prompt.answers << UserPrompt::No << UserPrompt::No;
+        QVERIFY(!f.panel.cd(QStringLiteral("sub")));
+        QVERIFY(!f.panel.cd(d));
+        QCOMPARE(f.panel.currentPath, d);
+        QVERIFY(f.panel.orderChanged);
+        QCOMPARE(f.prompt.boxes.size(), 2);
+        QCOMPARE(f.prompt.boxes[0].title, QStringLiteral("cd confirmation"));
+        QCOMPARE(f.prompt.boxes[0].text,
+                 QStringLiteral("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to "
+                                "<br><b><font color=#0000ff>sub</font></b><br><br>Some changes in the "
+                                "old directory are exist.<br>Do you want to discard them and continue ?")
+                     .arg(d));
+
+        // Yes: the changes are dropped and the panel moves.
+        f.prompt.answers << UserPrompt::Yes;
+        QVERIFY(f.panel.cd(QStringLiteral("sub")));
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/sub"));
+        QVERIFY(!f.panel.orderChanged);
+        QCOMPARE(f.prompt.boxes.size(), 3);
+    }
+
+    void cdSameDirectoryKeepsListing()
+    {
+        QTemporaryDir tmp;
+        Fixture f;
+        QVERIFY(f.panel.cd(tmp.path()));
+        makeFile(tmp.path() + QStringLiteral("/late.txt"));
+        QVERIFY(f.panel.cd(QStringLiteral(".")));
+        QVERIFY(f.panel.cd(QString()));
+        QVERIFY(!texts(f.panel).contains(QStringLiteral("late.txt")));
+        f.panel.refresh();
+        QVERIFY(texts(f.panel).contains(QStringLiteral("late.txt")));
+    }
+
+    void activationAndUp()
+    {
+        QTemporaryDir tmp;
+        const QString d = QDir(tmp.path()).canonicalPath();
+        for (const char *n : {"a", "m", "z"})
+            QDir(d).mkdir(QLatin1String(n));
+        makeFile(d + QStringLiteral("/m/f.txt"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        f.panel.action(f.panel.item(2)); // "m"
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/m"));
+        QCOMPARE(texts(f.panel), QStringList({"..", "f.txt"}));
+
+        f.panel.action(f.panel.item(1)); // a file: nothing happens
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/m"));
+
+        f.panel.action(f.panel.item(0)); // ".."
+        QCOMPARE(f.panel.currentPath, d);
+        QCOMPARE(f.panel.currentItem()->text(), QStringLiteral("m"));
+
+        QVERIFY(f.panel.cd(QStringLiteral("z")));
+        f.panel.cdUp();
+        QCOMPARE(f.panel.currentItem()->text(), QStringLiteral("z"));
+    }
+
+    void collectionName_data()
+    {
+        QTest::addColumn<QByteArray>("nameFile");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trimmed first line") << QByteArray("  My books  \nsecond") << true << QStringLiteral("My books");
+        QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("shelf");
+        QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("shelf");
+        QTest::newRow("blank first line") << QByteArray("   \nx") << true << QString();
+    }
+
+    void collectionName()
+    {
+        QFETCH(QByteArray, nameFile);
+        QFETCH(bool, present);
+        QFETCH(QString, expected);
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + QStringLiteral("/shelf");
+        QDir().mkdir(d);
+        if (present)
+            makeFile(d + QStringLiteral("/index.name"), nameFile);
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(f.name.text(), expected);
+        // Putting the name into the editor does not count as a change.
+        QVERIFY(!f.panel.orderChanged);
+        QVERIFY(f.name.isEnabled());
+        // Typing into it does.
+        f.name.setText(expected + QStringLiteral("!"));
+        QVERIFY(f.panel.orderChanged);
+    }
+
+    void marksAndRefresh()
+    {
+        QTemporaryDir tmp;
+        const QString d = tmp.path();
+        makeFile(d + QStringLiteral("/keep"));
+        makeFile(d + QStringLiteral("/gone"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        f.panel.markedNames = {QStringLiteral("keep"), QStringLiteral("gone")};
+        QFile::remove(d + QStringLiteral("/gone"));
+        f.panel.setOrderChanged(true);
+        f.panel.refresh();
+        QCOMPARE(f.panel.markedNames, QSet<QString>({QStringLiteral("keep")}));
+        // A refresh does not reset the unsaved-changes flag.
+        QVERIFY(f.panel.orderChanged);
+    }
+
+    void colours()
+    {
+        QTemporaryDir tmp;
+        makeFile(tmp.path() + QStringLiteral("/a"));
+        makeFile(tmp.path() + QStringLiteral("/b"));
+        Fixture f;
+        QVERIFY(f.panel.cd(tmp.path()));
+        f.panel.setActive(true);
+        const Settings &s = settings();
+        QListWidgetItem *cur = f.panel.item(0);
+        QListWidgetItem *other = f.panel.item(2);
+        f.panel.markedNames.insert(other->text());
+        f.panel.colourItem(other);
+        QCOMPARE(cur->foreground().color(), s.reg_bg_color); // cursor bar: exchanged
+        QCOMPARE(cur->background().color(), s.reg_fg_color);
+        QCOMPARE(other->foreground().color(), s.sel_fg_color);
+        QCOMPARE(other->background().color(), s.sel_bg_color);
+
+        f.panel.setActive(false);
+        QCOMPARE(other->foreground().color(), s.nf_sel_fg_color);
+        QCOMPARE(f.panel.palette().color(QPalette::Base), s.nf_reg_bg_color);
+        // A changed setting shows at the next colouring.
+        settings().nf_sel_fg_color = QColor(1, 2, 3);
+        f.panel.colourItem(other);
+        QCOMPARE(other->foreground().color(), QColor(1, 2, 3));
+
+        f.panel.setOrderChanged(true);
+        QCOMPARE(f.title.palette().color(QPalette::Active, QPalette::Window), s.ord_changed_color);
+        f.panel.setOrderChanged(false);
+        QCOMPARE(f.title.palette().color(QPalette::Inactive, QPalette::Window), s.ord_unchanged_color);
+        QCOMPARE(f.title.text(), QStringLiteral("Local Files"));
+    }
+
+    void currentEntryReported()
+    {
+        QTemporaryDir tmp;
+        makeFile(tmp.path() + QStringLiteral("/a"));
+        makeFile(tmp.path() + QStringLiteral("/b"));
+        Fixture f;
+        QSignalSpy spy(&f.panel, &FPanel::infoReq);
+        QVERIFY(f.panel.cd(tmp.path()));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.last().at(2).toString(), QStringLiteral(".."));
+        f.panel.setCurrentRow(2);
+        QCOMPARE(spy.last().at(1).toString(), f.panel.currentPath);
+        QCOMPARE(spy.last().at(2).toString(), QStringLiteral("b"));
+        // The cursor bar moved: the old row has its normal colours again.
+        QCOMPARE(f.panel.item(0)->background().color(), settings().reg_bg_color);
+        QCOMPARE(f.panel.item(2)->background().color(), settings().reg_fg_color);
+    }
+
+    void focusEnablesFunctionKeys()
+    {
+        Fixture f;
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&f.panel, &out);
+        QVERIFY(!f.fkey1.isEnabled());
+        QVERIFY(!f.fkey2.isEnabled());
+        QVERIFY(!f.panel.active);
+        QCoreApplication::sendEvent(&f.panel, &in);
+        QVERIFY(f.fkey1.isEnabled());
+        QVERIFY(f.fkey2.isEnabled());
+        QVERIFY(f.panel.active);
+    }
+
+    void formatSize_data()
+    {
+        QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<QString>("expected");
+        const quint64 K = 1024, M = K * K, G = M * K, T = G * K;
+        QTest::newRow("zero") << quint64(0) << QStringLiteral("0B");
+        QTest::newRow("1024") << K << QStringLiteral("1024B");
+        QTest::newRow("1025") << K + 1 << QStringLiteral("1.0K");
+        QTest::newRow("1 MiB") << M << QStringLiteral("1024.0K");
+        QTest::newRow("1 GiB") << G << QStringLiteral("1024.0M");
+        QTest::newRow("1.5 GiB") << G + G / 2 << QStringLiteral("1.5G");
+        QTest::newRow("1 TiB") << T << QStringLiteral("1024.0G");
+        QTest::newRow("2 TiB") << 2 * T << QStringLiteral("2.0T");
+        QTest::newRow("largest") << ~quint64(0) << QStringLiteral("16777216.0T");
+    }
+
+    void formatSize()
+    {
+        QFETCH(quint64, bytes);
+        QFETCH(QString, expected);
+        const int digits = expected.indexOf(QRegularExpression(QStringLiteral("[BKMGT]$")));
+        QCOMPARE(FPanel::formatSize(bytes),
+                 QStringLiteral("<font color=#0000ff>%1</font>%2").arg(expected.left(digits), expected.mid(digits)));
+    }
+
+    void freeSpaceLabel()
+    {
+        QTemporaryDir tmp;
+        Fixture f;
+        QVERIFY(f.panel.cd(tmp.path()));
+        QVERIFY(f.freeSpace.text().contains(QStringLiteral("<font color=#0000ff>")));
+        QVERIFY(f.freeSpace.text().contains(QLatin1Char('/')));
+        // A panel that never listed anything shows the failure form.
+        FPanel lone;
+        QLabel label;
+        PanelControls c;
+        c.freeLabel = &label;
+        lone.wire(c);
+        lone.updateFreeSpace();
+        QCOMPARE(label.text(), QStringLiteral(" <font color=#0000ff>0</font>B/<font color=#0000ff>0</font>B"));
+    }
+
+    void pathCombo()
+    {
+        QTemporaryDir tmp;
+        const QString d = QDir(tmp.path()).canonicalPath();
+        QDir(d).mkdir(QStringLiteral("sub"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(f.combo.currentText(), d);
+        QVERIFY(f.combo.findText(d) >= 0);
+
+        // Typing a path that does not exist, letter by letter: nothing moves.
+        f.panel.setOrderChanged(true);
+        const QString typed = d + QStringLiteral("/nowhere/at/all");
+        for (int i = 1; i <= typed.size(); ++i)
+            f.combo.setEditText(typed.left(i));
+        QCOMPARE(f.panel.currentPath, d);
+        // Only prefixes that are real directories ("/", "/tmp") asked, once each.
+        QVERIFY(f.prompt.boxes.size() <= d.count(QLatin1Char('/')));
+        for (const auto &box : std::as_const(f.prompt.boxes))
+            QCOMPARE(box.title, QStringLiteral("cd confirmation"));
+        const int asked = f.prompt.boxes.size();
+
+        // A real directory chosen while changes are pending: one question, not two.
+        f.prompt.answers.clear();
+        f.prompt.answers << UserPrompt::No;
+        f.combo.addItem(d + QStringLiteral("/sub"));
+        f.combo.setCurrentIndex(f.combo.count() - 1);
+        Q_EMIT f.combo.textActivated(d + QStringLiteral("/sub"));
+        QCOMPARE(f.prompt.boxes.size(), asked + 1);
+        QCOMPARE(f.panel.currentPath, d);
+        QCOMPARE(f.combo.currentText(), d);
+
+        f.panel.setOrderChanged(false);
+        f.combo.setEditText(d + QStringLiteral("/sub"));
+        QCOMPARE(f.panel.currentPath, d + QStringLiteral("/sub"));
+    }
+
+    void vanishingDirectory()
+    {
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + QStringLiteral("/gone");
+        QDir().mkpath(d + QStringLiteral("/inner"));
+        makeFile(d + QStringLiteral("/f.txt"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QVERIFY(QDir(d).removeRecursively());
+        f.panel.refresh();
+        QCOMPARE(f.panel.count(), 0);
+        QCOMPARE(f.panel.currentItem(), nullptr);
+        QVERIFY(f.prompt.boxes.isEmpty());
+        // The way out still works.
+        f.panel.cdUp();
+        QCOMPARE(f.panel.currentPath, QDir(tmp.path()).canonicalPath());
+        QVERIFY(!texts(f.panel).contains(QStringLiteral("gone")));
+    }
+
+    void unreadableDirectory()
+    {
+        if (geteuid() == 0)
+            QSKIP("permissions do not stop root");
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + QStringLiteral("/locked");
+        QDir().mkpath(d);
+        makeFile(d + QStringLiteral("/f.txt"));
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QFile::setPermissions(d, QFileDevice::Permissions());
+        f.panel.refresh();
+        QVERIFY(!texts(f.panel).contains(QStringLiteral("f.txt")));
+        QVERIFY(f.prompt.boxes.isEmpty());
+        QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+QTEST_MAIN(TestFPanel)
+#include "tst_fpanel.moc"
