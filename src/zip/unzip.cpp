@@ -137,11 +137,13 @@ UnZipResult UnZipPrivate::locateEndRecord()
         return UnZipResult::ReadError;
 
     // Prefer the last record whose comment ends exactly at the end of the
-    // file: a record-like run of bytes inside a comment does not pass that.
+    // file and whose directory lies before it: record-like bytes inside a
+    // comment rarely pass both.
+    const qint64 tailStart = size - tailSize;
     qint64 exact = -1;
     qint64 loose = -1;
     for (qint64 p = tailSize - EndRecordSize; p >= 0 && exact < 0; --p) {
-        if (get32(tail + p) != EndRecordSignature)
+        if (get32(tail + p) != EndRecordSignature || get32(tail + p + 16) > tailStart + p)
             continue;
         if (loose < 0)
             loose = p;
