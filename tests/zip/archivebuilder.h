@@ -42,5 +42,5 @@ struct RawArchive
 RawArchive buildArchive(const QList<RawMember> &members, const QByteArray &comment = QByteArray());
 
 // Raw deflate (no zlib header), as ZIP stores it.
-QByteArray rawDeflate(const QByteArray &data, int level = 6);
+QByteArray rawDeflate(const QByteArray &data, int level = 6, int strategy = 0);
 quint32 crc32Of(const QByteArray &data);
