@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 
 // Declarations of the subcommands; each is defined in its own file.
+int runDevicesCommand(const QStringList &args);
 int runInfoCommand(const QStringList &args);
 
 const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> commands = {
+        {"devices", "drives holding a reader database, and whether it loads", runDevicesCommand},
         {"info", "type, author, title, size and date of book files", runInfoCommand},
     };
     return commands;

@@ -1,0 +1,78 @@
+// `shelfwise devices [--device DIR]...`: which drives hold a reader database
+// and whether it loads, so a user sees at once why the reader is not found.
+
+#include "app/cli.h"
+#include "core/settings.h"
+#include "platform/drives.h"
+#include "readerdb/devicefinder.h"
+#include "readerdb/media.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+// One field of a tab-separated line: the loader's rich-text message flattened.
+QString field(QString text)
+{
+    text.replace(QLatin1String("<br>"), QLatin1String("; "));
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+void write(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+} // namespace
+
+int runDevicesCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists the drives holding a reader database, in search order, one tab-separated line each:\n"
+        "drive, kind, database file, book root, and \"loaded\" or \"not loaded: \" with the reason.\n"
+        "Exit code 0 when at least one database loaded, 1 otherwise."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("device"),
+                      QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+                      QStringLiteral("DIR")});
+    parser.process(QStringList{QStringLiteral("shelfwise devices")} + args);
+
+    settings().loadSettings();
+    for (const QString &dir : parser.values(QStringLiteral("device")))
+        Platform::addExtraDrive(dir);
+
+    QStringList drives;
+    for (const DriveInfo &d : Platform::drives())
+        drives.append(d.text);
+    const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
+    if (found.isEmpty()) {
+        write(stderr, QStringLiteral("No reader database (%1 or %2) on: %3\n")
+                          .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
+                               drives.join(QStringLiteral(", "))));
+        return 1;
+    }
+
+    bool anyLoaded = false;
+    for (const DeviceCandidate &c : found) {
+        const QString root = DeviceFinder::rootPath(c.drive, DeviceFinder::bookRootSetting(c.isSd));
+        BookInfoCache cache;
+        QList<BookInfo> records;
+        Media media(cache, records);
+        QString error;
+        const bool loaded = DeviceFinder::loadDatabase(media, c, root, error);
+        anyLoaded = anyLoaded || loaded;
+        const QStringList line = {field(c.drive), DeviceFinder::kindText(c.isSd), field(c.mediaFile), field(root),
+                                  loaded ? QStringLiteral("loaded") : QStringLiteral("not loaded: ") + field(error)};
+        write(stdout, line.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    }
+    return anyLoaded ? 0 : 1;
+}

@@ -1,0 +1,109 @@
+// The panel's side of the device search: opening the reader found on the
+// machine's drives in this panel, and letting it go after an eject.
+
+#include "panels/deviceselect.h"
+#include "panels/fpanel.h"
+
+#include "platform/drives.h"
+#include "readerdb/devicefinder.h"
+#include "readerdb/media.h"
+
+#include <QAction>
+#include <QIcon>
+
+namespace {
+
+QIcon deviceIcon(bool isSd)
+{
+    return QIcon(isSd ? QStringLiteral(":/icons/Graphics/SD.png") : QStringLiteral(":/icons/Graphics/shelfkeeper.png"));
+}
+
+// The search's view of one panel.
+class PanelDeviceHost : public DeviceHost
+{
+public:
+    explicit PanelDeviceHost(FPanel &panel) : m_panel(panel) {}
+
+    QString selectDevice(const QList<DeviceCandidate> &candidates) override
+    {
+        DeviceSelect dialog(&m_panel);
+        for (const DeviceCandidate &c : candidates)
+            dialog.addDevice(deviceIcon(c.isSd), c.drive);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedDevice;
+    }
+
+    void setDevice(const DeviceCandidate &c) override
+    {
+        m_panel.deviceRoot = c.drive;
+        m_panel.mediaFile = c.mediaFile;
+        m_panel.mode = c.isSd ? SdCard : InternalMemory;
+    }
+
+    bool enterDirectory(const QString &path) override
+    {
+        if (!m_panel.cd(path, false))
+            return false;
+        // cd also answers true when it stayed where it was.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return !canonical.isEmpty() && canonical == m_panel.currentPath;
+    }
+
+    Media &replaceMedia() override
+    {
+        m_panel.media.reset();
+        m_panel.media = std::make_unique<Media>(m_panel.bookInfoCache, m_panel.recordList);
+        m_panel.media->setPrompt(&m_panel.prompt());
+        return *m_panel.media;
+    }
+
+    void setEjectKind(bool isSd) override
+    {
+        if (!m_panel.umountAction)
+            return;
+        m_panel.umountAction->setText(isSd ? QStringLiteral("U&mount SD card") : FPanel::tr("U&mount Sony eBook"));
+        m_panel.umountAction->setIcon(deviceIcon(isSd));
+    }
+
+    void setDeviceActionsEnabled(bool enabled) override
+    {
+        if (m_panel.umountAction)
+            m_panel.umountAction->setEnabled(enabled);
+        if (m_panel.scanAction)
+            m_panel.scanAction->setEnabled(enabled);
+    }
+
+private:
+    FPanel &m_panel;
+};
+
+} // namespace
+
+bool FPanel::findDevice(bool *ok)
+{
+    QStringList drives;
+    for (const DriveInfo &d : Platform::drives())
+        drives.append(d.text);
+    PanelDeviceHost host(*this);
+    return ::findDevice(host, prompt(), drives, ok);
+}
+
+bool FPanel::findDevice()
+{
+    return findDevice(nullptr);
+}
+
+void FPanel::detachDevice(const QString &root)
+{
+    media.reset();
+    mediaFile.clear();
+    deviceRoot = root;
+    setFilesystemMode();
+    if (umountAction) {
+        umountAction->setText(tr("U&mount"));
+        umountAction->setEnabled(false);
+    }
+    if (scanAction)
+        scanAction->setEnabled(false);
+}

@@ -1,0 +1,48 @@
+#include "panels/deviceselect.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariant>
+
+namespace {
+// The device text kept apart from the button's label, where '&' means a mnemonic.
+const char *const kDeviceProperty = "shelfwiseDevice";
+}
+
+DeviceSelect::DeviceSelect(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Select device"));
+    auto *grid = new QGridLayout(this);
+    auto *label = new QLabel(QStringLiteral("There are a few devices which are<br>suitable for collection "
+                                            "management.<br><b><center>Please select one of them.</center></b><br>"),
+                             this);
+    grid->addWidget(label, 0, 0);
+
+    m_devices = new QDialogButtonBox(Qt::Vertical, this);
+    m_devices->setObjectName(QStringLiteral("devices"));
+    grid->addWidget(m_devices, 1, 0, Qt::AlignHCenter);
+
+    auto *cancelBox = new QDialogButtonBox(QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    grid->addWidget(cancelBox, 2, 0);
+
+    connect(m_devices, &QDialogButtonBox::clicked, this, &DeviceSelect::clicked);
+    connect(cancelBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void DeviceSelect::addDevice(const QIcon &icon, const QString &text)
+{
+    auto *button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    button->setProperty(kDeviceProperty, text);
+    m_devices->addButton(button, QDialogButtonBox::ActionRole);
+}
+
+void DeviceSelect::clicked(QAbstractButton *b)
+{
+    const QVariant device = b->property(kDeviceProperty);
+    selectedDevice = device.isValid() ? device.toString() : b->text();
+    accept();
+}
