@@ -1,11 +1,77 @@
 #include "app/entry.h"
 #include "app/cli.h"
+#include "app/shelfkeeper.h"
+
+#include "platform/drives.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextStream>
-#include <cstdio>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own texts (standard buttons, file dialogs) in the user's language.
+void installQtTranslator(QApplication &app, QTranslator &translator)
+{
+    const QString name = QStringLiteral("qt_") + QLocale::system().name();
+    if (translator.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
+// The program's texts: shelfwise_<locale>.qm in the working directory, or
+// else beside the executable (where the build puts it).
+void installOwnTranslator(QApplication &app, QTranslator &translator)
+{
+    const QString name = QStringLiteral("shelfwise_") + QLocale::system().name();
+    if (translator.load(name) || translator.load(name, QCoreApplication::applicationDirPath()))
+        app.installTranslator(&translator);
+}
+
+int runWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("shelfwise"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Two-panel file manager for the Sony Reader PRS-650."));
+    parser.addHelpOption();
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Open a demo reader made in a temporary directory."));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("Offer DIR as a drive to the reader search (repeatable)."),
+                                    QStringLiteral("DIR"));
+    parser.addOption(demo);
+    parser.addOption(device);
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "Unknown command: " << parser.positionalArguments().constFirst() << "\n\n"
+                            << cliHelpText();
+        return 2;
+    }
+    const QStringList devices = parser.values(device);
+    for (const QString &dir : devices)
+        Platform::addExtraDrive(QDir(dir).absolutePath());
+
+    QTranslator qtTranslator;
+    QTranslator ownTranslator;
+    installQtTranslator(app, qtTranslator);
+    installOwnTranslator(app, ownTranslator);
+
+    int code = 0;
+    {
+        shelfkeeper window;
+        window.showAndStart();
+        code = app.exec();
+    }
+    return code;
+}
+
+} // namespace
 
 int shelfwiseMain(int argc, char **argv)
 {
@@ -22,9 +88,5 @@ int shelfwiseMain(int argc, char **argv)
             return command->run(args);
         }
     }
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Shelfwise"));
-    window.show();
-    return app.exec();
+    return runWindow(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "panels/fpanel.h"
 
+#include "books/booktooltip.h"
 #include "core/booktype.h"
 #include "core/logging.h"
 #include "core/orderfile.h"
@@ -459,7 +460,11 @@ void FPanel::entered(const QModelIndex &ind)
 {
     setToolTip(QString());
     QToolTip::hideText();
-    Q_UNUSED(ind);
+    if (QListWidgetItem *it = item(ind.row()); it && ind.isValid()) {
+        const QString tip = bookToolTip(bookInfoCache, currentPath, it->text());
+        if (!tip.isEmpty())
+            setToolTip(tip);
+    }
 }
 
 void FPanel::leaveEvent(QEvent *event)

@@ -1,0 +1,316 @@
+#include "app/shelfkeeper.h"
+
+#include "books/info.h"
+#include "core/settings.h"
+#include "core/userprompt.h"
+#include "panels/fpanel.h"
+#include "ui/messageboxprompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+
+// Resources of a static library are registered by hand; outside any
+// namespace, as Q_INIT_RESOURCE requires.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+const char kVersion[] = "1.12";
+
+QString group()
+{
+    return QStringLiteral("MainWindow");
+}
+
+} // namespace
+
+shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
+    : QMainWindow(parent), m_prompt(prompt)
+{
+    initResources();
+    buildWidgets();
+    setWindowTitle(QStringLiteral("Shelfwise"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/Graphics/shelfkeeper.png")));
+    settings().loadSettings();
+    updateF9Caption();
+    buildMenus();
+    buildToolBar();
+    connectFunctionKeys();
+    wirePanel(m_right, lFPanel, false);
+    wirePanel(m_left, rFPanel, true);
+    {
+        const QSignalBlocker blocker(m_right.combo);
+        m_right.combo->addItems(FPanel::logicalDrives());
+    }
+    info->reset();
+    for (FPanel *panel : {lFPanel, rFPanel}) {
+        connect(panel, &FPanel::infoReq, info,
+                [this](FPanel *p, const QString &dirname, const QString &fname) {
+                    info->infoReq(&p->bookInfoCache, dirname, fname);
+                });
+    }
+}
+
+shelfkeeper::~shelfkeeper() = default;
+
+UserPrompt &shelfkeeper::prompt()
+{
+    if (m_prompt)
+        return *m_prompt;
+    if (!m_defaultPrompt)
+        m_defaultPrompt = std::make_unique<MessageBoxPrompt>();
+    return *m_defaultPrompt;
+}
+
+void shelfkeeper::updateF9Caption()
+{
+    functionKeyButtons.at(7)->setText(settings().f9_lrf ? tr("F9 - FB2LRF") : tr("F9 - FB2/EPUB"));
+}
+
+FPanel *shelfkeeper::activePanel() const
+{
+    if (lFPanel->active)
+        return lFPanel;
+    if (rFPanel->active)
+        return rFPanel;
+    return nullptr;
+}
+
+// ------------------------------------------------------------ start and stop
+
+void shelfkeeper::showAndStart()
+{
+    SettingsStore store;
+    store.beginGroup(group());
+    if (store.contains(QStringLiteral("size")))
+        resize(store.value(QStringLiteral("size")).toSize());
+    if (store.contains(QStringLiteral("pos")))
+        move(store.value(QStringLiteral("pos")).toPoint());
+    if (store.contains(QStringLiteral("splitters"))) {
+        QList<int> sizes;
+        const QStringList stored = store.value(QStringLiteral("splitters")).toStringList();
+        for (const QString &s : stored)
+            sizes.append(s.toInt(nullptr, 10));
+        pSplitter->setSizes(sizes);
+    }
+    const QString localDir = store.value(QStringLiteral("LocalDir"), QString()).toString();
+    const QString eBookDir = store.value(QStringLiteral("eBookDir"), QStringLiteral("/")).toString();
+    store.endGroup();
+
+    show();
+
+    rFPanel->cd(localDir, false);
+    rFPanel->setActive(false);
+
+    bool ok = false;
+    if (!searchDevice(&ok))
+        prompt().information(tr("Not found"), tr("Neither eBook nor SD-card found"));
+    if (!ok) {
+        lFPanel->cd(eBookDir, false);
+        lFPanel->setActive(false);
+    }
+}
+
+void shelfkeeper::closeEvent(QCloseEvent *event)
+{
+    SettingsStore store;
+    store.beginGroup(group());
+    store.setValue(QStringLiteral("size"), size());
+    store.setValue(QStringLiteral("pos"), pos());
+    QVariantList widths;
+    const QList<int> sizes = pSplitter->sizes();
+    for (int w : sizes)
+        widths.append(w);
+    store.setValue(QStringLiteral("splitters"), widths);
+    store.setValue(QStringLiteral("LocalDir"), rFPanel->currentPath);
+    store.setValue(QStringLiteral("eBookDir"), lFPanel->currentPath);
+    store.endGroup();
+    event->accept();
+}
+
+void shelfkeeper::confExit()
+{
+    if (lFPanel->orderChanged || rFPanel->orderChanged) {
+        if (prompt().question(tr("Exit confirmation"),
+                              tr("Some changes are exist. Do you\nwant to discard them and exit ?"),
+                              UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+            != UserPrompt::Yes)
+            return;
+    } else if (settings().conf_exit) {
+        if (prompt().question(tr("Exit confirmation"), tr("Do you really want to quit the Shelfkeeper ?"),
+                              UserPrompt::Yes | UserPrompt::No, UserPrompt::Yes)
+            != UserPrompt::Yes)
+            return;
+    }
+    QApplication::closeAllWindows();
+}
+
+// ------------------------------------------------------------------- device
+
+bool shelfkeeper::searchDevice(bool *ok)
+{
+    // Until the reader search is part of the panel, nothing is looked for and
+    // the left panel keeps showing its last directory.
+    if (ok)
+        *ok = false;
+    return true;
+}
+
+void shelfkeeper::findDevice()
+{
+    if (lFPanel->orderChanged) {
+        if (prompt().question(tr("New device confirmation"),
+                              tr("Some changes are exist. Do you\nwant to discard them and continue\nto "
+                                 "work with another device ?"),
+                              UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+            != UserPrompt::Yes)
+            return;
+        lFPanel->setOrderChanged(false);
+    }
+    searchDevice(nullptr);
+}
+
+void shelfkeeper::umount()
+{
+    // Ejecting the reader arrives with its own change.
+}
+
+// ------------------------------------------------------------ configuration
+
+void shelfkeeper::config()
+{
+    // The configuration dialog arrives with its own change.
+}
+
+void shelfkeeper::config_revert()
+{
+    Settings &s = settings();
+    s.resetSettingsToDefaults();
+    s.compileRules();
+    updateF9Caption();
+    s.saveSettings();
+    searchDevice(nullptr);
+}
+
+void shelfkeeper::config_import()
+{
+    const QString file = prompt().openFileName(tr("Select configuration file for import"),
+                                               QStringLiteral("."), tr("Configuration file (*.ini)"));
+    if (file.isEmpty())
+        return;
+    Settings::importFrom(file);
+    settings().loadSettings();
+    updateF9Caption();
+    searchDevice(nullptr);
+}
+
+void shelfkeeper::config_export()
+{
+    const QString file = prompt().saveFileName(tr("Select configuration file for export"),
+                                               QStringLiteral("."), tr("Configuration file (*.ini)"));
+    if (file.isEmpty())
+        return;
+    Settings::exportTo(file);
+}
+
+void shelfkeeper::about()
+{
+    QMessageBox::about(
+        nullptr, tr("Shelfwise"),
+        tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
+           "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
+           "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware about "
+           ".lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of "
+           "files</p><center>Version: %1</center>")
+            .arg(QLatin1String(kVersion)));
+}
+
+// ----------------------------------------------- commands on the active panel
+
+void shelfkeeper::setSelection()
+{
+}
+
+void shelfkeeper::clearSelection()
+{
+}
+
+void shelfkeeper::moveUp()
+{
+}
+
+void shelfkeeper::moveDown()
+{
+}
+
+void shelfkeeper::saveOrder()
+{
+}
+
+void shelfkeeper::enumerate()
+{
+}
+
+void shelfkeeper::unEnumerate()
+{
+}
+
+void shelfkeeper::sort()
+{
+}
+
+void shelfkeeper::bsort()
+{
+}
+
+void shelfkeeper::asort()
+{
+}
+
+void shelfkeeper::F2()
+{
+    if (FPanel *panel = activePanel())
+        panel->refresh();
+}
+
+void shelfkeeper::F3()
+{
+}
+
+void shelfkeeper::F4()
+{
+}
+
+void shelfkeeper::F5()
+{
+}
+
+void shelfkeeper::F6()
+{
+}
+
+void shelfkeeper::F7()
+{
+}
+
+void shelfkeeper::F8()
+{
+}
+
+void shelfkeeper::F9()
+{
+}
+
+void shelfkeeper::F10()
+{
+    if (activePanel())
+        confExit();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The program's one window: the reader panel on the left, the local panel on
+// the right, the book information frame and the F-key row. Every command goes
+// to the panel that holds the keyboard focus.
+
+#include <QList>
+#include <QMainWindow>
+
+#include <memory>
+
+class FPanel;
+class Info;
+class NameEdit;
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class UserPrompt;
+
+class shelfkeeper : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Questions and messages go to `prompt` (not owned); without one the
+    // standard message boxes are used.
+    explicit shelfkeeper(UserPrompt *prompt = nullptr, QWidget *parent = nullptr);
+    ~shelfkeeper() override;
+
+    // Restores the stored geometry, shows the window, opens the last local
+    // directory and looks for the reader.
+    void showAndStart();
+
+    FPanel *leftPanel() const { return lFPanel; }
+    FPanel *rightPanel() const { return rFPanel; }
+    // The panel holding the keyboard focus, the left one first; null if none.
+    FPanel *activePanel() const;
+
+public Q_SLOTS:
+    void confExit();
+    void setSelection();
+    void clearSelection();
+    void config();
+    void config_revert();
+    void config_import();
+    void config_export();
+    void about();
+    void umount();
+
+private Q_SLOTS:
+    void findDevice();
+    void moveUp();
+    void moveDown();
+    void saveOrder();
+    void enumerate();
+    void unEnumerate();
+    void sort();
+    void bsort();
+    void asort();
+    void F2();
+    void F3();
+    void F4();
+    void F5();
+    void F6();
+    void F7();
+    void F8();
+    void F9();
+    void F10();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Pane
+    {
+        QComboBox *combo;
+        QLabel *title;
+        QLabel *freeSpace;
+        QPushButton *root;
+        QPushButton *up;
+        FPanel *panel;
+        QLabel *nameLabel;
+        NameEdit *nameEdit;
+        QPushButton *revert;
+    };
+
+    // Form building (shelfkeeper_form.cpp).
+    void buildWidgets();
+    Pane buildPane(QWidget *host, bool left);
+    void buildMenus();
+    void buildToolBar();
+    void connectFunctionKeys();
+    void wirePanel(const Pane &pane, FPanel *other, bool left);
+
+    void updateF9Caption();
+    // The device search on the left panel; false when no drive holds a
+    // reader database.
+    bool searchDevice(bool *ok);
+    UserPrompt &prompt();
+
+    UserPrompt *m_prompt = nullptr;               // not owned
+    std::unique_ptr<UserPrompt> m_defaultPrompt;  // used when none is given
+
+    // Children of the window.
+    QSplitter *pSplitter = nullptr;
+    Info *info = nullptr;
+    Pane m_left{}, m_right{};
+    FPanel *lFPanel = nullptr;
+    FPanel *rFPanel = nullptr;
+    QList<QPushButton *> functionKeyButtons; // F2 ... F10
+
+    QAction *findAction = nullptr;
+    QAction *scanAction = nullptr;
+    QAction *umountAction = nullptr;
+};
