@@ -175,12 +175,14 @@ void CollectionUpdate::scanDirectory(const QString &prefix, const QString &paren
     QString booksSetting = m_media.isSdCard() ? s.root_sd : s.root_prs;
     while (booksSetting.startsWith(QLatin1Char('/')))
         booksSetting.remove(0, 1);
+    // Every directory numbers its subdirectories, those above the books root
+    // too: their numbers lead the names of the collections below.
+    const int subdirectories =
+            int(std::count_if(kids.cbegin(), kids.cend(), [](const Entry &e) { return e.isDir; }));
+    childWidth = CollectionNames::childNumberWidth(subdirectories);
     if (relativeDir.startsWith(booksSetting) || booksSetting.isEmpty()) {
         const QStringList components =
                 relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const int subdirectories = int(std::count_if(kids.cbegin(), kids.cend(),
-                                                     [](const Entry &e) { return e.isDir; }));
-        childWidth = CollectionNames::childNumberWidth(subdirectories);
         if (!components.isEmpty()) {
             hasName = true;
             QString base = components.last();

@@ -41,7 +41,9 @@ bool saveXml(Media &media, UserPrompt &prompt)
     }
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile loses the error of the final flush and
+    // commits an empty file on a full card.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         prompt.critical(QCoreApplication::translate("Media", "Can't open file"),
                         QCoreApplication::translate("Media", "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                                 .arg(fileName, file.errorString()));
@@ -53,7 +55,7 @@ bool saveXml(Media &media, UserPrompt &prompt)
     const QByteArray data = media.textEdited()
             ? XmlText::encode(media.editedText(), declaredEncodingOfText(media.editedText()))
             : XmlText::toBytes(media.doc());
-    const bool written = file.write(data) == data.size();
+    const bool written = file.write(data) == data.size() && file.error() == QFileDevice::NoError;
     if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
