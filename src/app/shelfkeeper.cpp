@@ -95,11 +95,17 @@ void shelfkeeper::showAndStart()
     if (store.contains(QStringLiteral("pos")))
         move(store.value(QStringLiteral("pos")).toPoint());
     if (store.contains(QStringLiteral("splitters"))) {
+        // A damaged value would fold a pane away; it is skipped like an absent one.
         QList<int> sizes;
         const QStringList stored = store.value(QStringLiteral("splitters")).toStringList();
-        for (const QString &s : stored)
-            sizes.append(s.toInt(nullptr, 10));
-        pSplitter->setSizes(sizes);
+        for (const QString &s : stored) {
+            bool ok = false;
+            const int width = s.trimmed().toInt(&ok, 10);
+            if (ok && width >= 0)
+                sizes.append(width);
+        }
+        if (sizes.size() == pSplitter->count() && sizes.size() == stored.size())
+            pSplitter->setSizes(sizes);
     }
     const QString localDir = store.value(QStringLiteral("LocalDir"), QString()).toString();
     const QString eBookDir = store.value(QStringLiteral("eBookDir"), QStringLiteral("/")).toString();
@@ -157,11 +163,7 @@ void shelfkeeper::confExit()
 
 bool shelfkeeper::searchDevice(bool *ok)
 {
-    // Until the reader search is part of the panel, nothing is looked for and
-    // the left panel keeps showing its last directory.
-    if (ok)
-        *ok = false;
-    return true;
+    return lFPanel->findDevice(ok);
 }
 
 void shelfkeeper::findDevice()

@@ -1,0 +1,354 @@
+// The main window: its form, start-up, the exit and device-change questions,
+// and the window state kept between runs.
+
+#include "app/shelfkeeper.h"
+#include "core/settings.h"
+#include "panels/fpanel.h"
+#include "scriptedprompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+void clearStore()
+{
+    SettingsStore store;
+    store.clear();
+    store.sync();
+    settings().resetSettingsToDefaults();
+    settings().compileRules();
+}
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+}
+
+} // namespace
+
+class TestShelfkeeper : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { clearStore(); }
+
+    void objectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        const QList<QPair<const char *, const char *>> names = {
+            {"centralwidget", "QWidget"},   {"pSplitter", "QSplitter"},   {"info", "Info"},
+            {"path_l", "QLabel"},           {"path", "QLabel"},           {"name_l", "QLabel"},
+            {"name", "QLabel"},             {"author_l", "QLabel"},       {"author", "QLabel"},
+            {"title_l", "QLabel"},          {"title", "QLabel"},          {"layoutWidget", "QWidget"},
+            {"lFselect", "QComboBox"},      {"ebook_label", "QLabel"},    {"ebook_free", "QLabel"},
+            {"lb_root", "QPushButton"},     {"lb_up", "QPushButton"},     {"lFPanel", "FPanel"},
+            {"lcname_l", "QLabel"},         {"lcname", "NameEdit"},       {"coll_revertl", "QPushButton"},
+            {"layoutWidget1", "QWidget"},   {"rFselect", "QComboBox"},    {"local_label", "QLabel"},
+            {"local_free", "QLabel"},       {"rb_root", "QPushButton"},   {"rb_up", "QPushButton"},
+            {"rFPanel", "FPanel"},          {"rcname_l", "QLabel"},       {"rcname", "NameEdit"},
+            {"coll_revertr", "QPushButton"}, {"menubar", "QMenuBar"},     {"statusbar", "QStatusBar"},
+        };
+        for (const auto &n : names)
+            QTest::newRow(n.first) << QString::fromLatin1(n.first) << QString::fromLatin1(n.second);
+        for (int i = 2; i <= 10; ++i)
+            QTest::addRow("F%d", i) << QStringLiteral("F%1").arg(i) << QStringLiteral("QPushButton");
+    }
+
+    void objectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QCOMPARE(w.objectName(), QStringLiteral("MainWindow"));
+        QObject *child = w.findChild<QObject *>(name);
+        QVERIFY2(child, qPrintable(name));
+        QVERIFY2(child->inherits(className.toLatin1().constData()), child->metaObject()->className());
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            if (name.startsWith(QLatin1Char('F')) || name.contains(QLatin1String("_root"))
+                || name.contains(QLatin1String("_up")) || name.startsWith(QLatin1String("coll_revert")))
+                QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void form()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QCOMPARE(w.size(), QSize(861, 597));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Shelfwise"));
+        QStringList captions;
+        for (int i = 2; i <= 10; ++i)
+            captions << w.findChild<QPushButton *>(QStringLiteral("F%1").arg(i))->text();
+        QCOMPARE(captions, QStringList({"F2 - Refresh", "F3 - View", "F4 - Rename", "F5 - Copy", "F6 - Move",
+                                        "F7 - Make dir", "F8 - Delete", "F9 - FB2/EPUB", "F10 - Exit"}));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->toolTip(),
+                 QStringLiteral("Copy and convert every FB2 file to EPUB"));
+        // Both title labels read "Local Files" once the panels are wired.
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("ebook_label"))->text(), QStringLiteral("Local Files"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("local_label"))->text(), QStringLiteral("Local Files"));
+        // The local combo offers the drives, the reader's does not.
+        QVERIFY(w.findChild<QComboBox *>(QStringLiteral("rFselect"))->findText(QStringLiteral("/")) >= 0);
+        QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("lFselect"))->count(), 0);
+
+        const QList<QMenu *> menus = w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        QStringList titles;
+        for (QMenu *m : menus)
+            titles << m->title();
+        QCOMPARE(titles, QStringList({"&File", "&Configuration", "&Actions", "&Help"}));
+        QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&UnSelect", "|", "&Quit"}));
+        QCOMPARE(menuTexts(menus[1]), QStringList({"&Configure...", "&Revert to default", "|",
+                                                   "&Import configuration", "&Export configuration"}));
+        QCOMPARE(menuTexts(menus[2]),
+                 QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
+                              "Un enumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
+                              "Look for eBook or SD card", "&Scan and create colections", "U&mount"}));
+        QCOMPARE(menuTexts(menus[3]), QStringList({"&About", "About &Qt"}));
+        const QList<QAction *> acts = menus[2]->actions();
+        QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(acts[2]->shortcutContext(), Qt::WidgetShortcut);
+        QCOMPARE(acts[0]->shortcutContext(), Qt::WindowShortcut);
+        QCOMPARE(menus[0]->actions()[3]->shortcut(), QKeySequence(Qt::Key_F10));
+        QVERIFY(!acts[12]->icon().isNull());
+        QVERIFY(acts[12]->isEnabled());
+        QVERIFY(!acts[13]->isEnabled());
+        QVERIFY(!acts[14]->isEnabled());
+
+        auto *tools = w.findChild<QToolBar *>();
+        QVERIFY(tools);
+        QCOMPARE(tools->windowTitle(), QStringLiteral("Tools"));
+        QVERIFY(!tools->isMovable());
+        const QList<QAction *> toolActs = tools->actions();
+        QCOMPARE(toolActs.size(), 22);
+        // The shared actions are the menu's own objects.
+        QCOMPARE(toolActs.mid(19), acts.mid(12, 3));
+    }
+
+    void f9Caption()
+    {
+        settings().f9_lrf = true;
+        settings().saveSettings();
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2LRF"));
+        w.config_revert();
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2/EPUB"));
+        QVERIFY(!settings().f9_lrf);
+        SettingsStore store;
+        QCOMPARE(store.value(QStringLiteral("Config/f9_lrf")).toBool(), false);
+    }
+
+    void exitQuestions_data()
+    {
+        QTest::addColumn<bool>("confExit");
+        QTest::addColumn<bool>("leftChanged");
+        QTest::addColumn<bool>("rightChanged");
+        QTest::addColumn<QVariant>("answer"); // invalid: the box's default button
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("closed");
+        const QString changes = QStringLiteral("Some changes are exist. Do you\nwant to discard them and exit ?");
+        const QString quit = QStringLiteral("Do you really want to quit the Shelfkeeper ?");
+        const QVariant yes = int(UserPrompt::Yes), no = int(UserPrompt::No), dflt;
+        QTest::newRow("quit, yes") << true << false << false << yes << quit << true;
+        QTest::newRow("quit, no") << true << false << false << no << quit << false;
+        QTest::newRow("quit, default is yes") << true << false << false << dflt << quit << true;
+        QTest::newRow("no question at all") << false << false << false << dflt << QString() << true;
+        QTest::newRow("changes right, yes: no second question") << true << false << true << yes << changes << true;
+        QTest::newRow("changes left, no") << false << true << false << no << changes << false;
+        QTest::newRow("changes, default is no") << true << true << true << dflt << changes << false;
+    }
+
+    void exitQuestions()
+    {
+        QFETCH(bool, confExit);
+        QFETCH(bool, leftChanged);
+        QFETCH(bool, rightChanged);
+        QFETCH(QVariant, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, closed);
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        settings().conf_exit = confExit; // after the window loaded the store
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.leftPanel()->setOrderChanged(leftChanged);
+        w.rightPanel()->setOrderChanged(rightChanged);
+        if (answer.isValid())
+            prompt.answers << answer;
+        w.confExit();
+        QCOMPARE(!w.isVisible(), closed);
+        if (question.isEmpty()) {
+            QVERIFY(prompt.boxes.isEmpty());
+        } else {
+            QCOMPARE(prompt.boxes.size(), 1);
+            QCOMPARE(prompt.boxes[0].title, QStringLiteral("Exit confirmation"));
+            QCOMPARE(prompt.boxes[0].text, question);
+        }
+    }
+
+    void f10ButtonNeedsActivePanel()
+    {
+        settings().conf_exit = false;
+        settings().saveSettings();
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *f10 = w.findChild<QPushButton *>(QStringLiteral("F10"));
+        w.leftPanel()->setActive(false);
+        w.rightPanel()->setActive(false);
+        Q_EMIT f10->pressed();
+        QVERIFY(w.isVisible());
+        w.rightPanel()->setActive(true);
+        QCOMPARE(w.activePanel(), w.rightPanel());
+        Q_EMIT f10->pressed();
+        QVERIFY(!w.isVisible());
+    }
+
+    void newDeviceConfirmation()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QAction *find = w.findChild<QAction *>(QStringLiteral("findAction"));
+        QVERIFY(find);
+
+        // Changes in the right panel only: not asked about.
+        w.rightPanel()->setOrderChanged(true);
+        find->trigger();
+        QVERIFY(!prompt.titles().contains(QStringLiteral("New device confirmation")));
+
+        // Changes in the left panel: asked; No keeps them.
+        prompt.boxes.clear();
+        w.leftPanel()->setOrderChanged(true);
+        prompt.answers << int(UserPrompt::No);
+        find->trigger();
+        QCOMPARE(prompt.titles(), QStringList({"New device confirmation"}));
+        QCOMPARE(prompt.boxes[0].text,
+                 QStringLiteral("Some changes are exist. Do you\nwant to discard them and continue\nto work "
+                                "with another device ?"));
+        QVERIFY(w.leftPanel()->orderChanged);
+
+        // Yes drops them and the search runs.
+        prompt.boxes.clear();
+        prompt.answers << int(UserPrompt::Yes);
+        find->trigger();
+        QCOMPARE(prompt.titles().value(0), QStringLiteral("New device confirmation"));
+        QVERIFY(!w.leftPanel()->orderChanged);
+    }
+
+    void startAndRestart()
+    {
+        QTemporaryDir tmp;
+        const QString local = QDir(tmp.path()).canonicalPath();
+        QDir(local).mkdir(QStringLiteral("books"));
+        const QString reader = local + QStringLiteral("/books");
+        {
+            // First start: empty store.
+            ScriptedPrompt prompt;
+            shelfkeeper w(&prompt);
+            w.showAndStart();
+            QCOMPARE(w.size(), QSize(861, 597));
+            QCOMPARE(w.rightPanel()->currentPath, QDir::current().canonicalPath());
+            QCOMPARE(w.leftPanel()->currentPath, QStringLiteral("/"));
+            QCOMPARE(prompt.titles(), QStringList({"Not found"}));
+            QCOMPARE(prompt.boxes[0].text, QStringLiteral("Neither eBook nor SD-card found"));
+            QVERIFY(!w.leftPanel()->active);
+            QVERIFY(!w.rightPanel()->active);
+
+            QVERIFY(w.rightPanel()->cd(local));
+            QVERIFY(w.leftPanel()->cd(reader));
+            w.resize(1000, 650);
+            w.findChild<QSplitter *>(QStringLiteral("pSplitter"))->setSizes({200, 400});
+            QVERIFY(w.close());
+        }
+        SettingsStore store;
+        QCOMPARE(store.value(QStringLiteral("MainWindow/LocalDir")).toString(), local);
+        QCOMPARE(store.value(QStringLiteral("MainWindow/eBookDir")).toString(), reader);
+        QCOMPARE(store.value(QStringLiteral("MainWindow/size")).toSize(), QSize(1000, 650));
+        const QList<int> stored = [&] {
+            QList<int> out;
+            for (const QString &s : store.value(QStringLiteral("MainWindow/splitters")).toStringList())
+                out << s.toInt();
+            return out;
+        }();
+        QCOMPARE(stored.size(), 2);
+
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.showAndStart();
+        QCOMPARE(w.size(), QSize(1000, 650));
+        QCOMPARE(w.findChild<QSplitter *>(QStringLiteral("pSplitter"))->sizes(), stored);
+        QCOMPARE(w.rightPanel()->currentPath, local);
+        QCOMPARE(w.leftPanel()->currentPath, reader);
+    }
+
+    void storedDirectoryGone()
+    {
+        {
+            SettingsStore store;
+            store.setValue(QStringLiteral("MainWindow/LocalDir"), QStringLiteral("/no/such/dir"));
+            store.setValue(QStringLiteral("MainWindow/eBookDir"), QStringLiteral("/no/such/reader"));
+            store.setValue(QStringLiteral("MainWindow/splitters"), QStringLiteral("garbage"));
+        }
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.showAndStart();
+        // The panels stay empty; nothing but the search result is said.
+        QCOMPARE(w.rightPanel()->currentPath, QString());
+        QCOMPARE(w.rightPanel()->count(), 0);
+        QCOMPARE(w.leftPanel()->currentPath, QString());
+        QCOMPARE(prompt.titles(), QStringList({"Not found"}));
+        // Both panes keep a width.
+        const QList<int> sizes = w.findChild<QSplitter *>(QStringLiteral("pSplitter"))->sizes();
+        QCOMPARE(sizes.size(), 2);
+        QVERIFY(sizes[0] > 0 && sizes[1] > 0);
+    }
+
+    void configExportAndImport()
+    {
+        QTemporaryDir tmp;
+        const QString ini = tmp.filePath(QStringLiteral("conf.ini"));
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        settings().hide_files = QStringLiteral("*.bak");
+        settings().saveSettings();
+
+        // Cancelled choosers change nothing.
+        w.config_export();
+        QVERIFY(!QFile::exists(ini));
+        prompt.answers << ini;
+        w.config_export();
+        QVERIFY(QFile::exists(ini));
+        QCOMPARE(prompt.boxes.last().title, QStringLiteral("Select configuration file for export"));
+
+        settings().hide_files = QStringLiteral("changed");
+        settings().f9_lrf = true;
+        settings().saveSettings();
+        {
+            QSettings file(ini, QSettings::IniFormat);
+            file.setValue(QStringLiteral("Config/f9_lrf"), false);
+        }
+        prompt.answers << ini;
+        w.config_import();
+        QCOMPARE(prompt.boxes.at(2).title, QStringLiteral("Select configuration file for import"));
+        QCOMPARE(settings().hide_files, QStringLiteral("*.bak"));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2/EPUB"));
+    }
+};
+
+QTEST_MAIN(TestShelfkeeper)
+#include "tst_shelfkeeper.moc"
