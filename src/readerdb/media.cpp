@@ -2,9 +2,11 @@
 
 #include "core/logging.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -155,16 +157,18 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     const QByteArray data = file.readAll();
     file.close();
     m_encoding = declaredEncoding(data);
+    QElapsedTimer timer;
+    timer.start();
     if (!parse(data, error))
         return false;
+    const qint64 parseMs = timer.restart();
 
-    const QString rootName = elementName(RootElement);
-    const QDomNodeList roots = m_doc.elementsByTagName(rootName);
-    if (roots.count() != 1) {
+    const Scan scan = scanDocument();
+    if (scan.rootCount != 1) {
         error = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
         return false;
     }
-    const QDomElement rootElement = roots.item(0).toElement();
+    const QDomElement &rootElement = scan.root;
     if (rootElement.hasAttribute(QStringLiteral("nextID"))) {
         m_nextId = rootElement.attribute(QStringLiteral("nextID")).toInt();
     } else if (sdCard) {
@@ -174,19 +178,18 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
         return false;
     }
 
-    const QList<QDomElement> books = elements(BookElement);
+    const QList<QDomElement> &books = scan.books;
     if (!books.isEmpty()) {
         m_firstBook = books.first();
         m_container = m_firstBook.parentNode().toElement();
     } else if (sdCard) {
         m_container = rootElement;
     } else {
-        const QDomNodeList records = m_doc.elementsByTagName(elementName(ContainerElement));
-        if (records.count() != 1) {
+        if (scan.recordsCount != 1) {
             error = tr("Should be one \"records\" tag.");
             return false;
         }
-        m_container = records.item(0).toElement();
+        m_container = scan.records;
     }
 
     m_cache.clear();
@@ -199,16 +202,19 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
         return r;
     }();
     m_cache.reserve(books.size());
+    if (!sdCard)
+        m_recordList.reserve(books.size());
     const QString pathAttr = QStringLiteral("path"), authorAttr = QStringLiteral("author"),
                   titleAttr = QStringLiteral("title"), pageAttr = QStringLiteral("page"),
                   unknown = QStringLiteral("Unknown");
-    for (const QDomElement &book : books) {
-        if (!book.hasAttribute(pathAttr)) {
+    for (QDomElement book : books) {
+        const QDomAttr path = book.attributeNode(pathAttr);
+        if (path.isNull()) {
             error = tr("File: %1<br>Line: %2 - missing path").arg(fileName).arg(book.lineNumber());
             return false;
         }
         BookInfo info;
-        info.path = book.attribute(pathAttr);
+        info.path = path.value();
         info.author = book.attribute(authorAttr, unknown);
         info.title = book.attribute(titleAttr, unknown);
         info.pageCount = book.attribute(pageAttr).toInt();
@@ -218,8 +224,12 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
             m_recordList.append(info);
     }
 
-    if (!checkDuplicateIds(error))
+    if (scan.duplicateId.has_value()) {
+        const Scan::Duplicate &d = *scan.duplicateId;
+        error = tr("File: %1<br>Line: %2 - duplicate id %3 (already used on line %4)")
+                    .arg(fileName).arg(d.line).arg(d.id).arg(d.firstLine);
         return false;
+    }
 
     m_deviceRoot = keyPrefix;
     QString rel = stripRoot(startDir, keyPrefix);
@@ -230,56 +240,79 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     m_booksRoot = rel;
     m_freeIds.clear();
     m_loaded = true;
-    qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId;
+    qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId << "parse"
+                        << parseMs << "ms, records" << timer.elapsed() << "ms";
     return true;
 }
 
-// One walk over the document: the ids the records carry (for newId), every id
-// (cache.xml's usedIds), and a refusal of two records sharing an id, which
-// would make the entries of collections ambiguous.
-bool Media::checkDuplicateIds(QString &error)
+// One walk over the whole document, in document order, gathering what the load
+// checks and keeps: the root and "records" elements, the books, the ids the
+// records carry (for newId), every id (cache.xml's usedIds), and the first two
+// records sharing an id, which would make the entries of collections ambiguous.
+// Records are the elements of the record kinds and the children of the
+// container kind.
+Media::Scan Media::scanDocument()
 {
+    Scan scan;
     const QString idAttr = QStringLiteral("id");
-    const QString entry = elementName(EntryElement);
-    const QString recordKinds[] = {elementName(BookElement), elementName(CollectionElement),
-                                   elementName(PictureElement), elementName(SoundElement)};
+    const QString rootName = elementName(RootElement), bookName = elementName(BookElement),
+                  entryName = elementName(EntryElement), containerName = elementName(ContainerElement),
+                  collectionName = elementName(CollectionElement), pictureName = elementName(PictureElement),
+                  soundName = elementName(SoundElement);
     QHash<qint32, int> recordLines;
-    QDomNode node = m_doc.documentElement();
+    // Whether each open ancestor is of the container kind; the top is the parent.
+    QVarLengthArray<bool, 16> inContainer;
+    inContainer.append(false);
+    QDomNode node = m_doc.firstChild();
     while (!node.isNull()) {
+        bool isContainer = false;
         if (node.isElement()) {
-            const QDomElement e = node.toElement();
-            if (e.hasAttribute(idAttr)) {
-                const qint32 id = e.attribute(idAttr).toInt();
+            QDomElement e = node.toElement();
+            const QString name = e.tagName();
+            isContainer = name == containerName;
+            if (name == rootName && ++scan.rootCount == 1)
+                scan.root = e;
+            if (!m_sdCard && isContainer && ++scan.recordsCount == 1)
+                scan.records = e;
+            const bool isBook = name == bookName;
+            if (isBook)
+                scan.books.append(e);
+            const QDomAttr idNode = e.attributeNode(idAttr);
+            if (!idNode.isNull()) {
+                const qint32 id = idNode.value().toInt();
                 if (m_sdCard)
                     m_usedIds.append(id);
-                const QString name = e.tagName();
-                if (name != entry) {
+                if (name != entryName) {
                     m_liveIds[id] += 1;
-                    const bool isRecord = e.parentNode() == m_container
-                        || std::find(std::begin(recordKinds), std::end(recordKinds), name) != std::end(recordKinds);
-                    if (isRecord) {
+                    const bool isRecord = isBook || inContainer.back() || name == collectionName
+                        || name == pictureName || name == soundName;
+                    if (isRecord && !scan.duplicateId) {
                         const auto seen = recordLines.constFind(id);
-                        if (seen != recordLines.cend()) {
-                            error = tr("File: %1<br>Line: %2 - duplicate id %3 (already used on line %4)")
-                                        .arg(m_fileName).arg(e.lineNumber()).arg(id).arg(seen.value());
-                            return false;
-                        }
-                        recordLines.insert(id, e.lineNumber());
+                        if (seen != recordLines.cend())
+                            scan.duplicateId = Scan::Duplicate{id, e.lineNumber(), seen.value()};
+                        else
+                            recordLines.insert(id, e.lineNumber());
                     }
                 }
             }
         }
-        // Depth-first, document order, without recursion.
         if (node.hasChildNodes()) {
+            inContainer.append(isContainer);
             node = node.firstChild();
             continue;
         }
-        while (!node.isNull() && node.nextSibling().isNull())
+        while (!node.isNull() && node.nextSibling().isNull()) {
+            if (inContainer.size() <= 1) {
+                node = QDomNode(); // back at the document: done
+                break;
+            }
             node = node.parentNode();
+            inContainer.removeLast();
+        }
         if (!node.isNull())
             node = node.nextSibling();
     }
-    return true;
+    return scan;
 }
 
 void Media::collectIds(const QDomNode &node)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class LogSink;
 class UserPrompt;
 
@@ -123,7 +125,22 @@ private:
     bool load(bool sdCard, const QString &deviceRoot, const QString &startDir,
               const QString &fileName, QString &error);
     bool parse(const QByteArray &data, QString &error);
-    bool checkDuplicateIds(QString &error);
+    struct Scan
+    {
+        struct Duplicate
+        {
+            qint32 id;
+            int line;
+            int firstLine;
+        };
+        int rootCount = 0;
+        QDomElement root;
+        int recordsCount = 0;
+        QDomElement records;
+        QList<QDomElement> books;
+        std::optional<Duplicate> duplicateId;
+    };
+    Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
     qint32 release(const QDomElement &removed);
 
