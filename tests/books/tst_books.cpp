@@ -1,0 +1,653 @@
+// The metadata readers behind getBookInfo: FB2 (plain, zipped, four
+// encodings), LRF (both header layouts), EPUB 2 and 3, plain types, the
+// cache, the date form, and hostile input.
+
+#include "books/cappedbuffer.h"
+#include "books/epubparser.h"
+#include "books/fb2parser.h"
+#include "books/getbookinfo.h"
+#include "books/lrfparser.h"
+#include "ziptestbuilder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    return QStringLiteral(SHELFWISE_TEST_DATA "/books/") + name;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray fb2(const QByteArray &titleInfo, const QByteArray &rest = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><description><title-info>" + titleInfo
+        + "</title-info><document-info><author><first-name>Doc</first-name></author></document-info></description>"
+          "<body><p>text</p></body>"
+        + rest + "</FictionBook>";
+}
+
+// Peak resident memory of this process so far, in MiB (0 where unknown).
+long peakMemoryMiB()
+{
+#ifdef Q_OS_LINUX
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+#else
+    return 0;
+#endif
+}
+
+QByteArray zlibCompress(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(int(size), Qt::Uninitialized);
+    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+             uLong(data.size()));
+    out.truncate(int(size));
+    return out;
+}
+
+// An LRF header of the given version around a compressed metadata block.
+// The sizes written may differ from the truth; `pad` bytes follow the block,
+// as the thumbnail and objects of a real file would.
+QByteArray lrf(quint16 version, const QByteArray &compressed, quint16 compressedSize, quint32 uncompressedSize,
+               int pad = 16)
+{
+    QByteArray out(0x4E, '\0');
+    out.replace(0, 8, QByteArray("L\0R\0F\0\0\0", 8));
+    qToLittleEndian<quint16>(version, out.data() + 8);
+    qToLittleEndian<quint16>(compressedSize, out.data() + 0x4C);
+    if (version >= 800)
+        out += QByteArray(6, '\0');
+    char size[4];
+    qToLittleEndian<quint32>(uncompressedSize, size);
+    out += QByteArray(size, 4) + compressed + QByteArray(pad, '\0');
+    return out;
+}
+
+const QByteArray lrfInfo = QByteArrayLiteral(
+    "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\n<Info version=\"1.1\"><BookInfo>"
+    "<Title reading=\"\">\xD0\x9C\xD1\x91\xD1\x80\xD1\x82\xD0\xB2\xD1\x8B\xD0\xB5 \xD0\xB4\xD1\x83\xD1\x88\xD0\xB8</Title>"
+    "<Author reading=\"\">Nikolai Gogol</Author></BookInfo><DocInfo><Creator/></DocInfo></Info>");
+
+QByteArray container(const QByteArray &rootfile)
+{
+    return "<?xml version=\"1.0\"?><container version=\"1.0\" "
+           "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+        + rootfile + "</rootfiles></container>";
+}
+
+QByteArray opf(const QByteArray &metadata)
+{
+    return "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">"
+           "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        + metadata + "</metadata><manifest/><spine/></package>";
+}
+
+// A billion-laughs document: ten levels of ten references each.
+QByteArray laughs()
+{
+    QByteArray dtd = "<!DOCTYPE FictionBook [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        QByteArray value;
+        for (int j = 0; j < 10; ++j)
+            value += "&l" + QByteArray::number(i - 1) + ';';
+        dtd += "<!ENTITY l" + QByteArray::number(i) + " \"" + value + "\">";
+    }
+    return "<?xml version=\"1.0\"?>" + dtd + "]>" + fb2("<book-title>&l9;</book-title>").mid(39);
+}
+
+// One long entity referenced a million times: 4 GB of text from 4 MB.
+QByteArray quadratic()
+{
+    return "<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>"
+        + fb2("<book-title>" + QByteArray("&e;").repeated(1000000) + "</book-title>").mid(39);
+}
+
+} // namespace
+
+class TestBooks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void fb2Files_data();
+    void fb2Files();
+    void fb2Content_data();
+    void fb2Content();
+    void zippedFb2Hostile_data();
+    void zippedFb2Hostile();
+    void cappedBufferRefusesPastCap();
+
+    void lrfFiles_data();
+    void lrfFiles();
+    void lrfHeaders_data();
+    void lrfHeaders();
+
+    void epubFiles_data();
+    void epubFiles();
+    void epubArchives_data();
+    void epubArchives();
+
+    void plainTypes_data();
+    void plainTypes();
+    void missingPlainFile();
+    void dateIsEnglishGmtWithTwoDigitDay();
+    void sizeKeepsLow32Bits();
+    void cacheAnswersWithoutReading();
+    void notBookIgnoresCache();
+    void failureIsNotCached();
+    void regressionFilesGiveFalse();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestBooks::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestBooks::fb2Files_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+    const QString ivan = QStringLiteral("Иван Сергеевич Тургенев");
+    const QString fathers = QStringLiteral("Отцы и дети");
+    QTest::newRow("utf-8") << "utf8.fb2" << ivan << fathers;
+    QTest::newRow("windows-1251") << "cp1251.fb2" << ivan << fathers;
+    QTest::newRow("koi8-r") << "koi8r.fb2" << ivan << fathers;
+    QTest::newRow("utf-16") << "utf16.fb2" << ivan << fathers;
+    QTest::newRow("zipped by Info-ZIP") << "infozip.fb2.zip" << ivan << fathers;
+    QTest::newRow("zipped by Python") << "python.fb2.zip" << ivan << fathers;
+    QTest::newRow("calibre") << "calibre_ru.fb2" << QStringLiteral("Антон Чехов") << QStringLiteral("Каштанка");
+}
+
+void TestBooks::fb2Files()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    BookInfoCache cache;
+    BookInfo info;
+    const QString path = dataFile(file);
+    QVERIFY(getBookInfo(info, cache, path, Fb2));
+    QCOMPARE(info.author, author);
+    QCOMPARE(info.title, title);
+    QCOMPARE(info.type, quint32(Fb2));
+    QCOMPARE(info.size, qint32(QFileInfo(path).size()));
+    QVERIFY(info.fromFile);
+    QVERIFY(!info.inDatabase);
+    QCOMPARE(info.pageCount, 0);
+    QVERIFY(cache.contains(path));
+    QCOMPARE(cache.value(path).title, title);
+}
+
+void TestBooks::fb2Content_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("first, middle and last name")
+        << fb2("<author><first-name>Ivan</first-name><middle-name>I.</middle-name><last-name>Petrov</last-name>"
+               "</author><book-title>T</book-title>")
+        << true << "Ivan I. Petrov" << "T";
+    QTest::newRow("last name only keeps the leading blank")
+        << fb2("<author><last-name>Petrov</last-name></author><book-title>T</book-title>") << true << " Petrov"
+        << "T";
+    QTest::newRow("the last of several authors")
+        << fb2("<author><first-name>A</first-name><last-name>One</last-name></author>"
+               "<author><first-name>B</first-name><last-name>Two</last-name></author><book-title>T</book-title>")
+        << true << "B Two" << "T";
+    QTest::newRow("document-info author is not used") << fb2("<book-title>Only title</book-title>") << true << ""
+                                                      << "Only title";
+    QTest::newRow("undeclared prefix is tolerated")
+        << fb2("<author><first-name>Ann</first-name></author><book-title>T</book-title><image l:href=\"#c\"/>")
+        << true << "Ann" << "T";
+    QTest::newRow("short entity as for &nbsp;")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
+            + fb2("<book-title>A&nbsp;B</book-title>").mid(39)
+        << true << "" << QStringLiteral("A\u00a0B");
+    QTest::newRow("body is parsed too: broken body fails")
+        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << false << "" << "";
+    QTest::newRow("truncated") << fb2("<book-title>T</book-title>").left(120) << false << "" << "";
+    QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << "" << "";
+    QTest::newRow("empty") << QByteArray() << false << "" << "";
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << "" << "";
+    QTest::newRow("undeclared entity") << fb2("<book-title>&nope;</book-title>") << false << "" << "";
+    QTest::newRow("billion laughs") << laughs() << false << "" << "";
+    QTest::newRow("one entity referenced a million times") << quadratic() << false << "" << "";
+}
+
+void TestBooks::fb2Content()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    const QString path = m_dir.filePath(QStringLiteral("content.fb2"));
+    QVERIFY(writeFile(path, content));
+    BookInfo info;
+    QCOMPARE(readFb2Info(path, info), ok);
+    if (ok) {
+        QCOMPARE(info.author, author);
+        QCOMPARE(info.title, title);
+    }
+}
+
+void TestBooks::zippedFb2Hostile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray book = readAll(dataFile(QStringLiteral("utf8.fb2")));
+    QVERIFY(!book.isEmpty());
+    ZipTestBuilder good;
+    good.addDeflated(QStringLiteral("any-name.txt"), book);
+    QTest::newRow("first member whatever its name") << good.archive() << true;
+
+    const QByteArray infozip = readAll(dataFile(QStringLiteral("infozip.fb2.zip")));
+    QTest::newRow("truncated to half") << infozip.left(infozip.size() / 2) << false;
+    QTest::newRow("only the local header signature") << QByteArray("PK\x03\x04", 4) << false;
+    QTest::newRow("picture first") << readAll(dataFile(QStringLiteral("picture_first.fb2.zip"))) << false;
+
+    ZipTestBuilder empty;
+    QTest::newRow("no members") << QByteArray("PK\x03\x04") + empty.archive() << false;
+
+    QByteArray damaged = good.archive();
+    damaged[50] = char(damaged[50] ^ 0x55);
+    QTest::newRow("damaged data") << damaged << false;
+
+    // Honest sizes and CRC: only the cap stops it.
+    const qint64 gib = qint64(1) << 30;
+    quint32 crc = quint32(crc32(0, nullptr, 0));
+    const QByteArray zeros(1 << 20, '\0');
+    for (int i = 0; i < 1024; ++i)
+        crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size())));
+    ZipTestBuilder honest;
+    honest.addRaw(QStringLiteral("book.fb2"), ZipTestBuilder::zeroBomb(gib), quint32(gib), crc);
+    QTest::newRow("member inflating to 1 GiB") << honest.archive() << false;
+
+    ZipTestBuilder liar;
+    liar.addRaw(QStringLiteral("book.fb2"), ZipTestBuilder::zeroBomb(5 * gib), 1000, 0);
+    QTest::newRow("member claiming 1000 bytes inflating to 5 GiB") << liar.archive() << false;
+}
+
+void TestBooks::zippedFb2Hostile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    // A ZIP is known by its first bytes, not its name.
+    const QString path = m_dir.filePath(QStringLiteral("named-like-plain.fb2"));
+    QVERIFY(writeFile(path, content));
+    BookInfo info;
+    QCOMPARE(readFb2Info(path, info), ok);
+    if (ok)
+        QCOMPARE(info.title, QStringLiteral("Отцы и дети"));
+    // Inflating a gigabyte member whole would show here.
+    QVERIFY2(peakMemoryMiB() < 512, qPrintable(QString::number(peakMemoryMiB())));
+}
+
+void TestBooks::cappedBufferRefusesPastCap()
+{
+    CappedBuffer buffer(10);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QCOMPARE(buffer.write("123456", 6), qint64(6));
+    QVERIFY(!buffer.overflowed());
+    QCOMPARE(buffer.write("789ab", 5), qint64(0));
+    QVERIFY(buffer.overflowed());
+    QCOMPARE(buffer.write("789a", 4), qint64(4));
+    QCOMPARE(buffer.data(), QByteArray("123456789a"));
+}
+
+void TestBooks::lrfFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("calibre, Cyrillic") << "calibre_ru.lrf" << QStringLiteral("Лев Толстой")
+                                       << QStringLiteral("Война и мир");
+    QTest::newRow("calibre, English") << "calibre_en.lrf" << "Jane Austen" << "Pride and Prejudice";
+}
+
+void TestBooks::lrfFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, dataFile(file), Lrf));
+    QCOMPARE(info.author, author);
+    QCOMPARE(info.title, title);
+    QCOMPARE(info.type, quint32(Lrf));
+}
+
+void TestBooks::lrfHeaders_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray z = zlibCompress(lrfInfo);
+    const quint16 zs = quint16(z.size());
+    const quint32 us = quint32(lrfInfo.size());
+    QTest::newRow("version 799: size at 0x4E") << lrf(799, z, zs, us) << true;
+    QTest::newRow("version 800: size at 0x54") << lrf(800, z, zs, us) << true;
+    QTest::newRow("version 1000") << lrf(1000, z, zs, us) << true;
+    QTest::newRow("stream ends before the declared block") << lrf(800, z, zs + 4, us) << true;
+    QTest::newRow("declared size too small is forgiven") << lrf(800, z, zs, 10) << true;
+    QTest::newRow("largest limits") << lrf(800, z, 0x2800, 0x19000, 0x2800) << true;
+    QTest::newRow("version 799 read as 800") << lrf(799, z, zs, us).insert(0x4E, QByteArray(6, '\0')) << false;
+    QTest::newRow("compressed size 0") << lrf(800, z, 0, us) << false;
+    QTest::newRow("compressed size 10241") << lrf(800, z, 0x2801, us, 0x2800) << false;
+    QTest::newRow("uncompressed size 0") << lrf(800, z, zs, 0) << false;
+    QTest::newRow("uncompressed size 102401") << lrf(800, z, zs, 0x19001) << false;
+    QTest::newRow("block cut short") << lrf(800, z, zs, us, 0).left(0x58 + zs - 1) << false;
+    QTest::newRow("header shorter than 78 bytes") << QByteArray(77, '\0') << false;
+    QTest::newRow("not zlib") << lrf(800, QByteArray(40, 'x'), 40, us) << false;
+    QTest::newRow("truncated stream") << lrf(800, z.left(z.size() / 2), quint16(z.size() / 2), us, 0) << false;
+    QTest::newRow("inflates past the block limit")
+        << lrf(800, zlibCompress(QByteArray(0x19001, ' ')), quint16(zlibCompress(QByteArray(0x19001, ' ')).size()),
+               0x19000)
+        << false;
+    QTest::newRow("not XML") << lrf(800, zlibCompress("plain text"), quint16(zlibCompress("plain text").size()), 10)
+                             << false;
+}
+
+void TestBooks::lrfHeaders()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    const QString path = m_dir.filePath(QStringLiteral("made.lrf"));
+    QVERIFY(writeFile(path, content));
+    BookInfo info;
+    QCOMPARE(readLrfInfo(path, info), ok);
+    if (ok) {
+        QCOMPARE(info.author, QStringLiteral("Nikolai Gogol"));
+        QCOMPARE(info.title, QStringLiteral("Мёртвые души"));
+    }
+}
+
+void TestBooks::epubFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("EPUB 2") << "calibre_en_epub2.epub" << "Jane Austen" << "Pride and Prejudice";
+    QTest::newRow("EPUB 3") << "calibre_ru_epub3.epub" << QStringLiteral("Фёдор Достоевский")
+                            << QStringLiteral("Бедные люди");
+}
+
+void TestBooks::epubFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, dataFile(file), Epub));
+    QCOMPARE(info.author, author);
+    QCOMPARE(info.title, title);
+    QCOMPARE(info.type, quint32(Epub));
+}
+
+void TestBooks::epubArchives_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+
+    const QByteArray root = "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>";
+    auto epub = [](const QByteArray &containerXml, const QString &opfName, const QByteArray &opfXml) {
+        ZipTestBuilder b;
+        b.addStored(QStringLiteral("mimetype"), "application/epub+zip");
+        if (!containerXml.isNull())
+            b.addDeflated(QStringLiteral("META-INF/container.xml"), containerXml);
+        if (!opfName.isEmpty())
+            b.addDeflated(opfName, opfXml);
+        return b.archive();
+    };
+    const QString opfName = QStringLiteral("OEBPS/content.opf");
+
+    QTest::newRow("several creators: the last")
+        << epub(container(root), opfName,
+                opf("<dc:title>Book</dc:title><dc:creator>First</dc:creator><dc:creator>Second</dc:creator>"))
+        << true << "Second" << "Book";
+    QTest::newRow("creator without prefix gives an empty author")
+        << epub(container(root), opfName, opf("<dc:title>Book</dc:title><creator>Nobody</creator>")) << true << ""
+        << "Book";
+    QTest::newRow("later rootfile wins")
+        << epub(container("<rootfile full-path=\"missing.opf\"/>" + root), opfName,
+                opf("<dc:title>Book</dc:title>"))
+        << true << "" << "Book";
+    QTest::newRow("no container") << epub(QByteArray(), opfName, opf("<dc:title>B</dc:title>")) << false << ""
+                                  << "";
+    QTest::newRow("container names a missing member")
+        << epub(container("<rootfile full-path=\"nowhere.opf\"/>"), opfName, opf("<dc:title>B</dc:title>")) << false
+        << "" << "";
+    QTest::newRow("container without rootfile")
+        << epub(container(QByteArray()), opfName, opf("<dc:title>B</dc:title>")) << false << "" << "";
+    QTest::newRow("rootfile without full-path")
+        << epub(container("<rootfile/>"), opfName, opf("<dc:title>B</dc:title>")) << false << "" << "";
+    QTest::newRow("broken container XML") << epub("<container><rootfiles>", opfName, opf("")) << false << ""
+                                          << "";
+    QTest::newRow("broken package XML") << epub(container(root), opfName, "<package><metadata>") << false << ""
+                                        << "";
+    QTest::newRow("container past its cap")
+        << epub(container(root + QByteArray(maxContainerBytes, ' ')), opfName, opf("<dc:title>B</dc:title>"))
+        << false << "" << "";
+    QTest::newRow("package past its cap")
+        << epub(container(root), opfName,
+                opf("<dc:title>B</dc:title>" + QByteArray(int(maxPackageBytes), ' ')))
+        << false << "" << "";
+    QTest::newRow("entity bomb in the package")
+        << epub(container(root), opfName,
+                "<?xml version=\"1.0\"?><!DOCTYPE package [<!ENTITY a \"" + QByteArray(100, 'a')
+                    + "\">]><package><dc:title>&a;&a;</dc:title></package>")
+        << false << "" << "";
+
+    const QByteArray calibre = readAll(dataFile(QStringLiteral("calibre_en_epub2.epub")));
+    QTest::newRow("truncated") << calibre.left(calibre.size() * 2 / 3) << false << "" << "";
+    QTest::newRow("garbage") << QByteArray(3000, '\x5a') << false << "" << "";
+}
+
+void TestBooks::epubArchives()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    const QString path = m_dir.filePath(QStringLiteral("made.epub"));
+    QVERIFY(writeFile(path, content));
+    BookInfo info;
+    QCOMPARE(readEpubInfo(path, info), ok);
+    if (ok) {
+        QCOMPARE(info.author, author);
+        QCOMPARE(info.title, title);
+    }
+}
+
+void TestBooks::plainTypes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("pdf") << "report.pdf" << int(Pdf) << "report";
+    QTest::newRow("base name stops at the first dot") << "my.book.pdf" << int(Pdf) << "my";
+    QTest::newRow("rtf") << "notes.rtf" << int(Rtf) << "notes";
+    QTest::newRow("txt") << QStringLiteral("Сказки.txt") << int(Txt) << QStringLiteral("Сказки");
+}
+
+void TestBooks::plainTypes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeFile(path, "12345"));
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, path, BookType(type)));
+    QCOMPARE(info.author, QStringLiteral("Unknown"));
+    QCOMPARE(info.title, title);
+    QCOMPARE(info.size, 5);
+    QCOMPARE(info.type, quint32(type));
+}
+
+void TestBooks::missingPlainFile()
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, m_dir.filePath(QStringLiteral("absent.pdf")), Pdf));
+    QCOMPARE(info.author, QStringLiteral("Unknown"));
+    QCOMPARE(info.title, QStringLiteral("absent"));
+    QCOMPARE(info.size, 0);
+    QDateTime date = QLocale(QLocale::English, QLocale::UnitedStates)
+                         .toDateTime(info.date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    date.setTimeSpec(Qt::UTC);
+    QVERIFY2(date.isValid(), qPrintable(info.date));
+    QVERIFY(date >= before && date <= QDateTime::currentDateTimeUtc().addSecs(1));
+}
+
+void TestBooks::dateIsEnglishGmtWithTwoDigitDay()
+{
+    const QString path = m_dir.filePath(QStringLiteral("dated.txt"));
+    QVERIFY(writeFile(path, "x"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2010, 10, 5), QTime(7, 3, 9), Qt::UTC),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    BookInfoCache cache;
+    BookInfo info;
+    const bool ok = getBookInfo(info, cache, path, Txt);
+    QLocale::setDefault(saved);
+    QVERIFY(ok);
+    QCOMPARE(info.date, QStringLiteral("Tue, 05 Oct 2010 07:03:09 GMT"));
+    QCOMPARE(formatBookDate(QDateTime(QDate(2010, 10, 19), QTime(0, 0), Qt::UTC)),
+             QStringLiteral("Tue, 19 Oct 2010 00:00:00 GMT"));
+}
+
+void TestBooks::sizeKeepsLow32Bits()
+{
+    // A sparse file: the size is recorded, nothing is read.
+    const QString path = m_dir.filePath(QStringLiteral("huge.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.resize((qint64(1) << 32) + 7))
+        QSKIP("The file system cannot hold a 4 GiB sparse file");
+    file.close();
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, path, Txt));
+    QCOMPARE(info.size, 7);
+    QFile::remove(path);
+}
+
+void TestBooks::cacheAnswersWithoutReading()
+{
+    const QString path = m_dir.filePath(QStringLiteral("changing.fb2"));
+    QVERIFY(writeFile(path, fb2("<book-title>Before</book-title>")));
+    BookInfoCache cache;
+    BookInfo first;
+    QVERIFY(getBookInfo(first, cache, path, Fb2));
+    QCOMPARE(first.title, QStringLiteral("Before"));
+    QVERIFY(writeFile(path, fb2("<book-title>After, and longer</book-title>")));
+    BookInfo second;
+    QVERIFY(getBookInfo(second, cache, path, Fb2));
+    QCOMPARE(second.title, QStringLiteral("Before"));
+    QCOMPARE(second.size, first.size);
+
+    // A record the reader database put there is copied whole, page count too.
+    BookInfo record;
+    record.path = QStringLiteral("database/media/books/x.fb2");
+    record.title = QStringLiteral("From the database");
+    record.pageCount = 250;
+    record.inDatabase = true;
+    cache.insert(QStringLiteral("/nowhere/x.fb2"), record);
+    BookInfo copy;
+    QVERIFY(getBookInfo(copy, cache, QStringLiteral("/nowhere/x.fb2"), Fb2));
+    QCOMPARE(copy.path, record.path);
+    QCOMPARE(copy.pageCount, 250);
+    QVERIFY(copy.inDatabase);
+    QVERIFY(!copy.fromFile);
+}
+
+void TestBooks::notBookIgnoresCache()
+{
+    BookInfoCache cache;
+    BookInfo record;
+    record.title = QStringLiteral("cached");
+    cache.insert(QStringLiteral("/x/picture.png"), record);
+    BookInfo info;
+    QVERIFY(!getBookInfo(info, cache, QStringLiteral("/x/picture.png"), NotBook));
+    QVERIFY(info.title.isEmpty());
+}
+
+void TestBooks::failureIsNotCached()
+{
+    const QString path = m_dir.filePath(QStringLiteral("later.fb2"));
+    QVERIFY(writeFile(path, "<FictionBook><description>"));
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(!getBookInfo(info, cache, path, Fb2));
+    QVERIFY(cache.isEmpty());
+    QVERIFY(writeFile(path, fb2("<book-title>Fixed</book-title>")));
+    QVERIFY(getBookInfo(info, cache, path, Fb2));
+    QCOMPARE(info.title, QStringLiteral("Fixed"));
+}
+
+void TestBooks::regressionFilesGiveFalse()
+{
+    const QDir dir(QStringLiteral(SHELFWISE_TEST_DATA "/books"));
+    const QStringList files = dir.entryList({QStringLiteral("regression_*")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        const BookType type = name.contains(QLatin1String("_lrf_")) ? Lrf
+            : name.contains(QLatin1String("_epub_"))                ? Epub
+                                                                    : Fb2;
+        BookInfo info;
+        BookInfoCache cache;
+        QVERIFY2(!getBookInfo(info, cache, dir.filePath(name), type), qPrintable(name));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBooks)
+#include "tst_books.moc"

@@ -1,0 +1,142 @@
+// The information frame under the panels and the panels' book tool tips.
+
+#include "books/booktooltip.h"
+#include "books/info.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray book = "<?xml version=\"1.0\"?><FictionBook><description><title-info><author>"
+                        "<first-name>Anna</first-name><last-name>Akhmatova</last-name></author>"
+                        "<book-title>Rosary</book-title></title-info></description><body/></FictionBook>";
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+class TestInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void labelsHaveTheirNames();
+    void shows_data();
+    void shows();
+    void toolTip_data();
+    void toolTip();
+
+private:
+    QTemporaryDir m_dir;
+    BookInfoCache m_cache;
+};
+
+void TestInfo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("rosary.fb2")), book));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("broken.fb2")), "<FictionBook>"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("notes.txt")), "x"));
+    // What the reader database would have put into the panel's cache.
+    BookInfo record;
+    record.author = QStringLiteral("Leo Tolstoy");
+    record.title = QStringLiteral("War and Peace");
+    record.pageCount = 250;
+    record.inDatabase = true;
+    m_cache.insert(m_dir.filePath(QStringLiteral("war.lrf")), record);
+}
+
+void TestInfo::labelsHaveTheirNames()
+{
+    Info info;
+    const QStringList keys = {QStringLiteral("path"), QStringLiteral("name"), QStringLiteral("author"),
+                              QStringLiteral("title")};
+    const QStringList captions = {QStringLiteral("Path:"), QStringLiteral("Name:"), QStringLiteral("Author:"),
+                                  QStringLiteral("Title:")};
+    QCOMPARE(info.labels().keys(), QStringList({"author", "name", "path", "title"}));
+    for (int i = 0; i < keys.size(); ++i) {
+        auto *caption = info.findChild<QLabel *>(keys[i] + QLatin1String("_l"));
+        auto *value = info.findChild<QLabel *>(keys[i]);
+        QVERIFY(caption && value);
+        QCOMPARE(info.labels().value(keys[i]).first, caption);
+        QCOMPARE(info.labels().value(keys[i]).second, value);
+        QCOMPARE(caption->text(), captions[i]);
+        QVERIFY(caption->alignment() & Qt::AlignRight);
+        QVERIFY(value->font().bold());
+        QVERIFY(!caption->isEnabled() && !value->isEnabled());
+        QVERIFY(value->text().isEmpty());
+    }
+}
+
+void TestInfo::shows_data()
+{
+    QTest::addColumn<QString>("name");
+    // Value shown per row, or "-" for a disabled, empty row.
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("parent entry: directory only") << ".." << "-" << "-" << "-";
+    QTest::newRow("not a book: directory and name") << "picture.png" << "picture.png" << "-" << "-";
+    QTest::newRow("book") << "rosary.fb2" << "rosary.fb2" << "Anna Akhmatova" << "Rosary";
+    QTest::newRow("unreadable book keeps placeholders") << "broken.fb2" << "broken.fb2" << "???" << "???";
+    QTest::newRow("page count from the database")
+        << "war.lrf" << "war.lrf" << "Leo Tolstoy"
+        << "War and Peace&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: 250</font>";
+    QTest::newRow("plain type") << "notes.txt" << "notes.txt" << "Unknown" << "notes";
+}
+
+void TestInfo::shows()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shownName);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    Info info;
+    // Start from another entry's display: every call begins with a reset.
+    info.infoReq(&m_cache, m_dir.path(), QStringLiteral("rosary.fb2"));
+    info.infoReq(&m_cache, m_dir.path(), name);
+
+    auto check = [&](const QString &key, const QString &expected) {
+        const Info::LabelPair pair = info.labels().value(key);
+        if (expected == QLatin1String("-")) {
+            QVERIFY2(!pair.first->isEnabled() && !pair.second->isEnabled(), qPrintable(key));
+            QVERIFY2(pair.second->text().isEmpty(), qPrintable(key));
+        } else {
+            QVERIFY2(pair.first->isEnabled() && pair.second->isEnabled(), qPrintable(key));
+            QCOMPARE(pair.second->text(), expected);
+        }
+    };
+    check(QStringLiteral("path"), m_dir.path());
+    check(QStringLiteral("name"), shownName);
+    check(QStringLiteral("author"), author);
+    check(QStringLiteral("title"), title);
+}
+
+void TestInfo::toolTip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("book") << "rosary.fb2" << "Anna Akhmatova\nRosary";
+    QTest::newRow("with page count") << "war.lrf" << "Leo Tolstoy\nWar and Peace\nPage: 250";
+    QTest::newRow("not a book") << "picture.png" << "";
+    QTest::newRow("unreadable") << "broken.fb2" << "";
+}
+
+void TestInfo::toolTip()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tip);
+    QCOMPARE(bookToolTip(m_cache, m_dir.path(), name), tip);
+}
+
+QTEST_MAIN(TestInfo)
+#include "tst_info.moc"
