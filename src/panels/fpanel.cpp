@@ -6,6 +6,7 @@
 #include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
+#include "panels/nameedit.h"
 #include "platform/drives.h"
 #include "ui/messageboxprompt.h"
 
@@ -121,6 +122,8 @@ void FPanel::wire(const PanelControls &c)
     }
     if (nameEdit)
         connect(nameEdit, &QLineEdit::textChanged, this, &FPanel::cname_changed);
+    if (auto *editor = qobject_cast<NameEdit *>(nameEdit))
+        connect(editor, &NameEdit::saveName, this, &FPanel::saveOrder);
 }
 
 // ---------------------------------------------------------------- navigation

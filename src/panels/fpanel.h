@@ -113,6 +113,14 @@ public:
     void moveUp();
     void moveDown();
 
+    // ---- Reached from the function keys; they do nothing until the viewer
+    // and the file operations land (fpanel_pending.cpp) ----
+    void viewCurrentFile();
+    void startRename();
+    void transferSelection(bool move, bool convert);
+    void makeDirectory();
+    void deleteSelection();
+
     // ---- Reader device (devicesearch.cpp) ----
     bool findDevice(bool *ok);
     bool findDevice();
@@ -134,11 +142,15 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void infoReq(FPanel *panel, const QString &dirname, const QString &fname);
+    // F10 in the panel: the window asks about leaving (confExit).
+    void confExitRequested();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override; // fpanel_selection.cpp
+    void keyPressEvent(QKeyEvent *event) override;     // fpanel_keys.cpp
 
 public:
     // The panel's state, read and written by the panel operations that live
@@ -195,7 +207,16 @@ private:
     void setCollectionName(const QString &path);
     void selectByName(const QString &name);
 
+    // Selection and order files (fpanel_selection.cpp, fpanel_order.cpp).
+    UserPrompt &panelPrompt(); // the given prompt, or boxes parented to the panel
+    bool isDirectoryItem(const QListWidgetItem *item) const;
+    void warnCantOpen(const QString &path, const QString &error);
+    bool renameEntry(const QString &from, const QString &to);
+    bool renameRows(bool numbered);
+    void finishRenaming(bool allRenamed);
+
     UserPrompt *m_prompt = nullptr;                  // not owned
     std::unique_ptr<UserPrompt> m_defaultPrompt;     // used when none is given
+    std::unique_ptr<UserPrompt> m_panelPrompt;       // parented to the panel, when none is given
     QString m_declinedPath; // combo choice just refused at the cd question
 };

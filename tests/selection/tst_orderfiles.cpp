@@ -1,0 +1,377 @@
+// Saving the order and collection name of a directory, and numbering its
+// entries, on real directories through the panel's keys.
+
+#include "panelpair.h"
+
+#include "core/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString inDir(const QTemporaryDir &dir, const QString &name)
+{
+    return QDir(dir.path()).filePath(name);
+}
+
+QStringList numbered(int count, int first, int width)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("%1-e%2").arg(first + i, width, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+QStringList plainEntries(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+// A read-only mount of a small tmpfs holding `names`; unmounted on scope exit.
+class ReadOnlyMount
+{
+public:
+    ReadOnlyMount(const QString &dir, const QStringList &names)
+        : m_dir(dir)
+    {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), dir})
+            != 0)
+            return;
+        m_mounted = true;
+        makeEntries(dir, names);
+        m_readOnly = QProcess::execute(QStringLiteral("mount"),
+                                       {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir})
+            == 0;
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_dir});
+    }
+    bool ok() const { return m_mounted && m_readOnly; }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+    bool m_readOnly = false;
+};
+
+} // namespace
+
+class TestOrderFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PanelPair> m_pair;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FPanel *m_left = nullptr;
+
+    QString path(const QString &name) const { return inDir(*m_dir, name); }
+    void enter(const QStringList &entries, const QByteArray &order = QByteArray())
+    {
+        makeEntries(m_dir->path(), entries);
+        if (!order.isNull()) {
+            QFile f(path(QStringLiteral("index.order")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(order);
+        }
+        QVERIFY(m_left->cd(m_dir->path()));
+    }
+    QStringList boxTexts() const
+    {
+        QStringList out;
+        for (const ScriptedPrompt::Box &b : m_pair->prompt.boxes)
+            out << b.title + QLatin1String(": ") + b.text;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        settings().resetSettingsToDefaults();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_pair = std::make_unique<PanelPair>();
+        m_left = m_pair->left;
+    }
+
+    void cleanup()
+    {
+        m_pair.reset();
+        m_dir.reset();
+    }
+
+    void saveWritesListAndName_data()
+    {
+        QTest::addColumn<bool>("fromNameEditor");
+        QTest::newRow("Ctrl+S in the panel") << false;
+        QTest::newRow("Ctrl+S in the name editor") << true;
+    }
+
+    void saveWritesListAndName()
+    {
+        QFETCH(bool, fromNameEditor);
+        enter({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QCOMPARE(m_pair->leftName->text(), QFileInfo(m_dir->path()).fileName());
+
+        m_left->setCurrentRow(3);
+        QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "c", "a", "b"}));
+        m_pair->leftName->setText(QStringLiteral("  My books "));
+        QVERIFY(m_left->orderChanged);
+
+        if (fromNameEditor)
+            QTest::keyClick(m_pair->leftName, Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
+
+        QVERIFY(m_pair->prompt.boxes.isEmpty());
+        QVERIFY(!m_left->orderChanged);
+        QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), QByteArray("c\na\nb\n"));
+        QCOMPARE(fileBytes(path(QStringLiteral("index.name"))), QByteArray("  My books "));
+        QCOMPARE(m_pair->leftName->text(), QStringLiteral("  My books ")); // not typed into
+
+        // Listed afresh, the directory shows what was saved.
+        QVERIFY(m_left->cd(QStringLiteral("/")));
+        QVERIFY(m_left->cd(m_dir->path()));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "c", "a", "b"}));
+        QCOMPARE(m_pair->leftName->text(), QStringLiteral("My books"));
+    }
+
+    void saveKeepsNamesExactly()
+    {
+        // Non-ASCII names and names with blanks at either end are written as
+        // they are, in UTF-8 without a byte-order mark.
+        const QStringList names = {QStringLiteral("Война и мир.fb2"), QStringLiteral("日本語.txt"),
+                                   QStringLiteral(" lead.fb2"), QStringLiteral("trail.fb2 "),
+                                   QStringLiteral("Ёлка/")};
+        enter(names);
+        m_pair->leftName->setText(QStringLiteral("Сказки"));
+        QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
+
+        QByteArray expected;
+        for (const QString &row : rowTexts(m_left).mid(1))
+            expected += row.toUtf8() + '\n';
+        QCOMPARE(rowTexts(m_left).size(), 6);
+        const QByteArray written = fileBytes(path(QStringLiteral("index.order")));
+        QCOMPARE(written, expected);
+        QVERIFY(written.contains(QByteArray("\n lead.fb2\n")));
+        QVERIFY(written.contains(QByteArray("trail.fb2 \n")));
+        QVERIFY(!written.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(fileBytes(path(QStringLiteral("index.name"))), QStringLiteral("Сказки").toUtf8());
+    }
+
+    void saveFailureShowsFileOpenError_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("failing");
+        QTest::newRow("directory removed")
+            << "removed" << QStringList({"index.order", "index.name"});
+        QTest::newRow("index.order is a directory") << "blocked" << QStringList({"index.order"});
+        QTest::newRow("read-only mount") << "readonly" << QStringList({"index.order", "index.name"});
+    }
+
+    void saveFailureShowsFileOpenError()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, failing);
+        const QString dir = path(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(dir));
+        std::unique_ptr<ReadOnlyMount> mount;
+        if (how == QLatin1String("readonly")) {
+            mount = std::make_unique<ReadOnlyMount>(dir, QStringList({QStringLiteral("a.fb2")}));
+            if (!mount->ok())
+                QSKIP("cannot mount a read-only tmpfs here (needs root and mount rights)");
+        } else {
+            makeEntries(dir, {QStringLiteral("a.fb2")});
+            if (how == QLatin1String("blocked"))
+                QVERIFY(QDir(dir).mkdir(QStringLiteral("index.order")));
+        }
+        QVERIFY(m_left->cd(dir));
+        m_left->setCurrentRow(1);
+        m_pair->leftName->setText(QStringLiteral("x"));
+        QVERIFY(m_left->orderChanged);
+        if (how == QLatin1String("removed"))
+            QVERIFY(QDir(dir).removeRecursively());
+
+        QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(m_pair->prompt.boxes.size(), failing.size());
+        for (int i = 0; i < failing.size(); ++i) {
+            const ScriptedPrompt::Box &box = m_pair->prompt.boxes.at(i);
+            QCOMPARE(box.kind, QStringLiteral("warning"));
+            QCOMPARE(box.title, QStringLiteral("File open error"));
+            const QRegularExpression form(
+                QLatin1String("^Can't open file: <b>")
+                + QRegularExpression::escape(QDir(m_left->currentPath).filePath(failing.at(i)))
+                + QLatin1String("</b><br><center><b><font color=#ff0000>.+</font></b></center>$"));
+            QVERIFY2(form.match(box.text).hasMatch(), qPrintable(box.text));
+        }
+        QVERIFY(!m_left->orderChanged); // reset all the same
+        if (how == QLatin1String("blocked"))
+            QCOMPARE(fileBytes(QDir(dir).filePath(QStringLiteral("index.name"))), QByteArray("x"));
+    }
+
+    void enumerate_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<bool>("asAtRoot"); // the listing has no ".." row
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("by the order file")
+            << QStringList({"a.fb2", "b.fb2"}) << QByteArray("b.fb2\na.fb2\n") << false
+            << QStringList({"1-b.fb2", "2-a.fb2"});
+        QTest::newRow("without ..")
+            << QStringList({"7-x.fb2", "y.fb2"}) << QByteArray() << true
+            << QStringList({"0-x.fb2", "1-y.fb2"});
+        QTest::newRow("old numbers replaced, directories too")
+            << QStringList({"7-sub/", "3-a.fb2", "b.fb2", "12x-c.fb2"}) << QByteArray() << false
+            << QStringList({"1-sub", "2-12x-c.fb2", "3-a.fb2", "4-b.fb2"});
+        QTest::newRow("100 entries without ..")
+            << plainEntries(100) << QByteArray() << true << numbered(100, 0, 3);
+        QTest::newRow("100 entries and ..")
+            << plainEntries(100) << QByteArray() << false << numbered(100, 1, 3);
+        QTest::newRow("non-ASCII and blanks kept")
+            << QStringList({"Война и мир.fb2", " lead.fb2", "trail.fb2 ", "日本語.txt"})
+            << QByteArray() << false
+            << QStringList({"1- lead.fb2", "2-trail.fb2 ", "3-Война и мир.fb2", "4-日本語.txt"});
+    }
+
+    void enumerate()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArray, order);
+        QFETCH(bool, asAtRoot);
+        QFETCH(QStringList, after);
+        enter(entries, order.isEmpty() ? QByteArray() : order);
+        if (asAtRoot) {
+            // A listing at a file-system root has no ".." row.
+            QCOMPARE(m_left->item(0)->text(), QStringLiteral(".."));
+            delete m_left->takeItem(0);
+        }
+        m_pair->leftName->setText(QStringLiteral("changed"));
+        QVERIFY(m_left->orderChanged);
+
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+
+        QCOMPARE(boxTexts(), QStringList());
+        after.sort();
+        QStringList expectedDisk = after;
+        QCOMPARE(namesOnDisk(m_dir->path()), expectedDisk);
+        QVERIFY(!m_left->orderChanged);
+        QCOMPARE(rowTexts(m_left).mid(1), after); // listed again, in name order
+
+        // A second run has nothing left to rename.
+        if (asAtRoot)
+            delete m_left->takeItem(0);
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(namesOnDisk(m_dir->path()), expectedDisk);
+    }
+
+    void unEnumerate()
+    {
+        const QStringList entries = {"01-a.fb2", "2-b.fb2", "c.fb2", "12x-d.fb2", "3-Ёж/", "4- blank.fb2"};
+        enter(entries, QByteArray("2-b.fb2\n01-a.fb2\n"));
+        m_pair->leftName->setText(QStringLiteral("changed"));
+
+        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(namesOnDisk(m_dir->path()),
+                 QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "Ёж"}));
+        QVERIFY(!m_left->orderChanged);
+        QVERIFY(!QFile::exists(path(QStringLiteral("index.order"))));
+        // And back: numbering what was un-numbered gives every entry a number.
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(namesOnDisk(m_dir->path()).size(), 6);
+        for (const QString &name : namesOnDisk(m_dir->path()))
+            QVERIFY2(QRegularExpression(QStringLiteral("^[1-6]-")).match(name).hasMatch(), qPrintable(name));
+    }
+
+    void failingRenameStopsNumbering_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("disk");
+
+        QTest::newRow("entry vanished")
+            << "vanish" << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
+            << QStringList({"1-a", "c", "index.order"});
+        QTest::newRow("target taken by a hidden entry")
+            << "taken" << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
+            << QStringList({"1-a", "2-b", "b", "c", "index.order"});
+        QTest::newRow("un-numbering onto an existing name")
+            << "unnumber" << "Rename error: Can't rename: <b>1-b</b> to <b>b</b>"
+            << QStringList({"1-b", "a", "b", "c", "index.order"});
+    }
+
+    void failingRenameStopsNumbering()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, box);
+        QFETCH(QStringList, disk);
+        if (how == QLatin1String("taken")) {
+            settings().hide_files = QStringLiteral("2-b");
+            makeEntries(m_dir->path(), {QStringLiteral("2-b")});
+        }
+        if (how == QLatin1String("unnumber"))
+            enter({"0-a", "1-b", "b", "c"}, QByteArray("0-a\n1-b\nb\nc\n"));
+        else
+            enter({"a", "b", "c"}, QByteArray("a\nb\nc\n"));
+        m_pair->leftName->setText(QStringLiteral("changed"));
+        if (how == QLatin1String("vanish"))
+            QVERIFY(QFile::remove(path(QStringLiteral("b"))));
+
+        QTest::keyClick(m_left, how == QLatin1String("unnumber") ? Qt::Key_W : Qt::Key_E,
+                        Qt::ControlModifier);
+
+        QCOMPARE(boxTexts(), QStringList({box}));
+        QCOMPARE(namesOnDisk(m_dir->path()), disk);
+        // Nothing replaced, nothing rolled back, the order file and flag kept.
+        if (how == QLatin1String("taken"))
+            QCOMPARE(fileBytes(path(QStringLiteral("2-b"))), QByteArray("2-b"));
+        if (how == QLatin1String("unnumber"))
+            QCOMPARE(fileBytes(path(QStringLiteral("b"))), QByteArray("b"));
+        QVERIFY(m_left->orderChanged);
+        QVERIFY(rowTexts(m_left).contains(disk.first()));
+    }
+
+    void hugeOrderFile()
+    {
+        // 10 MB: the names that matter first, then a long line and junk.
+        QByteArray order("c\nb\n");
+        order += QByteArray(3 * 1024 * 1024, 'x') + '\n';
+        while (order.size() < 10 * 1024 * 1024)
+            order += "junk entry that names nothing\n";
+        enter({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, order);
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "c", "b", "a"}));
+
+        QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), QByteArray("c\nb\na\n"));
+
+        QFile f(path(QStringLiteral("index.order")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(order);
+        f.close();
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-c", "2-b", "3-a", "index.name"}));
+    }
+};
+
+QTEST_MAIN(TestOrderFiles)
+#include "tst_orderfiles.moc"
