@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 
 // Declarations of the subcommands; each is defined in its own file.
+int runCollectionsCommand(const QStringList &args);
 int runDevicesCommand(const QStringList &args);
 int runInfoCommand(const QStringList &args);
 
 const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> commands = {
+        {"collections", "rebuild the collections of a reader storage (--write saves)", runCollectionsCommand},
         {"devices", "drives holding a reader database, and whether it loads", runDevicesCommand},
         {"info", "type, author, title, size and date of book files", runInfoCommand},
     };

@@ -109,7 +109,9 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
     QStringList dirs{QString()};
     QStringList paths;
     QList<ReaderTree::Record> records;
-    int nextDir = 0, made = 0;
+    QString oldCollections; // what an earlier update left: one per directory
+    const int step = newBooks > 0 ? qMax(1, books / newBooks) : 0;
+    int nextDir = 0, made = 0, newMade = 0;
     qint32 id = 1;
     while (made < books) {
         const QString dir = dirs.at(nextDir++);
@@ -117,22 +119,33 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
             dirs.append(dir + QStringLiteral("/d%1").arg(dirs.size()));
         const QString absDir = tree.booksRootRelative() + dir;
         QDir().mkpath(tree.path(absDir));
+        QString entries;
         for (int i = 0; i < perDirectory && made < books; ++i, ++made) {
-            const bool isNew = made % qMax(1, books / qMax(1, newBooks)) == 0
-                    && made / qMax(1, books / qMax(1, newBooks)) < newBooks;
-            const QString file = absDir + QStringLiteral("/book%1.%2").arg(made).arg(isNew ? QStringLiteral("fb2") : QStringLiteral("txt"));
-            tree.addBook(file, QStringLiteral("Author %1").arg(made % 97), QStringLiteral("Title %1").arg(made));
+            const bool isNew = step > 0 && made % step == 0 && newMade < newBooks;
+            newMade += isNew ? 1 : 0;
+            const QString file = absDir
+                    + QStringLiteral("/book%1.%2").arg(made).arg(isNew ? QStringLiteral("fb2") : QStringLiteral("txt"));
+            const QString author = QStringLiteral("Author %1").arg(made % 97);
+            const QString title = QStringLiteral("Title %1").arg(made);
+            if (isNew)
+                tree.addBook(file, author, title);
+            else
+                tree.writeFile(file, QByteArray());
             paths.append(file);
             if (!isNew) {
-                ReaderTree::Record r;
-                r.path = file;
-                r.id = id++;
-                r.author = QStringLiteral("Author %1").arg(made % 97);
-                r.title = QStringLiteral("Title %1").arg(made);
-                records.append(r);
+                records.append(ReaderTree::Record(file, id, author, title));
+                entries += QStringLiteral("<%1 id=\"%2\"/>").arg(tree.entryElement()).arg(id);
+                ++id;
             }
         }
+        if (!dir.isEmpty()) {
+            oldCollections += QStringLiteral("<%1 title=\"%2\" sourceid=\"0\" id=\"%3\">%4</%1>\n")
+                                      .arg(tree.collectionElement(), dir.section(QLatin1Char('/'), -1))
+                                      .arg(id)
+                                      .arg(entries);
+            ++id;
+        }
     }
-    tree.writeDatabase(records, id + 1000);
+    tree.writeDatabase(records, id, oldCollections);
     return paths;
 }

@@ -1,0 +1,98 @@
+// "Scan and create collections": the update of the left panel's reader
+// database in a log window, which then offers to write the file, to drop the
+// changes, or to preview the XML first.
+
+#include "panels/fpanel.h"
+#include "panels/previewxml.h"
+
+#include "readerdb/collectionupdate.h"
+#include "readerdb/media.h"
+#include "readerdb/xmlsave.h"
+#include "ui/logwidget.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+void setBold(QPushButton *button)
+{
+    QFont f = button->font();
+    f.setBold(true);
+    button->setFont(f);
+}
+
+} // namespace
+
+bool FPanel::updateColl()
+{
+    if (!media || !media->isLoaded())
+        return false;
+
+    // Parented to the panel: deleted by OK, or with the panel.
+    auto *log = new LogWidget(this);
+    media->setLog(log);
+    log->show();
+    if (!updateCollections(*media, *log))
+        return false; // the window stays, OK disabled; the file was read again
+
+    // The window may outlive this Media (a new device search replaces it).
+    QPointer<Media> db(media.get());
+    UserPrompt *ask = &prompt();
+    QPointer<LogWidget> window(log);
+    connect(log, &QObject::destroyed, db, [db, sink = static_cast<LogSink *>(log)] {
+        if (db && db->log() == sink)
+            db->setLog(nullptr);
+    });
+
+    QPushButton *cancel = log->cancelButton();
+    cancel->setEnabled(true);
+    cancel->setToolTip(tr("Write nothing to eBook"));
+    disconnect(cancel, &QPushButton::pressed, log, nullptr);
+    connect(cancel, &QPushButton::pressed, log, [db, ask, window] {
+        if (db && cancelXml(*db, *ask) && window) {
+            window->close();
+            window->deleteLater();
+        }
+    });
+
+    QPushButton *ok = log->okButton();
+    ok->setEnabled(true);
+    ok->setDefault(true);
+    ok->setToolTip(tr("Write all changes back to <b><font color=#0000ff>%1</font></b><br>"
+                      "Note that the backup of original file will be saved as:<br> "
+                      "<b><font color=#0000ff>%2</font></b>")
+                           .arg(db->fileName(), db->fileName() + QLatin1String(".bak")));
+    disconnect(ok, &QPushButton::pressed, log, nullptr);
+    connect(ok, &QPushButton::pressed, log, [db, ask, window] {
+        if (db && saveXml(*db, *ask) && window) {
+            window->close();
+            window->deleteLater();
+        }
+    });
+    setBold(ok);
+    setBold(cancel);
+
+    auto *row = new QHBoxLayout;
+    auto *debug = new QPushButton(tr("Collect debug information"), log);
+    debug->setObjectName(QStringLiteral("collectDebug"));
+    auto *preview = new QPushButton(tr("Preview %1 file").arg(db->fileKindName()), log);
+    preview->setObjectName(QStringLiteral("previewXml"));
+    preview->setToolTip(tr("Preview %1 file, then you can write it back or cancel and write nothing to eBook")
+                                .arg(db->fileKindName()));
+    connect(preview, &QPushButton::clicked, log, [db, window] {
+        if (db && window)
+            previewXml(*db, window);
+    });
+    row->addStretch();
+    row->addWidget(debug);
+    row->addStretch();
+    row->addWidget(preview);
+    row->addStretch();
+    log->gridLayout()->addLayout(row, 2, 0);
+    log->pump();
+    return true;
+}

@@ -1,0 +1,139 @@
+#include "panels/previewxml.h"
+
+#include "readerdb/media.h"
+#include "readerdb/xmltext.h"
+#include "ui/windowplace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace {
+
+QPushButton *boldButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+PreviewXml::PreviewXml(QWidget *owner, Media *media) : QMainWindow(owner, Qt::Window), m_media(media)
+{
+    setObjectName(QStringLiteral("PreviewXml"));
+    setWindowTitle(tr("media.xml file preview"));
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+    m_text = new QPlainTextEdit(central);
+    m_text->setReadOnly(true);
+    m_text->setUndoRedoEnabled(false);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_stop = boldButton(tr("Stop"), central);
+    m_edit = new QPushButton(tr("Edit"), central);
+    m_edit->setEnabled(false);
+    m_cancel = boldButton(tr("Cancel"), central);
+    m_cancel->setEnabled(false);
+    grid->addWidget(m_text, 0, 0, 1, 3);
+    grid->addWidget(m_cancel, 1, 0, Qt::AlignHCenter);
+    grid->addWidget(m_edit, 1, 1, Qt::AlignHCenter);
+    grid->addWidget(m_stop, 1, 2, Qt::AlignHCenter);
+    setCentralWidget(central);
+
+    connect(m_text, &QPlainTextEdit::textChanged, this, &PreviewXml::textChanged);
+    connect(m_stop, &QPushButton::clicked, this, &PreviewXml::stopReq);
+    connect(m_edit, &QPushButton::clicked, this, &PreviewXml::editReq);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        close();
+        deleteLater();
+    });
+}
+
+PreviewXml::~PreviewXml()
+{
+    storeWindowPlace(this, QStringLiteral("PreviewXml"));
+}
+
+void PreviewXml::fill(const QString &text)
+{
+    QPointer<PreviewXml> alive(this);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    QTextCursor cursor(m_text->document());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int count = text.endsWith(QLatin1Char('\n')) ? lines.size() - 1 : lines.size();
+    for (int i = 0; i < count; ++i) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(lines.at(i) + QLatin1Char('\n'));
+        // Events every few milliseconds rather than after every line: a
+        // database of 50,000 books has some 60,000 lines.
+        if (sinceEvents.elapsed() >= 20) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+            if (!alive)
+                return;
+        }
+        if (m_stopped)
+            break;
+    }
+    if (m_media) {
+        m_media->setTextEdited(false);
+        m_media->editedText() = m_text->toPlainText();
+    }
+    m_stop->setText(tr("Save"));
+    disconnect(m_stop, &QPushButton::clicked, this, nullptr);
+    connect(m_stop, &QPushButton::clicked, this, &PreviewXml::saveReq);
+    m_cancel->setEnabled(true);
+    m_edit->setEnabled(true);
+}
+
+void PreviewXml::stopReq()
+{
+    m_stopped = true;
+}
+
+void PreviewXml::textChanged()
+{
+    if (m_media)
+        m_media->setTextEdited(true);
+}
+
+void PreviewXml::saveReq()
+{
+    if (m_media && m_media->textEdited())
+        m_media->editedText() = m_text->toPlainText();
+    close();
+    deleteLater();
+}
+
+void PreviewXml::editReq()
+{
+    m_text->setReadOnly(false);
+    m_text->setUndoRedoEnabled(true);
+    m_edit->setText(tr("Revert"));
+    disconnect(m_edit, &QPushButton::clicked, this, nullptr);
+    connect(m_edit, &QPushButton::clicked, this, &PreviewXml::revertReq);
+}
+
+void PreviewXml::revertReq()
+{
+    if (!m_media)
+        return;
+    m_text->setPlainText(m_media->editedText());
+    m_media->setTextEdited(false);
+}
+
+PreviewXml *previewXml(Media &media, QWidget *owner)
+{
+    const QString text = XmlText::toText(media.doc());
+    auto *preview = new PreviewXml(owner, &media);
+    showSaved(preview, QStringLiteral("PreviewXml"));
+    QPointer<PreviewXml> alive(preview);
+    preview->fill(text);
+    return alive.data();
+}
