@@ -80,6 +80,7 @@ private slots:
     void inputChangesOrFails_data();
     void inputChangesOrFails();
     void unreadableFileInSubdirectory();
+    void fullDevice();
     void externalTools();
     void errorTexts_data();
     void errorTexts();
@@ -352,6 +353,27 @@ void TestZipWriter::unreadableFileInSubdirectory()
     QCOMPARE(zip.addTree(root, 9), ZipResult::CannotOpenFile);
     QCOMPARE(zip.close(), ZipResult::Ok);
     QCOMPARE(namesOf(listArchive(archive)), QStringList{"T/a.txt"});
+}
+
+void TestZipWriter::fullDevice()
+{
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(full))
+        QSKIP("this system has no /dev/full");
+    QTemporaryDir tmp;
+    QVERIFY(writeFile(tmp.filePath(QStringLiteral("big.txt")), bookText(300 * 1024)));
+    QVERIFY(writeFile(tmp.filePath(QStringLiteral("small.txt")), bookText(100)));
+    Zip zip;
+    QCOMPARE(zip.create(full), ZipResult::Ok);
+    QCOMPARE(zip.addStoredFile(tmp.filePath(QStringLiteral("big.txt"))), ZipResult::FileWriteError);
+    QCOMPARE(zip.close(), ZipResult::FileWriteError);
+    QVERIFY(!zip.isOpen());
+    // Small writes wait in a buffer; the failure must still surface, at the latest at close.
+    QCOMPARE(zip.create(full), ZipResult::Ok);
+    const ZipResult added = zip.addStoredFile(tmp.filePath(QStringLiteral("small.txt")));
+    const ZipResult closed = zip.close();
+    QVERIFY(added != ZipResult::Ok || closed != ZipResult::Ok);
+    QCOMPARE(closed, ZipResult::FileWriteError);
 }
 
 void TestZipWriter::externalTools()
