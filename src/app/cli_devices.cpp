@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -46,6 +47,7 @@ int runDevicesCommand(const QStringList &args)
                       QStringLiteral("DIR")});
     parser.process(QStringList{QStringLiteral("shelfwise devices")} + args);
 
+    QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
     settings().loadSettings();
     for (const QString &dir : parser.values(QStringLiteral("device")))
         Platform::addExtraDrive(dir);

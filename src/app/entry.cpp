@@ -1,5 +1,6 @@
 #include "app/entry.h"
 #include "app/cli.h"
+#include "app/demoreader.h"
 #include "app/shelfkeeper.h"
 
 #include "platform/drives.h"
@@ -41,7 +42,7 @@ int runWindow(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Two-panel file manager for the Sony Reader PRS-650."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Open a demo reader made in a temporary directory."));
+                                  QStringLiteral("Open a simulated reader kept in the user's data folder."));
     const QCommandLineOption device(QStringLiteral("device"),
                                     QStringLiteral("Offer DIR as a drive to the reader search (repeatable)."),
                                     QStringLiteral("DIR"));
@@ -56,6 +57,16 @@ int runWindow(int argc, char **argv)
     const QStringList devices = parser.values(device);
     for (const QString &dir : devices)
         Platform::addExtraDrive(QDir(dir).absolutePath());
+    if (parser.isSet(demo)) {
+        QString error;
+        const QStringList demoDrives = DemoReader::prepare(&error);
+        if (demoDrives.isEmpty()) {
+            QTextStream(stderr) << "Cannot make the demo reader: " << error << "\n";
+            return 1;
+        }
+        for (const QString &dir : demoDrives)
+            Platform::addExtraDrive(dir);
+    }
 
     QTranslator qtTranslator;
     QTranslator ownTranslator;
