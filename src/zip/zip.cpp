@@ -383,6 +383,8 @@ ZipResult Zip::addStoredFile(const QString &path, const QString &root)
     const QFileInfo info(path);
     if (!info.exists())
         return ZipResult::NoSuchFile;
+    if (info.isDir())
+        return ZipResult::CannotOpenFile; // a directory has no content to store
     return d->addEntry(info, root, 0);
 }
 

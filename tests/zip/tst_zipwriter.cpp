@@ -288,6 +288,7 @@ void TestZipWriter::callOrderErrors()
     QCOMPARE(zip.create(archive), ZipResult::Ok);
     QCOMPARE(zip.addTree(tmp.filePath(QStringLiteral("missing")), 9), ZipResult::NoSuchFile);
     QCOMPARE(zip.addStoredFile(tmp.filePath(QStringLiteral("missing.txt"))), ZipResult::NoSuchFile);
+    QCOMPARE(zip.addStoredFile(tmp.path()), ZipResult::CannotOpenFile);
     QCOMPARE(zip.close(), ZipResult::Ok);
     // An archive with no members is still a valid empty archive.
     UnZip unzip;
