@@ -88,6 +88,8 @@ class TestUnZip : public QObject
 private slots:
     void toolArchives_data();
     void toolArchives();
+    void infoZipAtRunTime_data();
+    void infoZipAtRunTime();
     void pythonArchives_data();
     void pythonArchives();
     void endRecordSearch_data();
@@ -148,6 +150,51 @@ void TestUnZip::toolArchives()
     QCOMPARE(unzip.extractEntry(QStringLiteral("-"), nullptr), UnZipResult::NoDevice);
     QByteArray none;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("-"), &none), UnZipResult::NotFound);
+}
+
+void TestUnZip::infoZipAtRunTime_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("names");
+    const QStringList files{"hello.txt", "numbers.txt", "empty.txt"};
+    QTest::newRow("stdin to a pipe: data descriptors")
+        << QStringList{"-q", "-fz-", "-", "-"} << numbersText() << QString() << QStringList{"-"};
+    QTest::newRow("stored") << (QStringList{"-q", "-0", "-", "--"} + files) << QByteArray() << QString() << files;
+    QTest::newRow("comment of 65535 bytes")
+        << (QStringList{"-q", "-z", "-", "--"} + files) << QByteArray(65535, 'c') << QString() << files;
+    QTest::newRow("encrypted to a pipe")
+        << (QStringList{"-q", "-P", "pass word", "-", "--"} + files) << QByteArray() << "pass word" << files;
+}
+
+void TestUnZip::infoZipAtRunTime()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, password);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    for (const QString &name : {QStringLiteral("hello.txt"), QStringLiteral("numbers.txt"), QStringLiteral("empty.txt")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixtureContent(name));
+    }
+    // The archive goes to stdout, a pipe, so Info-ZIP cannot seek back.
+    const ToolRun run = runTool(QStringLiteral("zip"), arguments, dir.path(), input);
+    if (!run.started)
+        QSKIP("Info-ZIP zip is not installed");
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+
+    UnZip unzip;
+    unzip.setPassword(password);
+    QCOMPARE(openBytes(unzip, run.output), UnZipResult::Ok);
+    QCOMPARE(unzip.entryNames(), names);
+    for (const QString &name : names) {
+        QByteArray got;
+        QCOMPARE(extractToBytes(unzip, name, &got), UnZipResult::Ok);
+        QCOMPARE(got, name == QLatin1String("-") ? numbersText() : fixtureContent(name));
+    }
 }
 
 void TestUnZip::pythonArchives_data()

@@ -35,7 +35,6 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const QStr
     if (QStandardPaths::findExecutable(program).isEmpty())
         return run;
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
     process.start(program, arguments);
@@ -47,6 +46,7 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const QStr
     process.closeWriteChannel();
     process.waitForFinished(120000);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = process.readAll();
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
     return run;
 }

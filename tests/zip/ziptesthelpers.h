@@ -22,7 +22,8 @@ struct ToolRun
 {
     bool started = false;
     int exitCode = -1;
-    QByteArray output; // stdout and stderr together
+    QByteArray output; // stdout
+    QByteArray errors; // stderr
 };
 
 // Runs an outside tool; `started` is false when it is not installed.
