@@ -72,7 +72,7 @@ void PreviewXml::fill(const QString &text)
         cursor.insertText(lines.at(i) + QLatin1Char('\n'));
         // Events every few milliseconds rather than after every line: a
         // database of 50,000 books has some 60,000 lines.
-        if (sinceEvents.elapsed() >= 20) {
+        if (i == 0 || sinceEvents.elapsed() >= 20) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
             if (!alive)

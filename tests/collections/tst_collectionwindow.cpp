@@ -1,0 +1,284 @@
+// The update as the window shows it: the finished log window's buttons,
+// OK / Cancel, Cancel during the scan, and the XML preview.
+
+#include "collectionfixture.h"
+#include "scriptedprompt.h"
+
+#include "panels/fpanel.h"
+#include "panels/previewxml.h"
+#include "readerdb/xmltext.h"
+#include "ui/logwidget.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct PanelStorage : Storage
+{
+    FPanel panel;
+    ScriptedPrompt prompt;
+
+    explicit PanelStorage(bool sdCard = false) : Storage(sdCard) { panel.setPrompt(&prompt); }
+
+    void make(int generated = 0)
+    {
+        const QString b = tree.booksRootRelative() + "/Shelf";
+        if (generated > 0) {
+            generateReader(tree, generated, generated / 10);
+            return;
+        }
+        tree.addBook(b + "/a.fb2");
+        tree.addBook(b + "/new.fb2", "Ivan Petrov", "Fresh");
+        tree.writeDatabase({{b + "/a.fb2", 1}}, 5);
+    }
+
+    bool open()
+    {
+        panel.media = std::make_unique<Media>(panel.bookInfoCache, panel.recordList);
+        QString error;
+        return tree.sdCard()
+                ? panel.media->loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
+                : panel.media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
+    }
+
+    LogWidget *log() const { return panel.findChild<LogWidget *>(); }
+
+    QPushButton *button(const QString &objectName) const
+    {
+        return log() ? log()->findChild<QPushButton *>(objectName) : nullptr;
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCollectionWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetSettings(); }
+
+    void finishedWindow_data();
+    void finishedWindow();
+    void okWritesFile();
+    void cancelRereads();
+    void cancelDuringScan();
+    void notLoadedDoesNothing();
+    void previewEditAndSave();
+    void previewRevertAndCancel();
+    void previewStoppedEarly();
+};
+
+void TestCollectionWindow::finishedWindow_data()
+{
+    QTest::addColumn<bool>("sdCard");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("media.xml") << false << "media.xml";
+    QTest::newRow("cache.xml") << true << "cache.xml";
+}
+
+void TestCollectionWindow::finishedWindow()
+{
+    QFETCH(bool, sdCard);
+    QFETCH(QString, kind);
+    PanelStorage s(sdCard);
+    s.make();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    LogWidget *log = s.log();
+    QVERIFY(log);
+    QVERIFY(log->textView()->toPlainText().contains("Scan for books"));
+
+    QPushButton *ok = log->okButton();
+    QVERIFY(ok->isEnabled());
+    QVERIFY(ok->isDefault());
+    QVERIFY(ok->font().bold());
+    const QString file = s.tree.databaseFile();
+    QCOMPARE(ok->toolTip(), QStringLiteral("Write all changes back to <b><font color=#0000ff>%1</font></b><br>"
+                                           "Note that the backup of original file will be saved as:<br> "
+                                           "<b><font color=#0000ff>%1.bak</font></b>")
+                                    .arg(file));
+    QPushButton *cancel = log->cancelButton();
+    QVERIFY(cancel->isEnabled());
+    QVERIFY(cancel->font().bold());
+    QCOMPARE(cancel->toolTip(), QStringLiteral("Write nothing to eBook"));
+
+    QPushButton *debug = s.button("collectDebug");
+    QVERIFY(debug);
+    QCOMPARE(debug->text(), QStringLiteral("Collect debug information"));
+    QPushButton *preview = s.button("previewXml");
+    QVERIFY(preview);
+    QCOMPARE(preview->text(), QStringLiteral("Preview %1 file").arg(kind));
+    QCOMPARE(preview->toolTip(),
+             QStringLiteral("Preview %1 file, then you can write it back or cancel and write nothing to eBook").arg(kind));
+    QVERIFY(s.prompt.boxes.isEmpty());
+}
+
+void TestCollectionWindow::okWritesFile()
+{
+    PanelStorage s;
+    s.make();
+    const QByteArray original = s.fileBytes();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    QVERIFY(log);
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
+    QCOMPARE(readAll(s.tree.databaseFile() + ".bak"), original);
+    QCOMPARE(s.fileBytes(), XmlText::toBytes(s.panel.media->doc()));
+    QTRY_VERIFY(log.isNull());
+}
+
+void TestCollectionWindow::cancelRereads()
+{
+    PanelStorage s;
+    s.make();
+    const QByteArray original = s.fileBytes();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    QVERIFY(!elementsNamed(s.panel.media->doc(), s.tree.collectionElement()).isEmpty());
+    QTest::mouseClick(log->cancelButton(), Qt::LeftButton);
+    QVERIFY(elementsNamed(s.panel.media->doc(), s.tree.collectionElement()).isEmpty());
+    QCOMPARE(elementsNamed(s.panel.media->doc(), s.tree.bookElement()).size(), 1);
+    QCOMPARE(s.fileBytes(), original);
+    QVERIFY(!QFile::exists(s.tree.databaseFile() + ".bak"));
+    QTRY_VERIFY(log.isNull());
+}
+
+void TestCollectionWindow::cancelDuringScan()
+{
+    PanelStorage s;
+    s.make(300);
+    const QByteArray original = s.fileBytes();
+    QVERIFY(s.open());
+    const QString pristine = XmlText::toText(s.panel.media->doc());
+    // Pressed as soon as the window pumps its first events.
+    QTimer::singleShot(0, &s.panel, [&] {
+        if (LogWidget *log = s.log())
+            QTest::mouseClick(log->cancelButton(), Qt::LeftButton);
+    });
+    QVERIFY(!s.panel.updateColl());
+    LogWidget *log = s.log();
+    QVERIFY(log);
+    QVERIFY(log->isCancelled());
+    QVERIFY(!log->okButton()->isEnabled());
+    QVERIFY(!s.button("previewXml"));
+    QCOMPARE(s.fileBytes(), original);
+    QVERIFY(s.panel.media->isLoaded());
+    QCOMPARE(XmlText::toText(s.panel.media->doc()), pristine);
+    delete log;
+}
+
+void TestCollectionWindow::notLoadedDoesNothing()
+{
+    PanelStorage s;
+    QVERIFY(!s.panel.updateColl()); // no Media at all
+    s.panel.media = std::make_unique<Media>(s.panel.bookInfoCache, s.panel.recordList);
+    QVERIFY(!s.panel.updateColl());
+    QVERIFY(!s.log());
+    QVERIFY(s.prompt.boxes.isEmpty());
+}
+
+void TestCollectionWindow::previewEditAndSave()
+{
+    PanelStorage s;
+    s.make();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QPointer<PreviewXml> preview(log->findChild<PreviewXml *>());
+    QVERIFY(preview);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("media.xml file preview"));
+    const QString shown = XmlText::toText(media.doc());
+    QCOMPARE(preview->textArea()->toPlainText(), shown);
+    QCOMPARE(media.editedText(), shown);
+    QVERIFY(!media.textEdited());
+    QCOMPARE(preview->stopButton()->text(), QStringLiteral("Save"));
+    QVERIFY(preview->editButton()->isEnabled());
+    QVERIFY(preview->cancelButton()->isEnabled());
+    QVERIFY(preview->textArea()->isReadOnly());
+
+    QTest::mouseClick(preview->editButton(), Qt::LeftButton);
+    QVERIFY(!preview->textArea()->isReadOnly());
+    QCOMPARE(preview->editButton()->text(), QStringLiteral("Revert"));
+    QString edited = shown;
+    edited.replace("title=\"Fresh\"", "title=\"Edited by hand\"");
+    preview->textArea()->setPlainText(edited);
+    QVERIFY(media.textEdited());
+    QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
+    QCOMPARE(media.editedText(), edited);
+    QTRY_VERIFY(preview.isNull());
+
+    // OK writes the edited text; the document keeps the old title.
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QVERIFY(s.fileBytes().contains("title=\"Edited by hand\""));
+    QVERIFY(XmlText::toText(media.doc()).contains("title=\"Fresh\""));
+}
+
+void TestCollectionWindow::previewRevertAndCancel()
+{
+    PanelStorage s;
+    s.make();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QPointer<PreviewXml> preview(log->findChild<PreviewXml *>());
+    const QString shown = preview->textArea()->toPlainText();
+    QTest::mouseClick(preview->editButton(), Qt::LeftButton);
+    preview->textArea()->setPlainText("garbage");
+    QVERIFY(media.textEdited());
+    QTest::mouseClick(preview->editButton(), Qt::LeftButton); // now Revert
+    QCOMPARE(preview->textArea()->toPlainText(), shown);
+    QVERIFY(!media.textEdited());
+
+    QTest::mouseClick(preview->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(preview.isNull());
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
+}
+
+void TestCollectionWindow::previewStoppedEarly()
+{
+    PanelStorage s;
+    s.make(200);
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    QTimer::singleShot(0, log, [&] {
+        if (PreviewXml *p = log->findChild<PreviewXml *>())
+            QTest::mouseClick(p->stopButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QPointer<PreviewXml> preview(log->findChild<PreviewXml *>());
+    QVERIFY(preview->isStopped());
+    const QString full = XmlText::toText(media.doc());
+    const QString part = preview->textArea()->toPlainText();
+    QVERIFY(part.size() < full.size());
+    QVERIFY(full.startsWith(part));
+    QCOMPARE(media.editedText(), part);
+    QVERIFY(!media.textEdited());
+    // Save without an edit: OK still writes the whole document.
+    QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
+}
+
+QTEST_MAIN(TestCollectionWindow)
+#include "tst_collectionwindow.moc"
