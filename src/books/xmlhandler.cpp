@@ -1,6 +1,7 @@
 #include "books/xmlhandler.h"
 #include "core/logging.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QXmlStreamReader>
 
@@ -52,7 +53,15 @@ bool entitiesAreHarmless(const QXmlStreamEntityDeclarations &declarations)
 
 bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlErrorHandler &errors)
 {
-    QXmlStreamReader reader(data);
+    QByteArray shared = data;
+    QBuffer buffer(&shared);
+    buffer.open(QIODevice::ReadOnly);
+    return parseXml(&buffer, handler, errors);
+}
+
+bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandler &errors)
+{
+    QXmlStreamReader reader(device);
     // Handlers work with qualified names as written; an undeclared prefix,
     // common in hand-made FB2 files, is no reason to reject a book.
     reader.setNamespaceProcessing(false);

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 class QByteArray;
+class QIODevice;
 class QXmlStreamReader;
 
 // Receives the document as it streams by. A handler that wants the parse to
@@ -48,3 +49,6 @@ private:
 // declaration). True when the document was well formed and no handler
 // callback stopped it.
 bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlErrorHandler &errors);
+// The same from an open device; the reader pulls it in small chunks, which
+// is faster than handing it a large buffer at once.
+bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandler &errors);
