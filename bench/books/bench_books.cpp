@@ -49,20 +49,22 @@ struct Timing
 // with some inline markup, in Cyrillic and Latin text.
 QByteArray makeBook(int index, int targetBytes)
 {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
-                     "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info><genre>prose</genre>"
-                     "<author><first-name>Иван</first-name><middle-name>Петрович</middle-name>"
-                     "<last-name>Автор"
+    QByteArray out
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+          "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info><genre>prose</genre>"
+          "<author><first-name>Иван</first-name><middle-name>Петрович</middle-name>"
+          "<last-name>Автор"
+        + QByteArray::number(index) + "</last-name></author><book-title>Книга номер "
         + QByteArray::number(index)
-        + "</last-name></author><book-title>Книга номер " + QByteArray::number(index)
-        + "</book-title><lang>ru</lang></title-info><document-info><author><nickname>bench</nickname></author>"
+        + "</book-title><lang>ru</lang></title-info><document-info><author><nickname>bench</nickname></"
+          "author>"
           "<id>"
         + QByteArray::number(index) + "</id><version>1.0</version></document-info></description>\n<body>\n";
-    const QByteArray paragraph =
-        "<p>Однажды весною, в час небывало жаркого заката, в Москве, на Патриарших прудах, появились "
-        "два гражданина. <emphasis>Первый из них</emphasis> was dressed in a summer suit, "
-        "and <strong>the second</strong> wore a cap &amp; a checked jacket.</p>\n";
+    const QByteArray paragraph
+        = "<p>Однажды весною, в час небывало жаркого заката, в Москве, на Патриарших прудах, появились "
+          "два гражданина. <emphasis>Первый из них</emphasis> was dressed in a summer suit, "
+          "and <strong>the second</strong> wore a cap &amp; a checked jacket.</p>\n";
     int section = 0;
     while (out.size() < targetBytes) {
         out += "<section><title><p>Глава " + QByteArray::number(++section) + "</p></title>\n";
@@ -136,14 +138,15 @@ int main(int argc, char **argv)
         if (!xmllint.isEmpty())
             timeXmllint(xmllint, files, &rc, &theirs);
     }
-    std::printf("getBookInfo:              %.3f s wall, %.3f s CPU (%d of %d read)\n", ours.wall, ours.cpu, read,
-                count);
+    std::printf("getBookInfo:              %.3f s wall, %.3f s CPU (%d of %d read)\n", ours.wall, ours.cpu,
+        read, count);
     if (xmllint.isEmpty()) {
         std::printf("xmllint not found (apt-get install libxml2-utils); no ratio\n");
         return 0;
     }
-    std::printf("xmllint --noout --stream: %.3f s wall, %.3f s CPU (exit code %d)\n", theirs.wall, theirs.cpu, rc);
+    std::printf(
+        "xmllint --noout --stream: %.3f s wall, %.3f s CPU (exit code %d)\n", theirs.wall, theirs.cpu, rc);
     std::printf("ratio ours / xmllint:     %.2f wall, %.2f CPU (goal <= 1.5)\n", ours.wall / theirs.wall,
-                ours.cpu / theirs.cpu);
+        ours.cpu / theirs.cpu);
     return 0;
 }

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     BookInfo info;
-    readFb2Data(QByteArray(reinterpret_cast<const char *>(data), int(size)), QStringLiteral("fuzz.fb2"), info);
+    readFb2Data(
+        QByteArray(reinterpret_cast<const char *>(data), int(size)), QStringLiteral("fuzz.fb2"), info);
     return 0;
 }

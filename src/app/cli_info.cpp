@@ -74,12 +74,14 @@ QString readOne(const QString &path, BookInfoCache &cache, BookInfo &info)
 int runInfoCommand(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows type, author, title, size and date of book files."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows type, author, title, size and date of book files."));
     parser.addHelpOption();
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write a JSON array instead of tab-separated lines."));
+    const QCommandLineOption json(
+        QStringLiteral("json"), QStringLiteral("Write a JSON array instead of tab-separated lines."));
     parser.addOption(json);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Book files (FB2, zipped FB2, LRF, EPUB, PDF, RTF, TXT)."),
-                                 QStringLiteral("FILE..."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Book files (FB2, zipped FB2, LRF, EPUB, PDF, RTF, TXT)."), QStringLiteral("FILE..."));
     if (!parser.parse(QStringList(QStringLiteral("shelfwise info")) + args)) {
         write(stderr, QStringLiteral("shelfwise info: %1\n").arg(parser.errorText()));
         return 1;
@@ -120,10 +122,11 @@ int runInfoCommand(const QStringList &args)
                 {QStringLiteral("date"), info.date},
             });
         } else {
-            write(stdout, QStringList {field(path), typeName(info.type), field(info.author), field(info.title),
-                                       QString::number(info.size), info.date}
-                                  .join(QLatin1Char('\t'))
-                              + QLatin1Char('\n'));
+            write(stdout,
+                QStringList {field(path), typeName(info.type), field(info.author), field(info.title),
+                    QString::number(info.size), info.date}
+                        .join(QLatin1Char('\t'))
+                    + QLatin1Char('\n'));
         }
     }
     if (parser.isSet(json))

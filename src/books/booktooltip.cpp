@@ -7,6 +7,7 @@ QString bookToolTip(BookInfoCache &cache, const QString &dir, const QString &nam
     if (!getBookInfo(info, cache, dir + QLatin1Char('/') + name, bookType(name)))
         return QString();
     if (info.pageCount != 0)
-        return QStringLiteral("%1\n%2\nPage: %3").arg(info.author, info.title, QString::number(info.pageCount));
+        return QStringLiteral("%1\n%2\nPage: %3")
+            .arg(info.author, info.title, QString::number(info.pageCount));
     return QStringLiteral("%1\n%2").arg(info.author, info.title);
 }

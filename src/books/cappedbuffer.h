@@ -9,7 +9,10 @@
 class CappedBuffer : public QIODevice
 {
 public:
-    explicit CappedBuffer(qint64 cap) : m_cap(cap) { }
+    explicit CappedBuffer(qint64 cap)
+        : m_cap(cap)
+    {
+    }
     // Opens for writing, unbuffered so the cap applies to every write.
     bool open(OpenMode mode) override;
     bool isSequential() const override { return true; }

@@ -58,15 +58,16 @@ void FB2Parser::characters(QStringView text)
 bool FB2Parser::endElement(QStringView qName)
 {
     if (m_stack.isEmpty() || m_stack.last() != qName) {
-        m_errorString = QStringLiteral("Closing element %1 while %2 is open")
-                            .arg(qName.toString(), m_stack.isEmpty() ? QStringLiteral("nothing") : m_stack.last());
+        m_errorString
+            = QStringLiteral("Closing element %1 while %2 is open")
+                  .arg(qName.toString(), m_stack.isEmpty() ? QStringLiteral("nothing") : m_stack.last());
         return false;
     }
     if (m_titleInfoDepth > 0) {
         if (stackIs({"FictionBook", "description", "title-info", "author", "first-name"})) {
             m_author = m_text;
         } else if (stackIs({"FictionBook", "description", "title-info", "author", "middle-name"})
-                   || stackIs({"FictionBook", "description", "title-info", "author", "last-name"})) {
+            || stackIs({"FictionBook", "description", "title-info", "author", "last-name"})) {
             if (m_author.size() < maxFieldLength)
                 m_author += QLatin1Char(' ') + m_text;
         } else if (stackIs({"FictionBook", "description", "title-info", "book-title"})) {

@@ -22,7 +22,7 @@ private:
     bool stackIs(std::initializer_list<const char *> path) const;
 
     QStringList m_stack; // open elements, outermost first
-    QString m_text;      // character data since the last start of element
+    QString m_text; // character data since the last start of element
     QString m_author;
     QString m_title;
     // Text is only ever used inside title-info; skipping the body's text

@@ -4,7 +4,8 @@
 #include <QFormLayout>
 #include <QLabel>
 
-Info::Info(QWidget *parent) : QFrame(parent)
+Info::Info(QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("info"));
     setFrameShape(QFrame::StyledPanel);
@@ -72,8 +73,8 @@ void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &
     show(QStringLiteral("author"), info.author);
     if (info.pageCount != 0)
         show(QStringLiteral("title"),
-             QStringLiteral("%1&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: %2</font>")
-                 .arg(info.title, QString::number(info.pageCount)));
+            QStringLiteral("%1&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: %2</font>")
+                .arg(info.title, QString::number(info.pageCount)));
     else
         show(QStringLiteral("title"), info.title);
 }

@@ -96,7 +96,8 @@ bool readLrfDevice(QIODevice &device, const QString &fileName, BookInfo &info)
     const quint32 uncompressedSize = qFromLittleEndian<quint32>(sizeField);
     if (compressedSize == 0 || compressedSize > maxCompressedInfo || uncompressedSize == 0
         || uncompressedSize > maxUncompressedInfo) {
-        qCDebug(lcBooks) << "LRF info block sizes out of range in" << fileName << compressedSize << uncompressedSize;
+        qCDebug(lcBooks) << "LRF info block sizes out of range in" << fileName << compressedSize
+                         << uncompressedSize;
         return false;
     }
     const QByteArray compressed = device.read(compressedSize);

@@ -7,8 +7,9 @@
 
 void XmlErrorHandler::report(qint64 line, qint64 column, const QString &message) const
 {
-    qCDebug(lcBooks, "\nParse error in file \"%s\"; Line:%lld Column:%lld\n%s", m_fileName.toLocal8Bit().constData(),
-            static_cast<long long>(line), static_cast<long long>(column), message.toLocal8Bit().constData());
+    qCDebug(lcBooks, "\nParse error in file \"%s\"; Line:%lld Column:%lld\n%s",
+        m_fileName.toLocal8Bit().constData(), static_cast<long long>(line), static_cast<long long>(column),
+        message.toLocal8Bit().constData());
 }
 
 void XmlErrorHandler::warning(qint64 line, qint64 column, const QString &message) const
@@ -41,7 +42,8 @@ bool entitiesAreHarmless(const QXmlStreamEntityDeclarations &declarations)
         const QStringView value = entity.value();
         if (value.size() > maxEntityValueLength)
             return false;
-        for (qsizetype i = value.indexOf(QLatin1Char('&')); i >= 0; i = value.indexOf(QLatin1Char('&'), i + 1)) {
+        for (qsizetype i = value.indexOf(QLatin1Char('&')); i >= 0;
+             i = value.indexOf(QLatin1Char('&'), i + 1)) {
             if (value.mid(i + 1, 1) != QLatin1String("#"))
                 return false;
         }
@@ -78,7 +80,8 @@ bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandl
             break;
         case QXmlStreamReader::DTD:
             if (!entitiesAreHarmless(reader.entityDeclarations()))
-                reader.raiseError(QStringLiteral("Entity declarations that expand to long texts are not accepted"));
+                reader.raiseError(
+                    QStringLiteral("Entity declarations that expand to long texts are not accepted"));
             break;
         case QXmlStreamReader::Characters:
             handler.characters(reader.text());

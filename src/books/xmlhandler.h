@@ -31,7 +31,10 @@ protected:
 class XmlErrorHandler
 {
 public:
-    explicit XmlErrorHandler(const QString &fileName = QString()) : m_fileName(fileName) { }
+    explicit XmlErrorHandler(const QString &fileName = QString())
+        : m_fileName(fileName)
+    {
+    }
     virtual ~XmlErrorHandler() = default;
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }

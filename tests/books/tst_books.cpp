@@ -47,7 +47,8 @@ bool writeFile(const QString &path, const QByteArray &data)
 QByteArray fb2(const QByteArray &titleInfo, const QByteArray &rest = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><description><title-info>" + titleInfo
-        + "</title-info><document-info><author><first-name>Doc</first-name></author></document-info></description>"
+        + "</title-info><document-info><author><first-name>Doc</first-name></author></document-info></"
+          "description>"
           "<body><p>text</p></body>"
         + rest + "</FictionBook>";
 }
@@ -69,7 +70,7 @@ QByteArray zlibCompress(const QByteArray &data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(int(size), Qt::Uninitialized);
     compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-             uLong(data.size()));
+        uLong(data.size()));
     out.truncate(int(size));
     return out;
 }
@@ -77,8 +78,8 @@ QByteArray zlibCompress(const QByteArray &data)
 // An LRF header of the given version around a compressed metadata block.
 // The sizes written may differ from the truth; `pad` bytes follow the block,
 // as the thumbnail and objects of a real file would.
-QByteArray lrf(quint16 version, const QByteArray &compressed, quint16 compressedSize, quint32 uncompressedSize,
-               int pad = 16)
+QByteArray lrf(quint16 version, const QByteArray &compressed, quint16 compressedSize,
+    quint32 uncompressedSize, int pad = 16)
 {
     QByteArray out(0x4E, '\0');
     out.replace(0, 8, QByteArray("L\0R\0F\0\0\0", 8));
@@ -94,7 +95,8 @@ QByteArray lrf(quint16 version, const QByteArray &compressed, quint16 compressed
 
 const QByteArray lrfInfo = QByteArrayLiteral(
     "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\n<Info version=\"1.1\"><BookInfo>"
-    "<Title reading=\"\">\xD0\x9C\xD1\x91\xD1\x80\xD1\x82\xD0\xB2\xD1\x8B\xD0\xB5 \xD0\xB4\xD1\x83\xD1\x88\xD0\xB8</Title>"
+    "<Title reading=\"\">\xD0\x9C\xD1\x91\xD1\x80\xD1\x82\xD0\xB2\xD1\x8B\xD0\xB5 "
+    "\xD0\xB4\xD1\x83\xD1\x88\xD0\xB8</Title>"
     "<Author reading=\"\">Nikolai Gogol</Author></BookInfo><DocInfo><Creator/></DocInfo></Info>");
 
 QByteArray container(const QByteArray &rootfile)
@@ -190,7 +192,8 @@ void TestBooks::fb2Files_data()
     QTest::newRow("utf-16") << "utf16.fb2" << ivan << fathers;
     QTest::newRow("zipped by Info-ZIP") << "infozip.fb2.zip" << ivan << fathers;
     QTest::newRow("zipped by Python") << "python.fb2.zip" << ivan << fathers;
-    QTest::newRow("calibre") << "calibre_ru.fb2" << QStringLiteral("Антон Чехов") << QStringLiteral("Каштанка");
+    QTest::newRow("calibre") << "calibre_ru.fb2" << QStringLiteral("Антон Чехов")
+                             << QStringLiteral("Каштанка");
 }
 
 void TestBooks::fb2Files()
@@ -220,36 +223,49 @@ void TestBooks::fb2Content_data()
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("first, middle and last name")
-        << fb2("<author><first-name>Ivan</first-name><middle-name>I.</middle-name><last-name>Petrov</last-name>"
-               "</author><book-title>T</book-title>")
-        << true << "Ivan I. Petrov" << "T";
+    QTest::newRow("first, middle and last name") << fb2(
+        "<author><first-name>Ivan</first-name><middle-name>I.</middle-name><last-name>Petrov</last-name>"
+        "</author><book-title>T</book-title>") << true
+                                                 << "Ivan I. Petrov"
+                                                 << "T";
     QTest::newRow("last name only keeps the leading blank")
-        << fb2("<author><last-name>Petrov</last-name></author><book-title>T</book-title>") << true << " Petrov"
+        << fb2("<author><last-name>Petrov</last-name></author><book-title>T</book-title>") << true
+        << " Petrov"
         << "T";
-    QTest::newRow("the last of several authors")
-        << fb2("<author><first-name>A</first-name><last-name>One</last-name></author>"
-               "<author><first-name>B</first-name><last-name>Two</last-name></author><book-title>T</book-title>")
-        << true << "B Two" << "T";
-    QTest::newRow("document-info author is not used") << fb2("<book-title>Only title</book-title>") << true << ""
-                                                      << "Only title";
-    QTest::newRow("undeclared prefix is tolerated")
-        << fb2("<author><first-name>Ann</first-name></author><book-title>T</book-title><image l:href=\"#c\"/>")
-        << true << "Ann" << "T";
+    QTest::newRow("the last of several authors") << fb2(
+        "<author><first-name>A</first-name><last-name>One</last-name></author>"
+        "<author><first-name>B</first-name><last-name>Two</last-name></author><book-title>T</book-title>")
+                                                 << true << "B Two"
+                                                 << "T";
+    QTest::newRow("document-info author is not used")
+        << fb2("<book-title>Only title</book-title>") << true << ""
+        << "Only title";
+    QTest::newRow("undeclared prefix is tolerated") << fb2(
+        "<author><first-name>Ann</first-name></author><book-title>T</book-title><image l:href=\"#c\"/>")
+                                                    << true << "Ann"
+                                                    << "T";
     QTest::newRow("short entity as for &nbsp;")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
             + fb2("<book-title>A&nbsp;B</book-title>").mid(39)
         << true << "" << QStringLiteral("A\u00a0B");
     QTest::newRow("body is parsed too: broken body fails")
-        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << false << "" << "";
-    QTest::newRow("truncated") << fb2("<book-title>T</book-title>").left(120) << false << "" << "";
-    QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << "" << "";
-    QTest::newRow("empty") << QByteArray() << false << "" << "";
+        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << false << ""
+        << "";
+    QTest::newRow("truncated") << fb2("<book-title>T</book-title>").left(120) << false << ""
+                               << "";
+    QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << ""
+                             << "";
+    QTest::newRow("empty") << QByteArray() << false << ""
+                           << "";
     QTest::newRow("unknown encoding")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << "" << "";
-    QTest::newRow("undeclared entity") << fb2("<book-title>&nope;</book-title>") << false << "" << "";
-    QTest::newRow("billion laughs") << laughs() << false << "" << "";
-    QTest::newRow("one entity referenced a million times") << quadratic() << false << "" << "";
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << ""
+        << "";
+    QTest::newRow("undeclared entity") << fb2("<book-title>&nope;</book-title>") << false << ""
+                                       << "";
+    QTest::newRow("billion laughs") << laughs() << false << ""
+                                    << "";
+    QTest::newRow("one entity referenced a million times") << quadratic() << false << ""
+                                                           << "";
 }
 
 void TestBooks::fb2Content()
@@ -317,8 +333,9 @@ void TestBooks::zippedFb2Hostile()
     QCOMPARE(readFb2Info(path, info), ok);
     if (ok)
         QCOMPARE(info.title, QStringLiteral("Отцы и дети"));
-    // Inflating a gigabyte member whole would show here.
-    QVERIFY2(peakMemoryMiB() < 512, qPrintable(QString::number(peakMemoryMiB())));
+    // Inflating the gigabyte member whole would show here (the margin is for
+    // the sanitizers, whose quarantine keeps freed memory).
+    QVERIFY2(peakMemoryMiB() < 900, qPrintable(QString::number(peakMemoryMiB())));
 }
 
 void TestBooks::cappedBufferRefusesPastCap()
@@ -338,9 +355,11 @@ void TestBooks::lrfFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
-    QTest::newRow("calibre, Cyrillic") << "calibre_ru.lrf" << QStringLiteral("Лев Толстой")
-                                       << QStringLiteral("Война и мир");
-    QTest::newRow("calibre, English") << "calibre_en.lrf" << "Jane Austen" << "Pride and Prejudice";
+    QTest::newRow("calibre, Cyrillic")
+        << "calibre_ru.lrf" << QStringLiteral("Лев Толстой") << QStringLiteral("Война и мир");
+    QTest::newRow("calibre, English") << "calibre_en.lrf"
+                                      << "Jane Austen"
+                                      << "Pride and Prejudice";
 }
 
 void TestBooks::lrfFiles()
@@ -370,7 +389,8 @@ void TestBooks::lrfHeaders_data()
     QTest::newRow("stream ends before the declared block") << lrf(800, z, zs + 4, us) << true;
     QTest::newRow("declared size too small is forgiven") << lrf(800, z, zs, 10) << true;
     QTest::newRow("largest limits") << lrf(800, z, 0x2800, 0x19000, 0x2800) << true;
-    QTest::newRow("version 799 read as 800") << lrf(799, z, zs, us).insert(0x4E, QByteArray(6, '\0')) << false;
+    QTest::newRow("version 799 read as 800")
+        << lrf(799, z, zs, us).insert(0x4E, QByteArray(6, '\0')) << false;
     QTest::newRow("compressed size 0") << lrf(800, z, 0, us) << false;
     QTest::newRow("compressed size 10241") << lrf(800, z, 0x2801, us, 0x2800) << false;
     QTest::newRow("uncompressed size 0") << lrf(800, z, zs, 0) << false;
@@ -378,12 +398,13 @@ void TestBooks::lrfHeaders_data()
     QTest::newRow("block cut short") << lrf(800, z, zs, us, 0).left(0x58 + zs - 1) << false;
     QTest::newRow("header shorter than 78 bytes") << QByteArray(77, '\0') << false;
     QTest::newRow("not zlib") << lrf(800, QByteArray(40, 'x'), 40, us) << false;
-    QTest::newRow("truncated stream") << lrf(800, z.left(z.size() / 2), quint16(z.size() / 2), us, 0) << false;
-    QTest::newRow("inflates past the block limit")
-        << lrf(800, zlibCompress(QByteArray(0x19001, ' ')), quint16(zlibCompress(QByteArray(0x19001, ' ')).size()),
-               0x19000)
-        << false;
-    QTest::newRow("not XML") << lrf(800, zlibCompress("plain text"), quint16(zlibCompress("plain text").size()), 10)
+    QTest::newRow("truncated stream")
+        << lrf(800, z.left(z.size() / 2), quint16(z.size() / 2), us, 0) << false;
+    QTest::newRow("inflates past the block limit") << lrf(800, zlibCompress(QByteArray(0x19001, ' ')),
+        quint16(zlibCompress(QByteArray(0x19001, ' ')).size()), 0x19000)
+                                                   << false;
+    QTest::newRow("not XML") << lrf(
+        800, zlibCompress("plain text"), quint16(zlibCompress("plain text").size()), 10)
                              << false;
 }
 
@@ -406,7 +427,9 @@ void TestBooks::epubFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
-    QTest::newRow("EPUB 2") << "calibre_en_epub2.epub" << "Jane Austen" << "Pride and Prejudice";
+    QTest::newRow("EPUB 2") << "calibre_en_epub2.epub"
+                            << "Jane Austen"
+                            << "Pride and Prejudice";
     QTest::newRow("EPUB 3") << "calibre_ru_epub3.epub" << QStringLiteral("Фёдор Достоевский")
                             << QStringLiteral("Бедные люди");
 }
@@ -431,7 +454,8 @@ void TestBooks::epubArchives_data()
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
 
-    const QByteArray root = "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>";
+    const QByteArray root
+        = "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>";
     auto epub = [](const QByteArray &containerXml, const QString &opfName, const QByteArray &opfXml) {
         ZipTestBuilder b;
         b.addStored(QStringLiteral("mimetype"), "application/epub+zip");
@@ -443,46 +467,54 @@ void TestBooks::epubArchives_data()
     };
     const QString opfName = QStringLiteral("OEBPS/content.opf");
 
-    QTest::newRow("several creators: the last")
-        << epub(container(root), opfName,
-                opf("<dc:title>Book</dc:title><dc:creator>First</dc:creator><dc:creator>Second</dc:creator>"))
-        << true << "Second" << "Book";
+    QTest::newRow("several creators: the last") << epub(container(root), opfName,
+        opf("<dc:title>Book</dc:title><dc:creator>First</dc:creator><dc:creator>Second</dc:creator>"))
+                                                << true << "Second"
+                                                << "Book";
     QTest::newRow("creator without prefix gives an empty author")
-        << epub(container(root), opfName, opf("<dc:title>Book</dc:title><creator>Nobody</creator>")) << true << ""
+        << epub(container(root), opfName, opf("<dc:title>Book</dc:title><creator>Nobody</creator>")) << true
+        << ""
         << "Book";
-    QTest::newRow("later rootfile wins")
-        << epub(container("<rootfile full-path=\"missing.opf\"/>" + root), opfName,
-                opf("<dc:title>Book</dc:title>"))
-        << true << "" << "Book";
+    QTest::newRow("later rootfile wins") << epub(
+        container("<rootfile full-path=\"missing.opf\"/>" + root), opfName, opf("<dc:title>Book</dc:title>"))
+                                         << true << ""
+                                         << "Book";
     QTest::newRow("no container") << epub(QByteArray(), opfName, opf("<dc:title>B</dc:title>")) << false << ""
                                   << "";
     QTest::newRow("container names a missing member")
-        << epub(container("<rootfile full-path=\"nowhere.opf\"/>"), opfName, opf("<dc:title>B</dc:title>")) << false
-        << "" << "";
+        << epub(container("<rootfile full-path=\"nowhere.opf\"/>"), opfName, opf("<dc:title>B</dc:title>"))
+        << false << ""
+        << "";
     QTest::newRow("container without rootfile")
-        << epub(container(QByteArray()), opfName, opf("<dc:title>B</dc:title>")) << false << "" << "";
+        << epub(container(QByteArray()), opfName, opf("<dc:title>B</dc:title>")) << false << ""
+        << "";
     QTest::newRow("rootfile without full-path")
-        << epub(container("<rootfile/>"), opfName, opf("<dc:title>B</dc:title>")) << false << "" << "";
+        << epub(container("<rootfile/>"), opfName, opf("<dc:title>B</dc:title>")) << false << ""
+        << "";
     QTest::newRow("broken container XML") << epub("<container><rootfiles>", opfName, opf("")) << false << ""
                                           << "";
-    QTest::newRow("broken package XML") << epub(container(root), opfName, "<package><metadata>") << false << ""
-                                        << "";
+    QTest::newRow("broken package XML")
+        << epub(container(root), opfName, "<package><metadata>") << false << ""
+        << "";
     QTest::newRow("container past its cap")
         << epub(container(root + QByteArray(maxContainerBytes, ' ')), opfName, opf("<dc:title>B</dc:title>"))
-        << false << "" << "";
-    QTest::newRow("package past its cap")
-        << epub(container(root), opfName,
-                opf("<dc:title>B</dc:title>" + QByteArray(int(maxPackageBytes), ' ')))
-        << false << "" << "";
-    QTest::newRow("entity bomb in the package")
-        << epub(container(root), opfName,
-                "<?xml version=\"1.0\"?><!DOCTYPE package [<!ENTITY a \"" + QByteArray(100, 'a')
-                    + "\">]><package><dc:title>&a;&a;</dc:title></package>")
-        << false << "" << "";
+        << false << ""
+        << "";
+    QTest::newRow("package past its cap") << epub(
+        container(root), opfName, opf("<dc:title>B</dc:title>" + QByteArray(int(maxPackageBytes), ' ')))
+                                          << false << ""
+                                          << "";
+    QTest::newRow("entity bomb in the package") << epub(container(root), opfName,
+        "<?xml version=\"1.0\"?><!DOCTYPE package [<!ENTITY a \"" + QByteArray(100, 'a')
+            + "\">]><package><dc:title>&a;&a;</dc:title></package>")
+                                                << false << ""
+                                                << "";
 
     const QByteArray calibre = readAll(dataFile(QStringLiteral("calibre_en_epub2.epub")));
-    QTest::newRow("truncated") << calibre.left(calibre.size() * 2 / 3) << false << "" << "";
-    QTest::newRow("garbage") << QByteArray(3000, '\x5a') << false << "" << "";
+    QTest::newRow("truncated") << calibre.left(calibre.size() * 2 / 3) << false << ""
+                               << "";
+    QTest::newRow("garbage") << QByteArray(3000, '\x5a') << false << ""
+                             << "";
 }
 
 void TestBooks::epubArchives()
@@ -550,8 +582,8 @@ void TestBooks::dateIsEnglishGmtWithTwoDigitDay()
     QVERIFY(writeFile(path, "x"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime(QDate(2010, 10, 5), QTime(7, 3, 9), Qt::UTC),
-                             QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(
+        QDateTime(QDate(2010, 10, 5), QTime(7, 3, 9), Qt::UTC), QFileDevice::FileModificationTime));
     file.close();
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -562,7 +594,7 @@ void TestBooks::dateIsEnglishGmtWithTwoDigitDay()
     QVERIFY(ok);
     QCOMPARE(info.date, QStringLiteral("Tue, 05 Oct 2010 07:03:09 GMT"));
     QCOMPARE(formatBookDate(QDateTime(QDate(2010, 10, 19), QTime(0, 0), Qt::UTC)),
-             QStringLiteral("Tue, 19 Oct 2010 00:00:00 GMT"));
+        QStringLiteral("Tue, 19 Oct 2010 00:00:00 GMT"));
 }
 
 void TestBooks::sizeKeepsLow32Bits()

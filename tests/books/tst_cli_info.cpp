@@ -29,7 +29,8 @@ Run run(const QStringList &args)
         return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.errLines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.errLines
+        = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return result;
 }
 
@@ -54,21 +55,23 @@ void TestCliInfo::tabSeparatedLines()
     QCOMPARE(lines.size(), 2);
     const QStringList first = lines[0].split(QLatin1Char('\t'));
     QCOMPARE(first.size(), 6);
-    QCOMPARE(first.mid(0, 5), QStringList({dataFile(QStringLiteral("calibre_ru.lrf")), "lrf",
-                                           QStringLiteral("Лев Толстой"), QStringLiteral("Война и мир"), "1485"}));
-    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
+    QCOMPARE(first.mid(0, 5),
+        QStringList({dataFile(QStringLiteral("calibre_ru.lrf")), "lrf", QStringLiteral("Лев Толстой"),
+            QStringLiteral("Война и мир"), "1485"}));
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
                  .match(first[5])
                  .hasMatch(),
-             qPrintable(first[5]));
+        qPrintable(first[5]));
     const QStringList second = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(second.mid(1, 3),
-             QStringList({"fb2", QStringLiteral("Иван Сергеевич Тургенев"), QStringLiteral("Отцы и дети")}));
+        QStringList({"fb2", QStringLiteral("Иван Сергеевич Тургенев"), QStringLiteral("Отцы и дети")}));
 }
 
 void TestCliInfo::json()
 {
     const Run r = run({QStringLiteral("--json"), dataFile(QStringLiteral("calibre_ru_epub3.epub")),
-                       dataFile(QStringLiteral("python.fb2.zip"))});
+        dataFile(QStringLiteral("python.fb2.zip"))});
     QCOMPARE(r.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
@@ -81,13 +84,15 @@ void TestCliInfo::json()
     QCOMPARE(epub.value(QStringLiteral("title")).toString(), QStringLiteral("Бедные люди"));
     QCOMPARE(epub.value(QStringLiteral("size")).toInt(), 2388);
     QVERIFY(epub.value(QStringLiteral("date")).toString().endsWith(QLatin1String(" GMT")));
-    QCOMPARE(array[1].toObject().value(QStringLiteral("file")).toString(), dataFile(QStringLiteral("python.fb2.zip")));
+    QCOMPARE(array[1].toObject().value(QStringLiteral("file")).toString(),
+        dataFile(QStringLiteral("python.fb2.zip")));
 }
 
 void TestCliInfo::unreadableFilesExitOne()
 {
-    const Run r = run({dataFile(QStringLiteral("utf8.fb2")), dataFile(QStringLiteral("picture_first.fb2.zip")),
-                       dataFile(QStringLiteral("no-such-book.epub")), dataFile(QStringLiteral("README.md"))});
+    const Run r
+        = run({dataFile(QStringLiteral("utf8.fb2")), dataFile(QStringLiteral("picture_first.fb2.zip")),
+            dataFile(QStringLiteral("no-such-book.epub")), dataFile(QStringLiteral("README.md"))});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
     QCOMPARE(r.errLines.size(), 3);

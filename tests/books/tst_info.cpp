@@ -57,10 +57,10 @@ void TestInfo::initTestCase()
 void TestInfo::labelsHaveTheirNames()
 {
     Info info;
-    const QStringList keys = {QStringLiteral("path"), QStringLiteral("name"), QStringLiteral("author"),
-                              QStringLiteral("title")};
+    const QStringList keys
+        = {QStringLiteral("path"), QStringLiteral("name"), QStringLiteral("author"), QStringLiteral("title")};
     const QStringList captions = {QStringLiteral("Path:"), QStringLiteral("Name:"), QStringLiteral("Author:"),
-                                  QStringLiteral("Title:")};
+        QStringLiteral("Title:")};
     QCOMPARE(info.labels().keys(), QStringList({"author", "name", "path", "title"}));
     for (int i = 0; i < keys.size(); ++i) {
         auto *caption = info.findChild<QLabel *>(keys[i] + QLatin1String("_l"));
@@ -84,14 +84,31 @@ void TestInfo::shows_data()
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("parent entry: directory only") << ".." << "-" << "-" << "-";
-    QTest::newRow("not a book: directory and name") << "picture.png" << "picture.png" << "-" << "-";
-    QTest::newRow("book") << "rosary.fb2" << "rosary.fb2" << "Anna Akhmatova" << "Rosary";
-    QTest::newRow("unreadable book keeps placeholders") << "broken.fb2" << "broken.fb2" << "???" << "???";
+    QTest::newRow("parent entry: directory only") << ".."
+                                                  << "-"
+                                                  << "-"
+                                                  << "-";
+    QTest::newRow("not a book: directory and name") << "picture.png"
+                                                    << "picture.png"
+                                                    << "-"
+                                                    << "-";
+    QTest::newRow("book") << "rosary.fb2"
+                          << "rosary.fb2"
+                          << "Anna Akhmatova"
+                          << "Rosary";
+    QTest::newRow("unreadable book keeps placeholders") << "broken.fb2"
+                                                        << "broken.fb2"
+                                                        << "???"
+                                                        << "???";
     QTest::newRow("page count from the database")
-        << "war.lrf" << "war.lrf" << "Leo Tolstoy"
+        << "war.lrf"
+        << "war.lrf"
+        << "Leo Tolstoy"
         << "War and Peace&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: 250</font>";
-    QTest::newRow("plain type") << "notes.txt" << "notes.txt" << "Unknown" << "notes";
+    QTest::newRow("plain type") << "notes.txt"
+                                << "notes.txt"
+                                << "Unknown"
+                                << "notes";
 }
 
 void TestInfo::shows()
@@ -125,10 +142,14 @@ void TestInfo::toolTip_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("book") << "rosary.fb2" << "Anna Akhmatova\nRosary";
-    QTest::newRow("with page count") << "war.lrf" << "Leo Tolstoy\nWar and Peace\nPage: 250";
-    QTest::newRow("not a book") << "picture.png" << "";
-    QTest::newRow("unreadable") << "broken.fb2" << "";
+    QTest::newRow("book") << "rosary.fb2"
+                          << "Anna Akhmatova\nRosary";
+    QTest::newRow("with page count") << "war.lrf"
+                                     << "Leo Tolstoy\nWar and Peace\nPage: 250";
+    QTest::newRow("not a book") << "picture.png"
+                                << "";
+    QTest::newRow("unreadable") << "broken.fb2"
+                                << "";
 }
 
 void TestInfo::toolTip()

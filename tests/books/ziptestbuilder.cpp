@@ -57,7 +57,8 @@ void ZipTestBuilder::addDeflated(const QString &name, const QByteArray &data)
     m_members.append({name, 8, deflated, quint32(data.size()), crcOf(data)});
 }
 
-void ZipTestBuilder::addRaw(const QString &name, const QByteArray &deflated, quint32 declaredSize, quint32 crc)
+void ZipTestBuilder::addRaw(
+    const QString &name, const QByteArray &deflated, quint32 declaredSize, quint32 crc)
 {
     m_members.append({name, 8, deflated, declaredSize, crc});
 }
