@@ -162,8 +162,8 @@ void TestUnZip::infoZipAtRunTime_data()
     QTest::newRow("stdin to a pipe: data descriptors")
         << QStringList{"-q", "-fz-", "-", "-"} << numbersText() << QString() << QStringList{"-"};
     QTest::newRow("stored") << (QStringList{"-q", "-0", "-", "--"} + files) << QByteArray() << QString() << files;
-    QTest::newRow("comment of 65535 bytes")
-        << (QStringList{"-q", "-z", "-", "--"} + files) << QByteArray(65535, 'c') << QString() << files;
+    QTest::newRow("comment of two lines")
+        << (QStringList{"-q", "-z", "-", "--"} + files) << QByteArray("A comment\nof two lines\n") << QString() << files;
     QTest::newRow("encrypted to a pipe")
         << (QStringList{"-q", "-P", "pass word", "-", "--"} + files) << QByteArray() << "pass word" << files;
 }
