@@ -1,0 +1,126 @@
+// The demo reader: made once in the user's data location, laid out so that
+// the device search finds both storages and their databases load and agree
+// with the files on them.
+
+#include "app/demoreader.h"
+
+#include "readerdb/devicefinder.h"
+#include "readerdb/media.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestDemoReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bothStoragesLoadAndMatchTheirFiles();
+    void madeOnlyOnce();
+    void unfinishedDemoIsMadeAgain();
+};
+
+void TestDemoReader::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("shelfwise-demotest"));
+    QDir(DemoReader::location()).removeRecursively();
+}
+
+void TestDemoReader::bothStoragesLoadAndMatchTheirFiles()
+{
+    QString error;
+    const QStringList roots = DemoReader::prepare(&error);
+    QVERIFY2(roots.size() == 2, qPrintable(error));
+    QVERIFY(roots.at(0).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+
+    const QList<DeviceCandidate> found = DeviceFinder::candidates(roots);
+    QCOMPARE(found.size(), 2);
+    QVERIFY(!found.at(0).isSd);
+    QVERIFY(found.at(1).isSd);
+
+    int booksInDatabases = 0;
+    for (const DeviceCandidate &c : found) {
+        const QString bookRoot = DeviceFinder::rootPath(
+            c.drive, c.isSd ? QStringLiteral("Sony Reader/database/media/books") : QStringLiteral("database/media/books"));
+        QVERIFY2(QFileInfo(bookRoot).isDir(), qPrintable(bookRoot));
+        BookInfoCache cache;
+        QList<BookInfo> records;
+        Media media(cache, records);
+        QVERIFY2(DeviceFinder::loadDatabase(media, c, bookRoot, error), qPrintable(error));
+        QVERIFY(!cache.isEmpty());
+
+        // Every record names an existing file of the recorded size.
+        QSet<QString> bookIds;
+        for (const QDomElement &book : media.elements(Media::BookElement)) {
+            const QFileInfo file(c.drive + QLatin1Char('/') + book.attribute(QStringLiteral("path")));
+            QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+            QCOMPARE(book.attribute(QStringLiteral("size")), QString::number(file.size()));
+            bookIds.insert(book.attribute(QStringLiteral("id")));
+            ++booksInDatabases;
+        }
+        // Every collection entry names a book of the same file.
+        const QList<QDomElement> entries = media.elements(Media::EntryElement);
+        QVERIFY(!entries.isEmpty());
+        for (const QDomElement &entry : entries)
+            QVERIFY2(bookIds.contains(entry.attribute(QStringLiteral("id"))), qPrintable(entry.attribute(QStringLiteral("id"))));
+        // A new id never collides with what is there.
+        QVERIFY(!bookIds.contains(QString::number(media.newId())));
+        if (!c.isSd) {
+            const QDomElement records = media.container();
+            QCOMPARE(records.tagName(), QStringLiteral("records"));
+            QCOMPARE(records.firstChildElement().tagName(), QStringLiteral("cache:library"));
+            QCOMPARE(records.firstChildElement().attribute(QStringLiteral("id")), QStringLiteral("0"));
+            QCOMPARE(records.firstChildElement().nextSiblingElement().tagName(), QStringLiteral("cache:watchSpecial"));
+            QCOMPARE(media.root().attribute(QStringLiteral("xmlns:cache")), QStringLiteral("http://www.kinoma.com/FskCache/1"));
+            QVERIFY(!media.root().firstChildElement(QStringLiteral("indexes")).isNull());
+        } else {
+            QCOMPARE(media.container(), media.root());
+            QCOMPARE(media.root().attribute(QStringLiteral("xmlns")), QStringLiteral("http://www.kinoma.com/FskCache/1"));
+        }
+    }
+    QCOMPARE(booksInDatabases, 9);
+
+    // Every book type the program knows is on the demo reader.
+    QSet<QString> suffixes;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            suffixes.insert(QFileInfo(it.next()).completeSuffix().section(QLatin1Char('.'), -2));
+    }
+    for (const char *s : {"fb2", "fb2.zip", "epub", "lrf", "pdf", "txt", "rtf"})
+        QVERIFY2(suffixes.contains(QLatin1String(s)), s);
+}
+
+void TestDemoReader::madeOnlyOnce()
+{
+    QString error;
+    const QStringList roots = DemoReader::prepare(&error);
+    QCOMPARE(roots.size(), 2);
+    // A change the user made survives the next start.
+    const QString note = roots.at(0) + QStringLiteral("/database/media/books/mine.txt");
+    QFile f(note);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(DemoReader::prepare(&error), roots);
+    QVERIFY(QFileInfo::exists(note));
+}
+
+void TestDemoReader::unfinishedDemoIsMadeAgain()
+{
+    QString error;
+    QStringList roots = DemoReader::prepare(&error);
+    QFile::remove(DemoReader::location() + QStringLiteral("/.complete"));
+    QFile::remove(roots.at(1) + QStringLiteral("/Sony Reader/database/cache.xml"));
+    roots = DemoReader::prepare(&error);
+    QCOMPARE(roots.size(), 2);
+    QVERIFY(QFileInfo::exists(roots.at(1) + QStringLiteral("/Sony Reader/database/cache.xml")));
+    QVERIFY(!QFileInfo::exists(roots.at(0) + QStringLiteral("/database/media/books/mine.txt")));
+}
+
+QTEST_GUILESS_MAIN(TestDemoReader)
+#include "tst_demoreader.moc"

@@ -1,0 +1,110 @@
+// `shelfwise devices`: one line per drive holding a reader database, and an
+// exit code that tells whether any of them loaded.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+Run runDevices(const QStringList &dirs)
+{
+    QStringList args{QStringLiteral("devices")};
+    for (const QString &d : dirs)
+        args << QStringLiteral("--device") << d;
+    QProcess p;
+    p.start(QStringLiteral(SHELFWISE_BIN), args);
+    p.waitForFinished(60000);
+    Run r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void put(const QString &file, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write fixture");
+    f.write(content);
+}
+
+} // namespace
+
+class TestDevicesCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsEachDatabaseInSearchOrder();
+    void exitCode_data();
+    void exitCode();
+};
+
+void TestDevicesCli::listsEachDatabaseInSearchOrder()
+{
+    QTemporaryDir dir;
+    const QString sd = dir.filePath(QStringLiteral("card"));
+    const QString internal = dir.filePath(QStringLiteral("reader"));
+    const QString empty = dir.filePath(QStringLiteral("usb stick"));
+    put(sd + QStringLiteral("/Sony Reader/database/cache.xml"), "<cache><text id=\"1\" path=\"a.fb2\"/></cache>");
+    put(internal + QStringLiteral("/database/cache/media.xml"), "<xdbLite><records/></xdbLite>");
+    QDir().mkpath(empty);
+
+    const Run r = runDevices({sd, empty, internal});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.lines.size(), 2);
+    QCOMPARE(r.lines.at(0).split(QLatin1Char('\t')),
+             (QStringList{sd, QStringLiteral("SD card"), sd + QStringLiteral("/Sony Reader/database/cache.xml"),
+                          sd + QStringLiteral("/Sony Reader/database/media/books"), QStringLiteral("loaded")}));
+    QCOMPARE(r.lines.at(1).split(QLatin1Char('\t')),
+             (QStringList{internal, QStringLiteral("Internal memory"),
+                          internal + QStringLiteral("/database/cache/media.xml"),
+                          internal + QStringLiteral("/database/media/books"),
+                          QStringLiteral("not loaded: Tag \"xdbLite\" should have \"nextID\" attribute.")}));
+}
+
+void TestDevicesCli::exitCode_data()
+{
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no database") << QByteArray() << 1 << QString();
+    QTest::newRow("truncated") << QByteArray("<xdbLite nextID=\"3\"><rec") << 1
+                               << QStringLiteral("not loaded: File: %1; Line: 1, Column: ");
+    QTest::newRow("good") << QByteArray("<xdbLite nextID=\"3\"><records/></xdbLite>") << 0 << QStringLiteral("loaded");
+}
+
+void TestDevicesCli::exitCode()
+{
+    QFETCH(QByteArray, media);
+    QFETCH(int, expected);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/database/cache/media.xml");
+    if (!media.isNull())
+        put(file, media);
+    const Run r = runDevices({dir.path()});
+    QCOMPARE(r.exitCode, expected);
+    if (status.isEmpty()) {
+        QVERIFY(r.lines.isEmpty());
+        QVERIFY2(r.errors.contains(QStringLiteral("No reader database")), qPrintable(r.errors));
+    } else {
+        QCOMPARE(r.lines.size(), 1);
+        QVERIFY2(r.lines.at(0).section(QLatin1Char('\t'), 4).startsWith(status.arg(file)), qPrintable(r.lines.at(0)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDevicesCli)
+#include "tst_devicescli.moc"
