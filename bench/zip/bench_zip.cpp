@@ -31,8 +31,8 @@ namespace {
 QByteArray textBlock(QRandomGenerator &rng, qint64 size)
 {
     static const QList<QByteArray> vocabulary = [] {
-        static const char *const syllables[] = {"ka", "lo", "mir", "ten", "sha", "vo", "ril", "an", "dre", "po",
-                                                "su", "ne", "gor", "li", "ba", "tho", "e", "ust", "ma", "ki"};
+        static const char *const syllables[] = {"ka", "lo", "mir", "ten", "sha", "vo", "ril", "an", "dre",
+            "po", "su", "ne", "gor", "li", "ba", "tho", "e", "ust", "ma", "ki"};
         QRandomGenerator words(7);
         QList<QByteArray> list;
         for (int i = 0; i < 3000; ++i) {
@@ -127,7 +127,7 @@ double cpuSeconds()
 {
     double total = 0;
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
+        rusage usage {};
         getrusage(who, &usage);
         total += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
             + usage.ru_stime.tv_usec / 1e6;
@@ -148,7 +148,7 @@ Timing timed(const std::function<bool()> &job)
     const double cpuBefore = cpuSeconds();
     timer.start();
     const bool ok = job();
-    Timing t{timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuBefore};
+    Timing t {timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuBefore};
     if (!ok)
         t.wall = -1;
     return t;
@@ -160,7 +160,8 @@ bool runQuiet(const QString &program, const QStringList &args, const QString &wo
     process.setWorkingDirectory(workDir);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, args);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 void report(const char *job, const Timing &ours, const Timing &theirs)
@@ -169,9 +170,10 @@ void report(const char *job, const Timing &ours, const Timing &theirs)
         std::printf("%-28s failed\n", job);
         return;
     }
-    std::printf("%-28s wall: ours %7.3f s  Info-ZIP %7.3f s  ratio %.2f | cpu: ours %7.3f s  Info-ZIP %7.3f s  "
-                "ratio %.2f\n",
-                job, ours.wall, theirs.wall, ours.wall / theirs.wall, ours.cpu, theirs.cpu, ours.cpu / theirs.cpu);
+    std::printf(
+        "%-28s wall: ours %7.3f s  Info-ZIP %7.3f s  ratio %.2f | cpu: ours %7.3f s  Info-ZIP %7.3f s  "
+        "ratio %.2f\n",
+        job, ours.wall, theirs.wall, ours.wall / theirs.wall, ours.cpu, theirs.cpu, ours.cpu / theirs.cpu);
 }
 
 } // namespace
@@ -193,15 +195,17 @@ int main(int argc, char **argv)
     const QString refZip = work + QStringLiteral("/infozip.zip");
     auto zipRef = [&] {
         QFile::remove(refZip);
-        return runQuiet(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-9"),
-                                                refZip, QStringLiteral("tree")},
-                        work);
+        return runQuiet(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-9"), refZip,
+                QStringLiteral("tree")},
+            work);
     };
     auto writeOurs = [&](int level) {
         return [&work, level] {
             Zip zip;
             return zip.create(work + QStringLiteral("/ours%1.zip").arg(level)) == ZipResult::Ok
-                && zip.addTree(work + QStringLiteral("/tree"), level) == ZipResult::Ok && zip.close() == ZipResult::Ok;
+                && zip.addTree(work + QStringLiteral("/tree"), level) == ZipResult::Ok
+                && zip.close() == ZipResult::Ok;
         };
     };
     auto unzipRef = [&] { return runQuiet(QStringLiteral("unzip"), {QStringLiteral("-p"), refZip}, work); };
@@ -221,10 +225,11 @@ int main(int argc, char **argv)
 
     // Rounds alternate between the tools so that load from elsewhere on the
     // machine falls on both sides alike.
-    const std::function<bool()> jobs[] = {zipRef, writeOurs(9), writeOurs(Zip::AutoLevel), unzipRef, extractOurs};
+    const std::function<bool()> jobs[]
+        = {zipRef, writeOurs(9), writeOurs(Zip::AutoLevel), unzipRef, extractOurs};
     Timing best[std::size(jobs)];
     for (Timing &t : best)
-        t = Timing{1e30, 1e30};
+        t = Timing {1e30, 1e30};
     for (int round = 0; round < rounds; ++round) {
         for (size_t j = 0; j < std::size(jobs); ++j) {
             const Timing t = timed(jobs[j]);
@@ -239,8 +244,9 @@ int main(int argc, char **argv)
     const Timing zip9 = best[0], ours9 = best[1], ours12 = best[2], unzipP = best[3], oursExtract = best[4];
 
     std::printf("archive sizes: Info-ZIP -9 %.1f MB, ours level 9 %.1f MB, level 12 %.1f MB\n",
-                QFileInfo(refZip).size() / 1048576.0, QFileInfo(work + QStringLiteral("/ours9.zip")).size() / 1048576.0,
-                QFileInfo(work + QStringLiteral("/ours12.zip")).size() / 1048576.0);
+        QFileInfo(refZip).size() / 1048576.0,
+        QFileInfo(work + QStringLiteral("/ours9.zip")).size() / 1048576.0,
+        QFileInfo(work + QStringLiteral("/ours12.zip")).size() / 1048576.0);
     report("extract all (unzip -p)", oursExtract, unzipP);
     report("write level 9 (zip -r -9)", ours9, zip9);
     report("write level 12 (zip -r -9)", ours12, zip9);

@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 PkwareKeys::PkwareKeys(const QByteArray &password)
-    : m_keys{0x12345678, 0x23456789, 0x34567890}
+    : m_keys {0x12345678, 0x23456789, 0x34567890}
     , m_crcTable(reinterpret_cast<const quint32 *>(get_crc_table()))
 {
     for (char c : password)

@@ -17,7 +17,7 @@ namespace {
 // Ends the inflater on every path out of an extraction.
 struct Inflater
 {
-    z_stream stream{};
+    z_stream stream {};
     bool started = false;
     bool start()
     {
@@ -184,7 +184,8 @@ UnZipResult UnZipPrivate::readCentralRecord()
     // Decide by what the member needs, not by what wrote it: deflate and
     // traditional encryption need 2.0; ZIP64 (0xffffffff placeholders) and
     // strong encryption (flag bit 6) need more.
-    const bool zip64 = compressedSize == 0xffffffff || uncompressedSize == 0xffffffff || localOffset == 0xffffffff;
+    const bool zip64
+        = compressedSize == 0xffffffff || uncompressedSize == 0xffffffff || localOffset == 0xffffffff;
     const char *skipReason = nullptr;
     if (method != 0 && method != 8)
         skipReason = "Unsupported compression method. Skipping file.";
@@ -195,7 +196,7 @@ UnZipResult UnZipPrivate::readCentralRecord()
     if (skipReason) {
         qCDebug(lcZip) << skipReason;
         return seekTo(device->pos() + nameLength + extraLength + commentLength) ? UnZipResult::Ok
-                                                                                  : UnZipResult::SeekError;
+                                                                                : UnZipResult::SeekError;
     }
 
     ZipEntry entry;
@@ -239,8 +240,8 @@ UnZipResult UnZipPrivate::checkLocalHeader(ZipEntry &entry)
     // The 26 bytes after the signature; offsets are from the record start minus 4.
     if (!readFully(h, LocalHeaderSize - 4))
         return UnZipResult::ReadError;
-    if (get16(h + 6 - 4) != entry.flags || get16(h + 8 - 4) != entry.method || get16(h + 10 - 4) != entry.modTime
-        || get16(h + 12 - 4) != entry.modDate)
+    if (get16(h + 6 - 4) != entry.flags || get16(h + 8 - 4) != entry.method
+        || get16(h + 10 - 4) != entry.modTime || get16(h + 12 - 4) != entry.modDate)
         return UnZipResult::HeaderMismatch;
     if (!entry.hasDataDescriptor()
         && (get32(h + 14 - 4) != entry.crc || get32(h + 18 - 4) != entry.compressedSize

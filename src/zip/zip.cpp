@@ -19,7 +19,7 @@ namespace {
 // Ends the deflater on every path out of a member.
 struct Deflater
 {
-    z_stream stream{};
+    z_stream stream {};
     bool started = false;
     bool start(int level, int strategy)
     {
@@ -43,14 +43,13 @@ int levelForFile(const QString &suffix, qint64 size, int level)
         return 0;
     if (level != Zip::AutoLevel)
         return level;
-    static const QStringList alreadyCompressed = {
-        QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("mp3"),
-        QStringLiteral("ogg"), QStringLiteral("ogm"), QStringLiteral("avi"),  QStringLiteral("mov"),
-        QStringLiteral("rm"),  QStringLiteral("ra"),  QStringLiteral("zip"),  QStringLiteral("rar"),
-        QStringLiteral("bz2"), QStringLiteral("gz"),  QStringLiteral("7z"),   QStringLiteral("z"),
-        QStringLiteral("jar")};
-    static const QStringList binaries = {QStringLiteral("exe"), QStringLiteral("bin"), QStringLiteral("rpm"),
-                                         QStringLiteral("deb")};
+    static const QStringList alreadyCompressed = {QStringLiteral("png"), QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("mp3"), QStringLiteral("ogg"), QStringLiteral("ogm"),
+        QStringLiteral("avi"), QStringLiteral("mov"), QStringLiteral("rm"), QStringLiteral("ra"),
+        QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("bz2"), QStringLiteral("gz"),
+        QStringLiteral("7z"), QStringLiteral("z"), QStringLiteral("jar")};
+    static const QStringList binaries
+        = {QStringLiteral("exe"), QStringLiteral("bin"), QStringLiteral("rpm"), QStringLiteral("deb")};
     if (alreadyCompressed.contains(suffix))
         return 0;
     if (binaries.contains(suffix))
@@ -90,8 +89,8 @@ public:
     ZipResult addEntry(const QFileInfo &input, const QString &root, int level);
     ZipResult writeMember(ZipEntry &entry, const QFileInfo &input, const QByteArray &name, int level);
     ZipResult copyStored(QFile &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written);
-    ZipResult copyDeflated(QFile &input, const QString &path, qint64 expected, int level, bool png, quint32 &crc,
-                           qint64 &written);
+    ZipResult copyDeflated(QFile &input, const QString &path, qint64 expected, int level, bool png,
+        quint32 &crc, qint64 &written);
     ZipResult addTree(const QString &dirPath, const QString &root, int level);
     ZipResult writeDirectory();
     bool writeAll(const char *data, qint64 length) { return device->write(data, length) == length; }
@@ -180,9 +179,9 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
     quint32 crc = 0;
     qint64 written = 0;
     if (!input.isDir()) {
-        const ZipResult r = level == 0 ? copyStored(file, path, size, crc, written)
-                                       : copyDeflated(file, path, size, level, suffix == QLatin1String("png"), crc,
-                                                      written);
+        const ZipResult r = level == 0
+            ? copyStored(file, path, size, crc, written)
+            : copyDeflated(file, path, size, level, suffix == QLatin1String("png"), crc, written);
         if (r != ZipResult::Ok)
             return r;
     }
@@ -206,7 +205,8 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
     return ZipResult::Ok;
 }
 
-ZipResult ZipPrivate::copyStored(QFile &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written)
+ZipResult ZipPrivate::copyStored(
+    QFile &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written)
 {
     char *buffer = inputBuffer.data();
     uLong sum = crc32(0, nullptr, 0);
@@ -233,8 +233,8 @@ ZipResult ZipPrivate::copyStored(QFile &input, const QString &path, qint64 expec
     return ZipResult::Ok;
 }
 
-ZipResult ZipPrivate::copyDeflated(QFile &input, const QString &path, qint64 expected, int level, bool png,
-                                   quint32 &crc, qint64 &written)
+ZipResult ZipPrivate::copyDeflated(
+    QFile &input, const QString &path, qint64 expected, int level, bool png, quint32 &crc, qint64 &written)
 {
     Deflater deflater;
     // Run-length matching suits PNG's filtered rows and is much faster.
@@ -296,8 +296,9 @@ ZipResult ZipPrivate::addTree(const QString &dirPath, const QString &root, int l
     extended += dir.dirName() + QLatin1Char('/');
 
     // Symbolic links are left out: following them could loop or leave the tree.
-    const QFileInfoList children = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList children
+        = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+            QDir::Name | QDir::IgnoreCase);
     bool addedFile = false;
     for (const QFileInfo &child : children) {
         ZipResult result;

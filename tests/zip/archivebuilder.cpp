@@ -24,12 +24,13 @@ void add32(QByteArray &out, quint32 v)
 
 quint32 crc32Of(const QByteArray &data)
 {
-    return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    return quint32(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
 }
 
 QByteArray rawDeflate(const QByteArray &data, int level, int strategy)
 {
-    z_stream zs{};
+    z_stream zs {};
     deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
     QByteArray out(int(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));

@@ -74,8 +74,8 @@ protected:
 
 QByteArray twoMemberArchive()
 {
-    return buildArchive({RawMember::stored("a.txt", "first member\n"),
-                         RawMember::deflated("b.txt", numbersText())})
+    return buildArchive(
+        {RawMember::stored("a.txt", "first member\n"), RawMember::deflated("b.txt", numbersText())})
         .bytes;
 }
 
@@ -124,12 +124,14 @@ void TestUnZip::toolArchives_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("Info-ZIP with comment")
-        << "infozip-comment.zip" << QStringList{"hello.txt", "numbers.txt", "empty.txt"};
+        << "infozip-comment.zip" << QStringList {"hello.txt", "numbers.txt", "empty.txt"};
     QTest::newRow("Info-ZIP to a pipe, data descriptors")
-        << "infozip-streamed.zip" << QStringList{"hello.txt", "numbers.txt"};
+        << "infozip-streamed.zip" << QStringList {"hello.txt", "numbers.txt"};
     // The member read from stdin needs ZIP64 and is left out; the other stays.
-    QTest::newRow("Info-ZIP stdin member needs ZIP64") << "infozip-stdin-zip64.zip" << QStringList{"hello.txt"};
-    QTest::newRow("Python, unseekable output") << "python-descriptor.zip" << QStringList{"hello.txt", "numbers.txt"};
+    QTest::newRow("Info-ZIP stdin member needs ZIP64")
+        << "infozip-stdin-zip64.zip" << QStringList {"hello.txt"};
+    QTest::newRow("Python, unseekable output")
+        << "python-descriptor.zip" << QStringList {"hello.txt", "numbers.txt"};
 }
 
 void TestUnZip::toolArchives()
@@ -158,14 +160,15 @@ void TestUnZip::infoZipAtRunTime_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("names");
-    const QStringList files{"hello.txt", "numbers.txt", "empty.txt"};
+    const QStringList files {"hello.txt", "numbers.txt", "empty.txt"};
     QTest::newRow("stdin to a pipe: data descriptors")
-        << QStringList{"-q", "-fz-", "-", "-"} << numbersText() << QString() << QStringList{"-"};
-    QTest::newRow("stored") << (QStringList{"-q", "-0", "-", "--"} + files) << QByteArray() << QString() << files;
-    QTest::newRow("comment of two lines")
-        << (QStringList{"-q", "-z", "-", "--"} + files) << QByteArray("A comment\nof two lines\n") << QString() << files;
+        << QStringList {"-q", "-fz-", "-", "-"} << numbersText() << QString() << QStringList {"-"};
+    QTest::newRow("stored") << (QStringList {"-q", "-0", "-", "--"} + files) << QByteArray() << QString()
+                            << files;
+    QTest::newRow("comment of two lines") << (QStringList {"-q", "-z", "-", "--"} + files)
+                                          << QByteArray("A comment\nof two lines\n") << QString() << files;
     QTest::newRow("encrypted to a pipe")
-        << (QStringList{"-q", "-P", "pass word", "-", "--"} + files) << QByteArray() << "pass word" << files;
+        << (QStringList {"-q", "-P", "pass word", "-", "--"} + files) << QByteArray() << "pass word" << files;
 }
 
 void TestUnZip::infoZipAtRunTime()
@@ -175,7 +178,8 @@ void TestUnZip::infoZipAtRunTime()
     QFETCH(QString, password);
     QFETCH(QStringList, names);
     QTemporaryDir dir;
-    for (const QString &name : {QStringLiteral("hello.txt"), QStringLiteral("numbers.txt"), QStringLiteral("empty.txt")}) {
+    for (const QString &name :
+        {QStringLiteral("hello.txt"), QStringLiteral("numbers.txt"), QStringLiteral("empty.txt")}) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(fixtureContent(name));
@@ -234,15 +238,15 @@ if sys.argv[4] == '1':
 )");
     const QString path = dir.filePath(QStringLiteral("py.zip"));
     const ToolRun run = runTool(QStringLiteral("python3"),
-                                {QStringLiteral("-c"), script, path, compression, QString::number(commentLength),
-                                 unseekable ? QStringLiteral("1") : QStringLiteral("0")});
+        {QStringLiteral("-c"), script, path, compression, QString::number(commentLength),
+            unseekable ? QStringLiteral("1") : QStringLiteral("0")});
     if (!run.started)
         QSKIP("python3 is not installed: no zipfile archives to read");
     QVERIFY2(run.exitCode == 0, run.output.constData());
 
     UnZip unzip;
     QCOMPARE(unzip.open(path), UnZipResult::Ok);
-    QCOMPARE(unzip.entryNames(), (QStringList{"hello.txt", "dir/numbers.txt", "empty.txt"}));
+    QCOMPARE(unzip.entryNames(), (QStringList {"hello.txt", "dir/numbers.txt", "empty.txt"}));
     QByteArray content;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("hello.txt"), &content), UnZipResult::Ok);
     QCOMPARE(content, fixtureContent(QStringLiteral("hello.txt")));
@@ -263,8 +267,8 @@ void TestUnZip::endRecordSearch_data()
     QTest::newRow("65535 bytes") << QByteArray(65535, 'c');
     // A comment that holds an end record of its own pointing nowhere.
     QByteArray fake("PK\x05\x06", 4);
-    fake += QByteArray(6, '\0') + QByteArray("\x09\x00", 2) + QByteArray(4, '\0') + QByteArray("\xff\xff\x00\x00", 4)
-        + QByteArray("\x00\x00", 2);
+    fake += QByteArray(6, '\0') + QByteArray("\x09\x00", 2) + QByteArray(4, '\0')
+        + QByteArray("\xff\xff\x00\x00", 4) + QByteArray("\x00\x00", 2);
     QTest::newRow("end record inside the comment") << QByteArray("before " + fake + " after");
     QTest::newRow("end record at the comment's end") << QByteArray("before " + fake);
 }
@@ -274,8 +278,8 @@ void TestUnZip::endRecordSearch()
     QFETCH(QByteArray, comment);
     UnZip unzip;
     QCOMPARE(openBytes(unzip, buildArchive({RawMember::stored("a.txt", "first member\n")}, comment).bytes),
-             UnZipResult::Ok);
-    QCOMPARE(unzip.entryNames(), QStringList{"a.txt"});
+        UnZipResult::Ok);
+    QCOMPARE(unzip.entryNames(), QStringList {"a.txt"});
     QByteArray content;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("a.txt"), &content), UnZipResult::Ok);
     QCOMPARE(content, QByteArray("first member\n"));
@@ -291,8 +295,8 @@ void TestUnZip::notArchives_data()
     QTest::newRow("100 KB of text") << QByteArray(100000, 'x') << UnZipResult::NotAnArchive;
     // An end record further back than the longest comment allows is not looked for.
     const QByteArray archive = buildArchive({RawMember::stored("a.txt", "x")}).bytes;
-    QTest::newRow("end record 70 KB before the end") << QByteArray(archive + QByteArray(70000, 'x'))
-                                                     << UnZipResult::NotAnArchive;
+    QTest::newRow("end record 70 KB before the end")
+        << QByteArray(archive + QByteArray(70000, 'x')) << UnZipResult::NotAnArchive;
 }
 
 void TestUnZip::notArchives()
@@ -350,14 +354,14 @@ void TestUnZip::memberSelection()
         {RawMember::stored("first.txt", "one"), skippedComment, RawMember::stored("last.txt", "three")});
     UnZip unzip;
     QCOMPARE(openBytes(unzip, archive.bytes), UnZipResult::Ok);
-    QStringList expected{"first.txt", "last.txt"};
+    QStringList expected {"first.txt", "last.txt"};
     if (listed)
         expected.insert(1, QString::fromLatin1(member.name));
     QCOMPARE(unzip.entryNames(), expected);
     QByteArray content;
     if (!member.name.isEmpty()) {
         QCOMPARE(extractToBytes(unzip, QString::fromLatin1(member.name), &content),
-                 listed ? UnZipResult::Ok : UnZipResult::NotFound);
+            listed ? UnZipResult::Ok : UnZipResult::NotFound);
         if (listed)
             QCOMPARE(content, numbersText());
     }
@@ -368,15 +372,15 @@ void TestUnZip::memberSelection()
 void TestUnZip::namesAreExact()
 {
     const RawArchive archive = buildArchive({RawMember::stored("META-INF/Container.xml", "wrong case"),
-                                             RawMember::stored("caf\xe9.txt", "latin-1 name"),
-                                             RawMember::stored("dup.txt", "first"),
-                                             RawMember::stored("dup.txt", "second")});
+        RawMember::stored("caf\xe9.txt", "latin-1 name"), RawMember::stored("dup.txt", "first"),
+        RawMember::stored("dup.txt", "second")});
     UnZip unzip;
     QCOMPARE(openBytes(unzip, archive.bytes), UnZipResult::Ok);
     QCOMPARE(unzip.entryNames(),
-             (QStringList{"META-INF/Container.xml", QStringLiteral("caf\u00e9.txt"), "dup.txt", "dup.txt"}));
+        (QStringList {"META-INF/Container.xml", QStringLiteral("caf\u00e9.txt"), "dup.txt", "dup.txt"}));
     QByteArray content;
-    QCOMPARE(extractToBytes(unzip, QStringLiteral("META-INF/container.xml"), &content), UnZipResult::NotFound);
+    QCOMPARE(
+        extractToBytes(unzip, QStringLiteral("META-INF/container.xml"), &content), UnZipResult::NotFound);
     QCOMPARE(extractToBytes(unzip, QStringLiteral("caf\u00e9.txt"), &content), UnZipResult::Ok);
     QCOMPARE(extractToBytes(unzip, QStringLiteral("dup.txt"), &content), UnZipResult::Ok);
     QCOMPARE(content, QByteArray("first"));
@@ -405,7 +409,7 @@ void TestUnZip::dataDescriptors()
     QFETCH(QByteArray, content);
     UnZip unzip;
     QCOMPARE(openBytes(unzip, buildArchive({member, RawMember::stored("after.txt", "after")}).bytes),
-             UnZipResult::Ok);
+        UnZipResult::Ok);
     QByteArray got;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("n.txt"), &got), UnZipResult::Ok);
     QCOMPARE(got, content);
@@ -458,7 +462,8 @@ void TestUnZip::headerMismatch()
 {
     QFETCH(RawMember, member);
     UnZip unzip;
-    QCOMPARE(openBytes(unzip, buildArchive({member, RawMember::stored("ok.txt", "fine")}).bytes), UnZipResult::Ok);
+    QCOMPARE(
+        openBytes(unzip, buildArchive({member, RawMember::stored("ok.txt", "fine")}).bytes), UnZipResult::Ok);
     QByteArray got;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("book.fb2"), &got), UnZipResult::HeaderMismatch);
     // Asking again gives the same answer rather than reading from an unchecked offset.
@@ -536,7 +541,8 @@ void TestUnZip::hostileInput_data()
     QTest::newRow("local header offset past the end") << b << UnZipResult::Ok << UnZipResult::SeekError;
     b = base.bytes;
     put32(b, cdB + 42, quint32(base.centralDirOffset));
-    QTest::newRow("local header offset into the directory") << b << UnZipResult::Ok << UnZipResult::NotAnArchive;
+    QTest::newRow("local header offset into the directory")
+        << b << UnZipResult::Ok << UnZipResult::NotAnArchive;
     b = base.bytes;
     put16(b, cdB + 28, 60000);
     QTest::newRow("name length past the end") << b << UnZipResult::ReadError << UnZipResult::Ok;
@@ -559,8 +565,8 @@ void TestUnZip::hostileInput_data()
     QTest::newRow("compressed size 4 GB, stored") << b << UnZipResult::Ok << UnZipResult::Damaged;
     huge = RawMember::deflated("b.txt", QByteArray(1000, 'z'));
     huge.uncompressedSize = 0xfffffff0;
-    QTest::newRow("uncompressed size 4 GB") << buildArchive({huge}).bytes << UnZipResult::Ok
-                                            << UnZipResult::Damaged;
+    QTest::newRow("uncompressed size 4 GB")
+        << buildArchive({huge}).bytes << UnZipResult::Ok << UnZipResult::Damaged;
 }
 
 void TestUnZip::hostileInput()
@@ -589,7 +595,7 @@ void TestUnZip::partlyDamagedDirectory()
     UnZip unzip;
     QCOMPARE(openBytes(unzip, archive.bytes), UnZipResult::PartlyDamaged);
     QVERIFY(unzip.isOpen());
-    QCOMPARE(unzip.entryNames(), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(unzip.entryNames(), (QStringList {"a.txt", "b.txt"}));
     QByteArray got;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("a.txt"), &got), UnZipResult::Ok);
     QCOMPARE(got, QByteArray("first"));
@@ -638,7 +644,7 @@ void TestUnZip::encryption()
     UnZip unzip;
     unzip.setPassword(password);
     QCOMPARE(unzip.open(dataPath(QStringLiteral("infozip-encrypted.zip"))), UnZipResult::Ok);
-    QCOMPARE(unzip.entryNames(), (QStringList{"hello.txt", "numbers.txt"}));
+    QCOMPARE(unzip.entryNames(), (QStringList {"hello.txt", "numbers.txt"}));
     for (const QString &name : unzip.entryNames()) {
         QByteArray got;
         QCOMPARE(extractToBytes(unzip, name, &got), result);
@@ -665,7 +671,7 @@ void TestUnZip::devicesAndOwnership()
     buffer->setData(twoMemberArchive());
     QCOMPARE(unzip.open(buffer.data()), UnZipResult::Ok);
     QVERIFY(buffer->isOpen());
-    QCOMPARE(unzip.entryNames(), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(unzip.entryNames(), (QStringList {"a.txt", "b.txt"}));
     unzip.close();
     QVERIFY(buffer.isNull());
     QVERIFY(unzip.entryNames().isEmpty());
@@ -680,7 +686,7 @@ void TestUnZip::devicesAndOwnership()
     // Opening again replaces the archive that was open.
     QCOMPARE(openBytes(unzip, twoMemberArchive()), UnZipResult::Ok);
     QCOMPARE(openBytes(unzip, buildArchive({RawMember::stored("c.txt", "c")}).bytes), UnZipResult::Ok);
-    QCOMPARE(unzip.entryNames(), QStringList{"c.txt"});
+    QCOMPARE(unzip.entryNames(), QStringList {"c.txt"});
 }
 
 void TestUnZip::outputRefusesWrites()

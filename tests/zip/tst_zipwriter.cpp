@@ -32,7 +32,7 @@ QByteArray bookText(int size)
 }
 
 bool writeFile(const QString &path, const QByteArray &content,
-               const QDateTime &modified = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)))
+    const QDateTime &modified = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)))
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -40,7 +40,8 @@ bool writeFile(const QString &path, const QByteArray &content,
         return false;
     file.close();
     QFile touched(path);
-    return touched.open(QIODevice::ReadWrite) && touched.setFileTime(modified, QFileDevice::FileModificationTime);
+    return touched.open(QIODevice::ReadWrite)
+        && touched.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 QByteArray readAll(const QString &path)
@@ -125,7 +126,7 @@ void TestZipWriter::levelChoice()
     QCOMPARE(zip.close(), ZipResult::Ok);
 
     const QList<ZipEntry> entries = listArchive(archive);
-    QCOMPARE(namesOf(entries), QStringList{QStringLiteral("tree/") + fileName});
+    QCOMPARE(namesOf(entries), QStringList {QStringLiteral("tree/") + fileName});
     const ZipEntry &e = entries.first();
     QCOMPARE(e.method, quint16(expectedLevel ? 8 : 0));
     QCOMPARE(e.uncompressedSize, quint32(size));
@@ -161,9 +162,9 @@ void TestZipWriter::treeLayout()
 
     // Case is ignored in the order; directories without files of their own get a member after their children.
     const QList<ZipEntry> entries = listArchive(archive);
-    QCOMPARE(namesOf(entries), (QStringList{"Book/.hidden", "Book/a.txt", "Book/B.txt", "Book/c.txt", "Book/D/E/",
-                                            "Book/D/", "Book/only-dirs/inner/deepest/", "Book/only-dirs/inner/x.txt",
-                                            "Book/only-dirs/"}));
+    QCOMPARE(namesOf(entries),
+        (QStringList {"Book/.hidden", "Book/a.txt", "Book/B.txt", "Book/c.txt", "Book/D/E/", "Book/D/",
+            "Book/only-dirs/inner/deepest/", "Book/only-dirs/inner/x.txt", "Book/only-dirs/"}));
     for (const ZipEntry &e : entries) {
         if (e.name.endsWith(QLatin1Char('/'))) {
             QCOMPARE(e.method, quint16(0));
@@ -179,7 +180,7 @@ void TestZipWriter::treeLayout()
     QCOMPARE(zip.create(archive), ZipResult::Ok);
     QCOMPARE(zip.addTree(tmp2.filePath(QStringLiteral("D")), 12), ZipResult::Ok);
     QCOMPARE(zip.close(), ZipResult::Ok);
-    QCOMPARE(namesOf(listArchive(archive)), (QStringList{"D/E/", "D/"}));
+    QCOMPARE(namesOf(listArchive(archive)), (QStringList {"D/E/", "D/"}));
 }
 
 void TestZipWriter::storedFileAndHeaders()
@@ -195,13 +196,14 @@ void TestZipWriter::storedFileAndHeaders()
     Zip zip;
     QCOMPARE(zip.create(archive), ZipResult::Ok);
     QCOMPARE(zip.addStoredFile(tmp.filePath(QStringLiteral("mimetype"))), ZipResult::Ok);
-    QCOMPARE(zip.addStoredFile(tmp.filePath(QStringLiteral("big.bin")), QStringLiteral("OEBPS/")), ZipResult::Ok);
+    QCOMPARE(
+        zip.addStoredFile(tmp.filePath(QStringLiteral("big.bin")), QStringLiteral("OEBPS/")), ZipResult::Ok);
     QCOMPARE(zip.addTree(tmp.filePath(QStringLiteral("tree")), 9), ZipResult::Ok);
     QCOMPARE(zip.close(), ZipResult::Ok);
 
     const QByteArray bytes = readAll(archive);
     const QList<ZipEntry> entries = listArchive(archive);
-    QCOMPARE(namesOf(entries), (QStringList{"mimetype", "OEBPS/big.bin", "tree/page.html"}));
+    QCOMPARE(namesOf(entries), (QStringList {"mimetype", "OEBPS/big.bin", "tree/page.html"}));
     QCOMPARE(entries.at(1).method, quint16(0));
     QCOMPARE(entries.at(1).compressedSize, quint32(big.size()));
     // EPUB readers look for the mimetype at offset 30.
@@ -242,16 +244,18 @@ void TestZipWriter::modificationTimeAndNames_data()
     QTest::addColumn<int>("dosTime");
     QTest::addColumn<int>("dosDate");
     QTest::newRow("odd seconds round down")
-        << "a.txt" << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 31)) << "t/a.txt" << (10 * 2048 + 20 * 32 + 15)
-        << (44 * 512 + 3 * 32 + 5);
-    QTest::newRow("1970 is clamped to 1980") << "a.txt" << QDateTime(QDate(1970, 1, 1), QTime(12, 0)) << "t/a.txt"
-                                             << 0 << (0 * 512 + 1 * 32 + 1);
-    QTest::newRow("Latin-1 name") << QStringLiteral("caf\u00e9.txt") << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58))
+        << "a.txt" << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 31)) << "t/a.txt"
+        << (10 * 2048 + 20 * 32 + 15) << (44 * 512 + 3 * 32 + 5);
+    QTest::newRow("1970 is clamped to 1980")
+        << "a.txt" << QDateTime(QDate(1970, 1, 1), QTime(12, 0)) << "t/a.txt" << 0 << (0 * 512 + 1 * 32 + 1);
+    QTest::newRow("Latin-1 name") << QStringLiteral("caf\u00e9.txt")
+                                  << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58))
                                   << QStringLiteral("t/caf\u00e9.txt") << (23 * 2048 + 59 * 32 + 29)
                                   << (20 * 512 + 12 * 32 + 31);
     QTest::newRow("other characters become ?")
-        << QStringLiteral("\u043a\u043d\u0438\u0433\u0430.fb2") << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))
-        << "t/?????.fb2" << (10 * 2048 + 20 * 32 + 15) << (44 * 512 + 3 * 32 + 5);
+        << QStringLiteral("\u043a\u043d\u0438\u0433\u0430.fb2")
+        << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)) << "t/?????.fb2" << (10 * 2048 + 20 * 32 + 15)
+        << (44 * 512 + 3 * 32 + 5);
 }
 
 void TestZipWriter::modificationTimeAndNames()
@@ -269,7 +273,7 @@ void TestZipWriter::modificationTimeAndNames()
     QCOMPARE(zip.addTree(tmp.filePath(QStringLiteral("t")), 9), ZipResult::Ok);
     QCOMPARE(zip.close(), ZipResult::Ok);
     const QList<ZipEntry> entries = listArchive(archive);
-    QCOMPARE(namesOf(entries), QStringList{memberName});
+    QCOMPARE(namesOf(entries), QStringList {memberName});
     QCOMPARE(int(entries.first().modTime), dosTime);
     QCOMPARE(int(entries.first().modDate), dosDate);
 }
@@ -304,9 +308,10 @@ void TestZipWriter::inputChangesOrFails_data()
     // Kernel files make the cases repeatable: their size says one thing and
     // reading yields another, or reading fails outright.
     QTest::newRow("file yields more than its size (stored)") << "/proc/self/status" << false;
-    QTest::newRow("file yields less than its size (stored)") << "/sys/kernel/mm/transparent_hugepage/enabled" << false;
-    QTest::newRow("file yields less than its size (deflated)") << "/sys/kernel/mm/transparent_hugepage/khugepaged"
-                                                               << true;
+    QTest::newRow("file yields less than its size (stored)")
+        << "/sys/kernel/mm/transparent_hugepage/enabled" << false;
+    QTest::newRow("file yields less than its size (deflated)")
+        << "/sys/kernel/mm/transparent_hugepage/khugepaged" << true;
     QTest::newRow("read fails (stored)") << "/proc/self/mem" << false;
 }
 
@@ -330,7 +335,7 @@ void TestZipWriter::inputChangesOrFails()
     QCOMPARE(QFileInfo(archive).size(), sizeBefore + 46 + 9 + 22);
     UnZip unzip;
     QCOMPARE(unzip.open(archive), UnZipResult::Ok);
-    QCOMPARE(unzip.entryNames(), QStringList{"first.txt"});
+    QCOMPARE(unzip.entryNames(), QStringList {"first.txt"});
     QByteArray got;
     QCOMPARE(extractToBytes(unzip, QStringLiteral("first.txt"), &got), UnZipResult::Ok);
     QCOMPARE(got, bookText(1000));
@@ -353,7 +358,7 @@ void TestZipWriter::unreadableFileInSubdirectory()
     QCOMPARE(zip.create(archive), ZipResult::Ok);
     QCOMPARE(zip.addTree(root, 9), ZipResult::CannotOpenFile);
     QCOMPARE(zip.close(), ZipResult::Ok);
-    QCOMPARE(namesOf(listArchive(archive)), QStringList{"T/a.txt"});
+    QCOMPARE(namesOf(listArchive(archive)), QStringList {"T/a.txt"});
 }
 
 void TestZipWriter::fullDevice()
@@ -413,7 +418,7 @@ void TestZipWriter::externalTools()
     QCOMPARE(zip.addTree(root, Zip::AutoLevel), ZipResult::Ok);
     QCOMPARE(zip.close(), ZipResult::Ok);
 
-    QStringList expectedNames{QStringLiteral("mimetype")};
+    QStringList expectedNames {QStringLiteral("mimetype")};
     for (const File &f : files)
         expectedNames << f.name;
     expectedNames.insert(4, QStringLiteral("book/OEBPS/fonts/"));

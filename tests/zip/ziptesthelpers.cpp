@@ -2,9 +2,9 @@
 
 char *toString(UnZipResult result)
 {
-    static const char *const names[] = {"Ok", "CannotOpen", "PartlyDamaged", "Damaged", "NotFound",
-                                        "ReadError", "WriteError", "SeekError", "NoDevice", "NotAnArchive",
-                                        "HeaderMismatch", "DecompressError", "DecryptFailed"};
+    static const char *const names[]
+        = {"Ok", "CannotOpen", "PartlyDamaged", "Damaged", "NotFound", "ReadError", "WriteError", "SeekError",
+            "NoDevice", "NotAnArchive", "HeaderMismatch", "DecompressError", "DecryptFailed"};
     const int i = int(result);
     return qstrdup(i >= 0 && i < int(std::size(names)) ? names[i] : "UnZipResult(?)");
 }
@@ -29,7 +29,8 @@ UnZipResult extractToBytes(UnZip &unzip, const QString &name, QByteArray *conten
     return unzip.extractEntry(name, &out);
 }
 
-ToolRun runTool(const QString &program, const QStringList &arguments, const QString &workDir, const QByteArray &input)
+ToolRun runTool(
+    const QString &program, const QStringList &arguments, const QString &workDir, const QByteArray &input)
 {
     ToolRun run;
     if (QStandardPaths::findExecutable(program).isEmpty())

@@ -28,4 +28,4 @@ struct ToolRun
 
 // Runs an outside tool; `started` is false when it is not installed.
 ToolRun runTool(const QString &program, const QStringList &arguments, const QString &workDir = QString(),
-                const QByteArray &input = QByteArray());
+    const QByteArray &input = QByteArray());
