@@ -425,8 +425,11 @@ void TestZipWriter::externalTools()
     expectedNames << QStringLiteral("book/"); // it holds only directories
 
     int toolsRun = 0;
+    QStringList missing;
     const ToolRun test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
-    if (test.started) {
+    if (!test.started) {
+        missing << QStringLiteral("unzip");
+    } else {
         ++toolsRun;
         QVERIFY2(test.exitCode == 0 && test.output.contains("No errors detected"), test.output.constData());
         for (const File &f : files) {
@@ -437,7 +440,9 @@ void TestZipWriter::externalTools()
     }
 
     const ToolRun info = runTool(QStringLiteral("zipinfo"), {archive});
-    if (info.started) {
+    if (!info.started) {
+        missing << QStringLiteral("zipinfo");
+    } else {
         ++toolsRun;
         QCOMPARE(info.exitCode, 0);
         // Lines look like "-rw----     0.0 fat    20000 b- defN 24-Mar-05 10:20 book/OEBPS/text.xml".
@@ -462,7 +467,9 @@ print(json.dumps({'bad': z.testzip(), 'members': [[i.filename, i.compress_type, 
       i.create_version, i.extract_version] for i in z.infolist()]}))
 )");
     const ToolRun py = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, archive});
-    if (py.started) {
+    if (!py.started) {
+        missing << QStringLiteral("python3");
+    } else {
         ++toolsRun;
         QVERIFY2(py.exitCode == 0, py.output.constData());
         const QJsonObject result = QJsonDocument::fromJson(py.output).object();
@@ -484,6 +491,8 @@ print(json.dumps({'bad': z.testzip(), 'members': [[i.filename, i.compress_type, 
         }
         QCOMPARE(names, expectedNames);
     }
+    if (!missing.isEmpty())
+        qWarning("not checked by %s: not installed", qPrintable(missing.join(QStringLiteral(", "))));
     if (toolsRun == 0)
         QSKIP("none of unzip, zipinfo and python3 is installed");
 }
