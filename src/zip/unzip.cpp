@@ -294,7 +294,7 @@ UnZipResult UnZipPrivate::extract(ZipEntry &entry, QIODevice *output)
         keys = std::make_unique<PkwareKeys>(password.toLatin1());
         char *header = readBuffer.data();
         if (size < 12 || !readFully(header, 12)) {
-            qCDebug(lcZip) << "Unable to decrypt" << entry.name;
+            qCDebug(lcZip).noquote() << QStringLiteral("Unable to decrypt %1").arg(entry.name);
             return UnZipResult::Damaged;
         }
         keys->decrypt(header, 12);
@@ -302,7 +302,7 @@ UnZipResult UnZipPrivate::extract(ZipEntry &entry, QIODevice *output)
         // when the CRC was not known yet (data descriptor).
         const quint8 check = entry.hasDataDescriptor() ? quint8(entry.modTime >> 8) : quint8(entry.crc >> 24);
         if (quint8(header[11]) != check) {
-            qCDebug(lcZip) << "Unable to decrypt" << entry.name;
+            qCDebug(lcZip).noquote() << QStringLiteral("Unable to decrypt %1").arg(entry.name);
             return UnZipResult::DecryptFailed;
         }
         size -= 12;

@@ -141,7 +141,7 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
     QString suffix;
     if (!input.isDir()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            qCDebug(lcZip) << "An error occurred while opening" << path;
+            qCDebug(lcZip).noquote() << QStringLiteral("An error occurred while opening %1").arg(path);
             return ZipResult::CannotOpenFile;
         }
         size = file.size();
@@ -217,12 +217,12 @@ ZipResult ZipPrivate::copyStored(
             break;
         sum = crc32(sum, reinterpret_cast<const Bytef *>(buffer), uInt(got));
         if (!writeAll(buffer, got)) {
-            qCDebug(lcZip) << "Error while writing" << path;
+            qCDebug(lcZip).noquote() << QStringLiteral("Error while writing %1").arg(path);
             return ZipResult::FileWriteError;
         }
     }
     if (got < 0) {
-        qCDebug(lcZip) << "Error while reading" << path;
+        qCDebug(lcZip).noquote() << QStringLiteral("Error while reading %1").arg(path);
         return ZipResult::FileReadError;
     }
     if (written != expected) {
@@ -251,7 +251,7 @@ ZipResult ZipPrivate::copyDeflated(
     while (flush != Z_FINISH) {
         const qint64 got = input.read(in, BufferSize);
         if (got < 0) {
-            qCDebug(lcZip) << "Error while reading" << path;
+            qCDebug(lcZip).noquote() << QStringLiteral("Error while reading %1").arg(path);
             return ZipResult::FileReadError;
         }
         total += got;
@@ -269,7 +269,7 @@ ZipResult ZipPrivate::copyDeflated(
             deflate(&zs, flush);
             const qint64 produced = BufferSize - zs.avail_out;
             if (!writeAll(out, produced)) {
-                qCDebug(lcZip) << "Error while writing" << path;
+                qCDebug(lcZip).noquote() << QStringLiteral("Error while writing %1").arg(path);
                 return ZipResult::FileWriteError;
             }
             written += produced;
