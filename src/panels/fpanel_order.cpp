@@ -65,8 +65,7 @@ void FPanel::moveDown()
 
 void FPanel::warnCantOpen(const QString &path, const QString &error)
 {
-    panelPrompt().warning(
-        tr("File open error"),
+    panelPrompt().warning(tr("File open error"),
         tr("Can't open file: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
             .arg(richPath(path), error.toHtmlEscaped()));
 }
@@ -101,9 +100,8 @@ bool FPanel::renameEntry(const QString &from, const QString &to)
     const QFileInfo target(directory.absoluteFilePath(to));
     const bool taken = target.exists() || target.isSymLink();
     if (taken || !directory.rename(from, to)) {
-        panelPrompt().warning(tr("Rename error"),
-                              tr("Can't rename: <b>%1</b> to <b>%2</b>")
-                                  .arg(richPath(from), richPath(to)));
+        panelPrompt().warning(
+            tr("Rename error"), tr("Can't rename: <b>%1</b> to <b>%2</b>").arg(richPath(from), richPath(to)));
         return false;
     }
     return true;

@@ -3,13 +3,9 @@
 
 #include "panels/fpanel.h"
 
-void FPanel::viewCurrentFile()
-{
-}
+void FPanel::viewCurrentFile() { }
 
-void FPanel::startRename()
-{
-}
+void FPanel::startRename() { }
 
 void FPanel::transferSelection(bool move, bool convert)
 {
@@ -17,10 +13,6 @@ void FPanel::transferSelection(bool move, bool convert)
     Q_UNUSED(convert);
 }
 
-void FPanel::makeDirectory()
-{
-}
+void FPanel::makeDirectory() { }
 
-void FPanel::deleteSelection()
-{
-}
+void FPanel::deleteSelection() { }

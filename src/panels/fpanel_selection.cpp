@@ -73,8 +73,7 @@ bool FPanel::markByPattern(const QString &pattern, bool mark)
     const QRegularExpression check(QRegularExpression::wildcardToRegularExpression(
         pattern, QRegularExpression::UnanchoredWildcardConversion));
     if (!check.isValid()) {
-        panelPrompt().warning(
-            tr("Selection error"),
+        panelPrompt().warning(tr("Selection error"),
             tr("Expression: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
                 .arg(pattern.toHtmlEscaped(), check.errorString().toHtmlEscaped()));
         return false;
@@ -95,16 +94,16 @@ bool FPanel::markByPattern(const QString &pattern, bool mark)
 
 void FPanel::markDialog()
 {
-    const std::optional<QString> text =
-        panelPrompt().textInput(tr("Select"), tr("Add selection: "), lastPattern);
+    const std::optional<QString> text
+        = panelPrompt().textInput(tr("Select"), tr("Add selection: "), lastPattern);
     if (text)
         markByPattern(*text, true);
 }
 
 void FPanel::unmarkDialog()
 {
-    const std::optional<QString> text =
-        panelPrompt().textInput(tr("UnSelect"), tr("Clear selection: "), lastPattern);
+    const std::optional<QString> text
+        = panelPrompt().textInput(tr("UnSelect"), tr("Clear selection: "), lastPattern);
     if (text)
         markByPattern(*text, false);
 }

@@ -40,8 +40,8 @@ Confirm::Confirm(QWidget *parent)
     m_flist->setLineWrapMode(QTextEdit::NoWrap);
     grid->addWidget(m_flist, 4, 0);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                         Qt::Horizontal, this);
+    auto *buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     grid->addWidget(buttons, 5, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &Confirm::accept);

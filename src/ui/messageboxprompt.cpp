@@ -56,8 +56,8 @@ MessageBoxPrompt::MessageBoxPrompt(QWidget *parent)
 {
 }
 
-UserPrompt::Button MessageBoxPrompt::question(const QString &title, const QString &text,
-                                              Buttons buttons, Button defaultButton)
+UserPrompt::Button MessageBoxPrompt::question(
+    const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     const QMessageBox::StandardButtons shown = toToolkit(buttons ? buttons : Buttons(Yes | No));
     const int answer = QMessageBox::question(m_parent, title, text, shown, toToolkit(defaultButton));
@@ -83,8 +83,8 @@ void MessageBoxPrompt::critical(const QString &title, const QString &text)
     QMessageBox::critical(m_parent, title, text);
 }
 
-std::optional<QString> MessageBoxPrompt::textInput(const QString &title, const QString &label,
-                                                   const QString &initial)
+std::optional<QString> MessageBoxPrompt::textInput(
+    const QString &title, const QString &label, const QString &initial)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, initial, &ok);

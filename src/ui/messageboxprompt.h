@@ -16,12 +16,12 @@ public:
     explicit MessageBoxPrompt(QWidget *parent = nullptr);
 
     Button question(const QString &title, const QString &text, Buttons buttons = Yes | No,
-                    Button defaultButton = No) override;
+        Button defaultButton = No) override;
     void information(const QString &title, const QString &text) override;
     void warning(const QString &title, const QString &text) override;
     void critical(const QString &title, const QString &text) override;
-    std::optional<QString> textInput(const QString &title, const QString &label,
-                                     const QString &initial = QString()) override;
+    std::optional<QString> textInput(
+        const QString &title, const QString &label, const QString &initial = QString()) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &title, const QString &dir) override;

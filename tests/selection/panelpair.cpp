@@ -84,8 +84,8 @@ QStringList sortedMarks(const FPanel *panel)
 
 QStringList namesOnDisk(const QString &dir)
 {
-    QStringList out = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                          | QDir::NoDotAndDotDot);
+    QStringList out
+        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     out.sort();
     return out;
 }

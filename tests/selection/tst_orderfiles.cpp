@@ -23,7 +23,9 @@ QStringList numbered(int count, int first, int width)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1-e%2").arg(first + i, width, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
+        out << QStringLiteral("%1-e%2")
+                   .arg(first + i, width, 10, QLatin1Char('0'))
+                   .arg(i, 2, 10, QLatin1Char('0'));
     return out;
 }
 
@@ -43,14 +45,14 @@ public:
         : m_dir(dir)
     {
         if (QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), dir})
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=1m"), QStringLiteral("tmpfs"), dir})
             != 0)
             return;
         m_mounted = true;
         makeEntries(dir, names);
-        m_readOnly = QProcess::execute(QStringLiteral("mount"),
-                                       {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir})
+        m_readOnly = QProcess::execute(
+                         QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir})
             == 0;
     }
     ~ReadOnlyMount()
@@ -155,8 +157,7 @@ private slots:
         // Non-ASCII names and names with blanks at either end are written as
         // they are, in UTF-8 without a byte-order mark.
         const QStringList names = {QStringLiteral("Война и мир.fb2"), QStringLiteral("日本語.txt"),
-                                   QStringLiteral(" lead.fb2"), QStringLiteral("trail.fb2 "),
-                                   QStringLiteral("Ёлка/")};
+            QStringLiteral(" lead.fb2"), QStringLiteral("trail.fb2 "), QStringLiteral("Ёлка/")};
         enter(names);
         m_pair->leftName->setText(QStringLiteral("Сказки"));
         QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
@@ -177,8 +178,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("failing");
-        QTest::newRow("directory removed")
-            << "removed" << QStringList({"index.order", "index.name"});
+        QTest::newRow("directory removed") << "removed" << QStringList({"index.order", "index.name"});
         QTest::newRow("index.order is a directory") << "blocked" << QStringList({"index.order"});
         QTest::newRow("read-only mount") << "readonly" << QStringList({"index.order", "index.name"});
     }
@@ -213,8 +213,7 @@ private slots:
             const ScriptedPrompt::Box &box = m_pair->prompt.boxes.at(i);
             QCOMPARE(box.kind, QStringLiteral("warning"));
             QCOMPARE(box.title, QStringLiteral("File open error"));
-            const QRegularExpression form(
-                QLatin1String("^Can't open file: <b>")
+            const QRegularExpression form(QLatin1String("^Can't open file: <b>")
                 + QRegularExpression::escape(QDir(m_left->currentPath).filePath(failing.at(i)))
                 + QLatin1String("</b><br><center><b><font color=#ff0000>.+</font></b></center>$"));
             QVERIFY2(form.match(box.text).hasMatch(), qPrintable(box.text));
@@ -231,12 +230,10 @@ private slots:
         QTest::addColumn<bool>("asAtRoot"); // the listing has no ".." row
         QTest::addColumn<QStringList>("after");
 
-        QTest::newRow("by the order file")
-            << QStringList({"a.fb2", "b.fb2"}) << QByteArray("b.fb2\na.fb2\n") << false
-            << QStringList({"1-b.fb2", "2-a.fb2"});
-        QTest::newRow("without ..")
-            << QStringList({"7-x.fb2", "y.fb2"}) << QByteArray() << true
-            << QStringList({"0-x.fb2", "1-y.fb2"});
+        QTest::newRow("by the order file") << QStringList({"a.fb2", "b.fb2"}) << QByteArray("b.fb2\na.fb2\n")
+                                           << false << QStringList({"1-b.fb2", "2-a.fb2"});
+        QTest::newRow("without ..") << QStringList({"7-x.fb2", "y.fb2"}) << QByteArray() << true
+                                    << QStringList({"0-x.fb2", "1-y.fb2"});
         QTest::newRow("old numbers replaced, directories too")
             << QStringList({"7-sub/", "3-a.fb2", "b.fb2", "12x-c.fb2"}) << QByteArray() << false
             << QStringList({"1-sub", "2-12x-c.fb2", "3-a.fb2", "4-b.fb2"});
@@ -245,9 +242,8 @@ private slots:
         QTest::newRow("100 entries and ..")
             << plainEntries(100) << QByteArray() << false << numbered(100, 1, 3);
         QTest::newRow("non-ASCII and blanks kept")
-            << QStringList({"Война и мир.fb2", " lead.fb2", "trail.fb2 ", "日本語.txt"})
-            << QByteArray() << false
-            << QStringList({"1- lead.fb2", "2-trail.fb2 ", "3-Война и мир.fb2", "4-日本語.txt"});
+            << QStringList({"Война и мир.fb2", " lead.fb2", "trail.fb2 ", "日本語.txt"}) << QByteArray()
+            << false << QStringList({"1- lead.fb2", "2-trail.fb2 ", "3-Война и мир.fb2", "4-日本語.txt"});
     }
 
     void enumerate()
@@ -292,7 +288,7 @@ private slots:
 
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(namesOnDisk(m_dir->path()),
-                 QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "Ёж"}));
+            QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "Ёж"}));
         QVERIFY(!m_left->orderChanged);
         QVERIFY(!QFile::exists(path(QStringLiteral("index.order"))));
         // And back: numbering what was un-numbered gives every entry a number.
@@ -308,14 +304,16 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QStringList>("disk");
 
-        QTest::newRow("entry vanished")
-            << "vanish" << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
-            << QStringList({"1-a", "c", "index.order"});
+        QTest::newRow("entry vanished") << "vanish"
+                                        << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
+                                        << QStringList({"1-a", "c", "index.order"});
         QTest::newRow("target taken by a hidden entry")
-            << "taken" << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
+            << "taken"
+            << "Rename error: Can't rename: <b>b</b> to <b>2-b</b>"
             << QStringList({"1-a", "2-b", "b", "c", "index.order"});
         QTest::newRow("un-numbering onto an existing name")
-            << "unnumber" << "Rename error: Can't rename: <b>1-b</b> to <b>b</b>"
+            << "unnumber"
+            << "Rename error: Can't rename: <b>1-b</b> to <b>b</b>"
             << QStringList({"1-b", "a", "b", "c", "index.order"});
     }
 
@@ -336,8 +334,8 @@ private slots:
         if (how == QLatin1String("vanish"))
             QVERIFY(QFile::remove(path(QStringLiteral("b"))));
 
-        QTest::keyClick(m_left, how == QLatin1String("unnumber") ? Qt::Key_W : Qt::Key_E,
-                        Qt::ControlModifier);
+        QTest::keyClick(
+            m_left, how == QLatin1String("unnumber") ? Qt::Key_W : Qt::Key_E, Qt::ControlModifier);
 
         QCOMPARE(boxTexts(), QStringList({box}));
         QCOMPARE(namesOnDisk(m_dir->path()), disk);

@@ -12,9 +12,8 @@
 
 namespace {
 // Listed as: .., sub1, sub2, B.FB2, a.fb2, b.fb2, c.txt (rows 0 to 6).
-const QStringList kTree = {QStringLiteral("sub1/"), QStringLiteral("sub2/"),
-                           QStringLiteral("a.fb2"),  QStringLiteral("b.fb2"),
-                           QStringLiteral("B.FB2"),  QStringLiteral("c.txt")};
+const QStringList kTree = {QStringLiteral("sub1/"), QStringLiteral("sub2/"), QStringLiteral("a.fb2"),
+    QStringLiteral("b.fb2"), QStringLiteral("B.FB2"), QStringLiteral("c.txt")};
 } // namespace
 
 class TestSelection : public QObject
@@ -26,10 +25,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     FPanel *m_left = nullptr;
 
-    QPoint rowCentre(int row) const
-    {
-        return m_left->visualItemRect(m_left->item(row)).center();
-    }
+    QPoint rowCentre(int row) const { return m_left->visualItemRect(m_left->item(row)).center(); }
     void click(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint &pos)
     {
         QTest::mouseClick(m_left->viewport(), button, mods, pos);
@@ -49,8 +45,7 @@ private slots:
         m_pair = std::make_unique<PanelPair>();
         m_left = m_pair->left;
         QVERIFY(m_left->cd(m_dir->path()));
-        QCOMPARE(rowTexts(m_left),
-                 QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "b.fb2", "c.txt"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "b.fb2", "c.txt"}));
     }
 
     void cleanup()
@@ -96,8 +91,8 @@ private slots:
             QListWidgetItem *it = m_left->item(row);
             if (it == m_left->currentItem())
                 continue;
-            const QColor expected = marked.contains(it->text()) ? settings().sel_fg_color
-                                                                : settings().reg_fg_color;
+            const QColor expected
+                = marked.contains(it->text()) ? settings().sel_fg_color : settings().reg_fg_color;
             QCOMPARE(it->foreground().color(), expected);
         }
     }
@@ -113,8 +108,8 @@ private slots:
         QCOMPARE(m_pair->prompt.kinds(), QStringList({"input", "warning"}));
         QCOMPARE(m_pair->prompt.boxes[1].title, QStringLiteral("Selection error"));
         QCOMPARE(m_pair->prompt.boxes[1].text,
-                 QStringLiteral("Expression: <b>[a</b><br><center><b><font color=#ff0000>missing "
-                                "terminating ] for character class</font></b></center>"));
+            QStringLiteral("Expression: <b>[a</b><br><center><b><font color=#ff0000>missing "
+                           "terminating ] for character class</font></b></center>"));
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.txt"));
         QCOMPARE(sortedMarks(m_left), QStringList({"c.txt"}));
     }
@@ -225,8 +220,7 @@ private slots:
         const QStringList twoToFive = {"B.FB2", "a.fb2", "b.fb2", "sub2"};
         QTest::newRow("down") << true << 2 << 5 << twoToFive << 5;
         QTest::newRow("up") << true << 5 << 2 << twoToFive << 5;
-        QTest::newRow("down, files only")
-            << false << 2 << 5 << QStringList({"B.FB2", "a.fb2", "b.fb2"}) << 5;
+        QTest::newRow("down, files only") << false << 2 << 5 << QStringList({"B.FB2", "a.fb2", "b.fb2"}) << 5;
         QTest::newRow("from ..") << true << 0 << 2 << QStringList({"sub1", "sub2"}) << 2;
         QTest::newRow("below the last entry")
             << true << 3 << -1 << QStringList({"B.FB2", "sub1", "sub2"}) << 3;
@@ -274,8 +268,7 @@ private slots:
         QVERIFY(!m_left->orderChanged);
 
         QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
-        QCOMPARE(rowTexts(m_left),
-                 QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "c.txt", "b.fb2"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "c.txt", "b.fb2"}));
         QCOMPARE(m_left->currentItem()->text(), QStringLiteral("c.txt"));
         QVERIFY(m_left->orderChanged);
         QCOMPARE(m_pair->leftTitle->palette().color(QPalette::Window), settings().ord_changed_color);

@@ -120,7 +120,7 @@ private slots:
         settings().html_report = html;
         LogWidget log;
         log.report(QStringLiteral("File: <font color=#0000ff>a.fb2</font> <b>OK</b>"),
-                   QStringLiteral("plain <b>a.fb2</b>\n"));
+            QStringLiteral("plain <b>a.fb2</b>\n"));
         // Headings written directly as HTML render whatever the setting says.
         if (!html)
             log.appendHtml(QStringLiteral("<b>heading</b>"));
@@ -186,8 +186,8 @@ private slots:
             confirm.move(12, 21);
             QTimer::singleShot(0, &confirm, [&confirm, accept] {
                 auto *box = confirm.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-                QTest::mouseClick(box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                                  Qt::LeftButton);
+                QTest::mouseClick(
+                    box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
             });
             QCOMPARE(confirm.exec(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
         }
