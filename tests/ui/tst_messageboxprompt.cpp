@@ -1,0 +1,149 @@
+// The windowed prompt shows the toolkit's boxes with the buttons and default
+// asked for, and maps the pressed button back.
+
+#include "ui/messageboxprompt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(UserPrompt::Button)
+
+namespace {
+
+struct SeenBox
+{
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QWidget *parent = nullptr;
+};
+
+// Once the box is up: note what it shows, then press `press` (or Escape).
+void answerNextBox(SeenBox *seen, QMessageBox::StandardButton press)
+{
+    QTimer::singleShot(0, qApp, [seen, press] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(seen, press);
+            return;
+        }
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->buttons = box->standardButtons();
+        seen->defaultButton = box->standardButton(box->defaultButton());
+        seen->parent = box->parentWidget();
+        if (press == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(press)->click();
+    });
+}
+
+} // namespace
+
+class TestMessageBoxPrompt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void question_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<UserPrompt::Button>("defaultButton");
+        QTest::addColumn<int>("press"); // QMessageBox::StandardButton, NoButton = Escape
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<UserPrompt::Button>("answer");
+
+        const int yesNo = QMessageBox::Yes | QMessageBox::No;
+        const int all = yesNo | QMessageBox::YesToAll | QMessageBox::NoToAll;
+        QTest::newRow("yes") << int(UserPrompt::Yes | UserPrompt::No) << UserPrompt::No
+                             << int(QMessageBox::Yes) << yesNo << UserPrompt::Yes;
+        QTest::newRow("yes to all") << int(UserPrompt::Yes | UserPrompt::No | UserPrompt::YesToAll
+            | UserPrompt::NoToAll) << UserPrompt::Yes
+                                    << int(QMessageBox::YesToAll) << all << UserPrompt::YesToAll;
+        QTest::newRow("no to all") << int(UserPrompt::Yes | UserPrompt::No | UserPrompt::YesToAll
+            | UserPrompt::NoToAll) << UserPrompt::No
+                                   << int(QMessageBox::NoToAll) << all << UserPrompt::NoToAll;
+        QTest::newRow("escape is no") << int(UserPrompt::Yes | UserPrompt::No) << UserPrompt::Yes
+                                      << int(QMessageBox::NoButton) << yesNo << UserPrompt::No;
+    }
+
+    void question()
+    {
+        QFETCH(int, buttons);
+        QFETCH(UserPrompt::Button, defaultButton);
+        QFETCH(int, press);
+        QFETCH(int, shown);
+        QFETCH(UserPrompt::Button, answer);
+
+        MessageBoxPrompt prompt;
+        SeenBox seen;
+        answerNextBox(&seen, QMessageBox::StandardButton(press));
+        const UserPrompt::Button got = prompt.question(QStringLiteral("Exit confirmation"),
+            QStringLiteral("Do you <b>really</b> want to exit?"), buttons, defaultButton);
+
+        QCOMPARE(got, answer);
+        QCOMPARE(seen.title, QStringLiteral("Exit confirmation"));
+        QCOMPARE(seen.text, QStringLiteral("Do you <b>really</b> want to exit?"));
+        QCOMPARE(int(seen.buttons), shown);
+        const QMessageBox::StandardButton expectedDefault
+            = defaultButton == UserPrompt::Yes ? QMessageBox::Yes : QMessageBox::No;
+        QCOMPARE(seen.defaultButton, expectedDefault);
+        QCOMPARE(seen.parent, nullptr);
+    }
+
+    void messagesHaveTheParentGiven()
+    {
+        QWidget panel;
+        panel.show();
+        MessageBoxPrompt prompt(&panel);
+        SeenBox seen;
+        answerNextBox(&seen, QMessageBox::Ok);
+        prompt.warning(QStringLiteral("Selection error"), QStringLiteral("Expression: <b>[a</b>"));
+        QCOMPARE(seen.title, QStringLiteral("Selection error"));
+        QCOMPARE(seen.text, QStringLiteral("Expression: <b>[a</b>"));
+        QCOMPARE(seen.parent, &panel);
+        QCOMPARE(int(seen.buttons), int(QMessageBox::Ok));
+    }
+
+    void textInput_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void textInput()
+    {
+        QFETCH(bool, accept);
+        MessageBoxPrompt prompt;
+        QString label, initial;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            label = dialog->labelText();
+            initial = dialog->textValue();
+            dialog->setTextValue(QStringLiteral("*.fb2"));
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const std::optional<QString> got = prompt.textInput(
+            QStringLiteral("Select"), QStringLiteral("Add selection: "), QStringLiteral("*.epub"));
+        QCOMPARE(label, QStringLiteral("Add selection: "));
+        QCOMPARE(initial, QStringLiteral("*.epub"));
+        QCOMPARE(got.has_value(), accept);
+        if (accept)
+            QCOMPARE(*got, QStringLiteral("*.fb2"));
+    }
+};
+
+QTEST_MAIN(TestMessageBoxPrompt)
+#include "tst_messageboxprompt.moc"
