@@ -30,7 +30,7 @@ public:
     void report(const QString &, const QString &) override { ++lines; }
     void pump() override { ++pumps; }
     bool isCancelled() const override { return false; }
-    void finish(bool) override {}
+    void finish(bool) override { }
 };
 
 struct Figures
@@ -54,8 +54,9 @@ Figures run(int books, bool sdCard)
     Media media(cache, records);
     QString error;
     t.restart();
-    const bool loaded = sdCard ? media.loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
-                               : media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
+    const bool loaded = sdCard
+        ? media.loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
+        : media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
     f.load = t.nsecsElapsed() / 1e9;
     if (!loaded) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
@@ -92,12 +93,12 @@ int main(int argc, char **argv)
     for (bool sdCard : {false, true}) {
         std::printf("%s\n", sdCard ? "cache.xml (SD card)" : "media.xml (internal memory)");
         std::printf("%8s %10s %8s %8s %10s %8s %12s\n", "books", "generate", "load", "update", "serialize",
-                    "new", "collections");
+            "new", "collections");
         double tenK = 0;
         for (int n : sizes) {
             const Figures f = run(n, sdCard);
             std::printf("%8d %9.3fs %7.3fs %7.3fs %9.3fs %8lld %12lld\n", n, f.generate, f.load, f.update,
-                        f.serialize, f.newBooks, f.collections);
+                f.serialize, f.newBooks, f.collections);
             if (n == 10000)
                 tenK = f.update;
             if (n == 50000 && tenK > 0)

@@ -29,8 +29,8 @@ void write(FILE *stream, const QString &text)
 // Rich text of the log and the boxes, flattened for a terminal.
 QString plain(QString html)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("<br\\s*/?>|</h\\d>"),
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("<br\\s*/?>|</h\\d>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     html.replace(lineBreaks, QStringLiteral("\n"));
     html.remove(tags);
@@ -52,7 +52,7 @@ public:
     void appendHtml(const QString &fragment) override { write(stdout, plain(fragment)); }
     void appendText(const QString &text) override { write(stdout, text); }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
-    void pump() override {}
+    void pump() override { }
     bool isCancelled() const override { return false; }
     void finish(bool) override { fflush(stdout); }
 };
@@ -102,13 +102,13 @@ int runCollectionsCommand(const QStringList &args)
         "storages were found and none was chosen with --storage."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("device"),
-                      QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
-                      QStringLiteral("DIR")});
+        QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+        QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("storage"),
-                      QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
-                      QStringLiteral("N")});
+        QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
+        QStringLiteral("N")});
     parser.addOption({QStringLiteral("write"), QStringLiteral("Write the database back (with a backup).")});
-    parser.process(QStringList{QStringLiteral("shelfwise collections")} + args);
+    parser.process(QStringList {QStringLiteral("shelfwise collections")} + args);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 
@@ -121,8 +121,8 @@ int runCollectionsCommand(const QStringList &args)
     const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
     if (found.isEmpty())
         return fail(QStringLiteral("no reader database (%1 or %2) on: %3")
-                            .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
-                                 drives.join(QStringLiteral(", "))));
+                        .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
+                            drives.join(QStringLiteral(", "))));
 
     int chosen = 0;
     if (parser.isSet(QStringLiteral("storage"))) {
@@ -136,8 +136,8 @@ int runCollectionsCommand(const QStringList &args)
         QString list;
         for (int i = 0; i < found.size(); ++i)
             list += QStringLiteral("  %1  %2  %3\n")
-                            .arg(i + 1)
-                            .arg(DeviceFinder::kindText(found.at(i).isSd), found.at(i).mediaFile);
+                        .arg(i + 1)
+                        .arg(DeviceFinder::kindText(found.at(i).isSd), found.at(i).mediaFile);
         write(stderr, QStringLiteral("Several reader storages found:\n") + list);
         write(stderr, QStringLiteral("shelfwise collections: choose one with --storage N\n"));
         return 2;
@@ -159,8 +159,10 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("the update stopped before the end; nothing written"));
 
     if (!parser.isSet(QStringLiteral("write"))) {
-        write(stdout, QStringLiteral("\nNot written: pass --write to write %1 (a copy of the present file goes to %1.bak)\n")
-                              .arg(media.fileName()));
+        write(stdout,
+            QStringLiteral(
+                "\nNot written: pass --write to write %1 (a copy of the present file goes to %1.bak)\n")
+                .arg(media.fileName()));
         return 0;
     }
     BatchPrompt prompt;

@@ -65,7 +65,7 @@ bool FPanel::updateColl()
     ok->setToolTip(tr("Write all changes back to <b><font color=#0000ff>%1</font></b><br>"
                       "Note that the backup of original file will be saved as:<br> "
                       "<b><font color=#0000ff>%2</font></b>")
-                           .arg(db->fileName(), db->fileName() + QLatin1String(".bak")));
+                       .arg(db->fileName(), db->fileName() + QLatin1String(".bak")));
     disconnect(ok, &QPushButton::pressed, log, nullptr);
     connect(ok, &QPushButton::pressed, log, [db, ask, window] {
         if (db && saveXml(*db, *ask) && window) {
@@ -82,7 +82,7 @@ bool FPanel::updateColl()
     auto *preview = new QPushButton(tr("Preview %1 file").arg(db->fileKindName()), log);
     preview->setObjectName(QStringLiteral("previewXml"));
     preview->setToolTip(tr("Preview %1 file, then you can write it back or cancel and write nothing to eBook")
-                                .arg(db->fileKindName()));
+                            .arg(db->fileKindName()));
     connect(preview, &QPushButton::clicked, log, [db, window] {
         if (db && window)
             previewXml(*db, window);

@@ -24,7 +24,9 @@ QPushButton *boldButton(const QString &text, QWidget *parent)
 
 } // namespace
 
-PreviewXml::PreviewXml(QWidget *owner, Media *media) : QMainWindow(owner, Qt::Window), m_media(media)
+PreviewXml::PreviewXml(QWidget *owner, Media *media)
+    : QMainWindow(owner, Qt::Window)
+    , m_media(media)
 {
     setObjectName(QStringLiteral("PreviewXml"));
     setWindowTitle(tr("media.xml file preview"));

@@ -26,8 +26,7 @@ QString withoutNumber(const QString &name)
     return out.replace(leadingNumber, QStringLiteral("\\1"));
 }
 
-QString compose(const QString &base, const QString &parentName, const QString &number,
-                const Options &options)
+QString compose(const QString &base, const QString &parentName, const QString &number, const Options &options)
 {
     QString name = base;
     if (options.concatenate && !parentName.isEmpty())

@@ -31,7 +31,7 @@ struct Options
 // The full collection name of a directory whose own name is `base` (its last
 // path component or its "index.name"), given the parent's name and this
 // directory's enumeration number.
-QString compose(const QString &base, const QString &parentName, const QString &number,
-                const Options &options);
+QString compose(
+    const QString &base, const QString &parentName, const QString &number, const Options &options);
 
 } // namespace CollectionNames

@@ -35,12 +35,16 @@ bool hasTransliterationPrefix(const QString &author)
 
 } // namespace
 
-CollectionUpdate::CollectionUpdate(Media &media, LogSink &log) : m_media(media), m_log(log) {}
+CollectionUpdate::CollectionUpdate(Media &media, LogSink &log)
+    : m_media(media)
+    , m_log(log)
+{
+}
 
 QString CollectionUpdate::stampDate()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates)
-            .toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+        .toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
 }
 
 bool CollectionUpdate::run()
@@ -261,8 +265,8 @@ void CollectionUpdate::stamp()
     }
     for (QDomNode &n : comments)
         doc.removeChild(n);
-    const QString text = QStringLiteral(" Created %1 by %2 version %3 ")
-                                 .arg(stampDate(), programName(), programVersion());
+    const QString text
+        = QStringLiteral(" Created %1 by %2 version %3 ").arg(stampDate(), programName(), programVersion());
     const QDomElement root = m_media.root();
     root.parentNode().insertBefore(doc.createComment(text), root);
 }

@@ -29,8 +29,8 @@ public:
 private:
     void removeCollections();
     void removeNonDatabaseRecords();
-    void scanDirectory(const QString &prefix, const QString &parentName, int index, int numberWidth,
-                       const QString &dirPath);
+    void scanDirectory(
+        const QString &prefix, const QString &parentName, int index, int numberWidth, const QString &dirPath);
     bool removeMissingMedia();
     bool removeMissingBooks();
     void transliterate();

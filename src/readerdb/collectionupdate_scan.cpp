@@ -28,7 +28,7 @@ struct Entry
 QList<Entry> listDirectory(const QString &dirPath)
 {
     const QFileInfoList infos = QDir(dirPath).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     QList<Entry> entries;
     entries.reserve(infos.size());
     for (const QFileInfo &fi : infos)
@@ -83,19 +83,25 @@ QList<Entry> orderEntries(const QString &dirPath, QList<Entry> listing)
 QString mimeType(quint32 type)
 {
     switch (type) {
-    case Lrf: return QStringLiteral("application/x-sony-bbeb");
-    case Pdf: return QStringLiteral("application/pdf");
-    case Rtf: return QStringLiteral("application/rtf");
-    case Txt: return QStringLiteral("text/plain");
-    case Epub: return QStringLiteral("application/epub+zip");
-    default: return QString();
+    case Lrf:
+        return QStringLiteral("application/x-sony-bbeb");
+    case Pdf:
+        return QStringLiteral("application/pdf");
+    case Rtf:
+        return QStringLiteral("application/rtf");
+    case Txt:
+        return QStringLiteral("text/plain");
+    case Epub:
+        return QStringLiteral("application/epub+zip");
+    default:
+        return QString();
     }
 }
 
 } // namespace
 
-void CollectionUpdate::scanDirectory(const QString &prefix, const QString &parentName, int index,
-                                     int numberWidth, const QString &dirPath)
+void CollectionUpdate::scanDirectory(
+    const QString &prefix, const QString &parentName, int index, int numberWidth, const QString &dirPath)
 {
     if (m_log.isCancelled())
         return;
@@ -147,8 +153,8 @@ void CollectionUpdate::scanDirectory(const QString &prefix, const QString &paren
         book.setAttribute(QStringLiteral("mime"), mimeType(info.type));
         book.setAttribute(QStringLiteral("path"), relative);
         book.setAttribute(QStringLiteral("size"), QString::number(info.size));
-        book.setAttribute(QStringLiteral("sourceid"),
-                          m_media.isSdCard() ? QStringLiteral("500") : QStringLiteral("1"));
+        book.setAttribute(
+            QStringLiteral("sourceid"), m_media.isSdCard() ? QStringLiteral("500") : QStringLiteral("1"));
         if (!m_media.isSdCard())
             book.setAttribute(QStringLiteral("status"), QStringLiteral("0"));
         book.setAttribute(QStringLiteral("title"), info.title);
@@ -177,12 +183,12 @@ void CollectionUpdate::scanDirectory(const QString &prefix, const QString &paren
         booksSetting.remove(0, 1);
     // Every directory numbers its subdirectories, those above the books root
     // too: their numbers lead the names of the collections below.
-    const int subdirectories =
-            int(std::count_if(kids.cbegin(), kids.cend(), [](const Entry &e) { return e.isDir; }));
+    const int subdirectories
+        = int(std::count_if(kids.cbegin(), kids.cend(), [](const Entry &e) { return e.isDir; }));
     childWidth = CollectionNames::childNumberWidth(subdirectories);
     if (relativeDir.startsWith(booksSetting) || booksSetting.isEmpty()) {
-        const QStringList components =
-                relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QStringList components
+            = relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!components.isEmpty()) {
             hasName = true;
             QString base = components.last();
@@ -194,8 +200,8 @@ void CollectionUpdate::scanDirectory(const QString &prefix, const QString &paren
             options.separator = s.concatenate_separator;
             options.enumerate = s.enumerate_collections;
             options.rule = &s.coll_names_rule;
-            name = CollectionNames::compose(base, parentName,
-                                            CollectionNames::number(prefix, index, numberWidth), options);
+            name = CollectionNames::compose(
+                base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
             m_log.appendText(QStringLiteral("    new collection - %1\n").arg(name));
             m_log.pump();
             m_media.collections().insert(name, QList<qint32>());
@@ -204,8 +210,7 @@ void CollectionUpdate::scanDirectory(const QString &prefix, const QString &paren
 
     // Children: subdirectories recursively, books into this collection.
     const QString ownNumber = CollectionNames::number(prefix, index, numberWidth);
-    const QString handedName =
-            s.enumerate_collections ? CollectionNames::withoutNumber(name) : name;
+    const QString handedName = s.enumerate_collections ? CollectionNames::withoutNumber(name) : name;
     int counter = 0;
     for (const Entry &kid : qAsConst(kids)) {
         const QString path = dirPath + QLatin1Char('/') + kid.name;

@@ -13,7 +13,7 @@ namespace {
 bool isUnicodeEncoding(const QString &encoding)
 {
     return encoding.startsWith(QLatin1String("UTF"), Qt::CaseInsensitive)
-            || encoding.startsWith(QLatin1String("UCS"), Qt::CaseInsensitive);
+        || encoding.startsWith(QLatin1String("UCS"), Qt::CaseInsensitive);
 }
 
 // Tells whether a legacy encoding can carry a character, remembering answers:
@@ -22,8 +22,8 @@ class Repertoire
 {
 public:
     explicit Repertoire(const QString &encoding)
-        : m_name(encoding.toLatin1()),
-          m_all(isUnicodeEncoding(encoding) || !QStringEncoder(m_name.constData()).isValid())
+        : m_name(encoding.toLatin1())
+        , m_all(isUnicodeEncoding(encoding) || !QStringEncoder(m_name.constData()).isValid())
     {
     }
 
@@ -53,7 +53,10 @@ private:
 class Writer
 {
 public:
-    explicit Writer(const QString &encoding) : m_chars(encoding) {}
+    explicit Writer(const QString &encoding)
+        : m_chars(encoding)
+    {
+    }
 
     QString take() { return std::move(m_out); }
 
@@ -76,8 +79,12 @@ private:
         for (int i = 0; i < n; ++i) {
             const QChar c = s.at(i);
             switch (c.unicode()) {
-            case '<': m_out += QLatin1String("&lt;"); continue;
-            case '&': m_out += QLatin1String("&amp;"); continue;
+            case '<':
+                m_out += QLatin1String("&lt;");
+                continue;
+            case '&':
+                m_out += QLatin1String("&amp;");
+                continue;
             case '"':
                 m_out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
                 continue;
@@ -87,14 +94,17 @@ private:
                 else
                     m_out += c;
                 continue;
-            case '\r': m_out += QLatin1String("&#xd;"); continue;
+            case '\r':
+                m_out += QLatin1String("&#xd;");
+                continue;
             case '\n':
                 m_out += attribute ? QLatin1String("&#xa;") : QLatin1String("\n");
                 continue;
             case '\t':
                 m_out += attribute ? QLatin1String("&#x9;") : QLatin1String("\t");
                 continue;
-            default: break;
+            default:
+                break;
             }
             char32_t ucs = c.unicode();
             int width = 1;
@@ -113,8 +123,12 @@ private:
     void node(const QDomNode &n, int depth)
     {
         switch (n.nodeType()) {
-        case QDomNode::ElementNode: element(n.toElement(), depth); break;
-        case QDomNode::TextNode: escaped(n.nodeValue(), false); break;
+        case QDomNode::ElementNode:
+            element(n.toElement(), depth);
+            break;
+        case QDomNode::TextNode:
+            escaped(n.nodeValue(), false);
+            break;
         case QDomNode::CDATASectionNode: {
             QString value = n.nodeValue();
             value.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
@@ -166,7 +180,7 @@ private:
         for (int i = 0; i < attrs.count(); ++i)
             list.append(attrs.item(i).toAttr());
         std::sort(list.begin(), list.end(),
-                  [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
+            [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
         for (const QDomAttr &a : list) {
             m_out += QLatin1Char(' ') + a.name() + QLatin1String("=\"");
             escaped(a.value(), true);

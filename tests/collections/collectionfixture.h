@@ -23,15 +23,18 @@ struct Storage
     QList<BookInfo> records;
     std::unique_ptr<Media> media;
 
-    explicit Storage(bool sdCard) : tree(dir.path(), sdCard) {}
+    explicit Storage(bool sdCard)
+        : tree(dir.path(), sdCard)
+    {
+    }
 
     bool load()
     {
         media = std::make_unique<Media>(cache, records);
         QString error;
         const bool ok = tree.sdCard()
-                ? media->loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
-                : media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
+            ? media->loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
+            : media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
         if (!ok)
             qWarning("load failed: %s", qPrintable(error));
         return ok;

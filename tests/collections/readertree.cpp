@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-ReaderTree::ReaderTree(const QString &root, bool sdCard) : m_root(root), m_sdCard(sdCard) {}
+ReaderTree::ReaderTree(const QString &root, bool sdCard)
+    : m_root(root)
+    , m_sdCard(sdCard)
+{
+}
 
 QString ReaderTree::booksRootRelative() const
 {
@@ -49,12 +53,12 @@ QByteArray ReaderTree::fb2(const QString &author, const QString &title)
     const QString last = space < 0 ? QString() : author.mid(space + 1);
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook><description>"
                                  "<title-info><author><first-name>%1</first-name>")
-                          .arg(first.toHtmlEscaped());
+                      .arg(first.toHtmlEscaped());
     if (!last.isEmpty())
         xml += QStringLiteral("<last-name>%1</last-name>").arg(last.toHtmlEscaped());
     xml += QStringLiteral("</author><book-title>%1</book-title></title-info></description>"
                           "<body><p>text</p></body></FictionBook>\n")
-                   .arg(title.toHtmlEscaped());
+               .arg(title.toHtmlEscaped());
     return xml.toUtf8();
 }
 
@@ -83,16 +87,17 @@ void ReaderTree::writeDatabase(const QList<Record> &books, qint32 nextId, const 
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     if (m_sdCard)
-        xml += QStringLiteral("<cache nextID=\"%1\" xmlns=\"http://www.kinoma.com/FskCache/1\">\n").arg(nextId);
+        xml += QStringLiteral("<cache nextID=\"%1\" xmlns=\"http://www.kinoma.com/FskCache/1\">\n")
+                   .arg(nextId);
     else
         xml += QStringLiteral("<xdbLite nextID=\"%1\" xmlns:cache=\"http://www.kinoma.com/FskCache/1\">\n"
                               "<records>\n")
-                       .arg(nextId);
+                   .arg(nextId);
     for (const Record &r : books) {
         xml += QStringLiteral("<%1 path=\"%2\" id=\"%3\" author=\"%4\" title=\"%5\"")
-                       .arg(bookElement(), r.path.toHtmlEscaped())
-                       .arg(r.id)
-                       .arg(r.author.toHtmlEscaped(), r.title.toHtmlEscaped());
+                   .arg(bookElement(), r.path.toHtmlEscaped())
+                   .arg(r.id)
+                   .arg(r.author.toHtmlEscaped(), r.title.toHtmlEscaped());
         for (auto it = r.extra.constBegin(); it != r.extra.constEnd(); ++it)
             xml += QStringLiteral(" %1=\"%2\"").arg(it.key(), it.value().toHtmlEscaped());
         xml += QStringLiteral("/>\n");
@@ -106,7 +111,7 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
 {
     // Breadth-first directory names: d0, d0/d1, ... so the tree is both wide
     // and several levels deep.
-    QStringList dirs{QString()};
+    QStringList dirs {QString()};
     QStringList paths;
     QList<ReaderTree::Record> records;
     QString oldCollections; // what an earlier update left: one per directory
@@ -124,7 +129,9 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
             const bool isNew = step > 0 && made % step == 0 && newMade < newBooks;
             newMade += isNew ? 1 : 0;
             const QString file = absDir
-                    + QStringLiteral("/book%1.%2").arg(made).arg(isNew ? QStringLiteral("fb2") : QStringLiteral("txt"));
+                + QStringLiteral("/book%1.%2")
+                      .arg(made)
+                      .arg(isNew ? QStringLiteral("fb2") : QStringLiteral("txt"));
             const QString author = QStringLiteral("Author %1").arg(made % 97);
             const QString title = QStringLiteral("Title %1").arg(made);
             if (isNew)
@@ -140,9 +147,9 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
         }
         if (!dir.isEmpty()) {
             oldCollections += QStringLiteral("<%1 title=\"%2\" sourceid=\"0\" id=\"%3\">%4</%1>\n")
-                                      .arg(tree.collectionElement(), dir.section(QLatin1Char('/'), -1))
-                                      .arg(id)
-                                      .arg(entries);
+                                  .arg(tree.collectionElement(), dir.section(QLatin1Char('/'), -1))
+                                  .arg(id)
+                                  .arg(entries);
             ++id;
         }
     }

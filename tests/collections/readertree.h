@@ -15,8 +15,11 @@ public:
     {
         Record() = default;
         Record(const QString &p, qint32 i, const QString &a = QStringLiteral("Author"),
-               const QString &t = QStringLiteral("Title"))
-            : path(p), id(i), author(a), title(t)
+            const QString &t = QStringLiteral("Title"))
+            : path(p)
+            , id(i)
+            , author(a)
+            , title(t)
         {
         }
 
@@ -40,13 +43,12 @@ public:
     void writeFile(const QString &relative, const QByteArray &data) const;
     // A small FB2 with the author and title, or an empty file of another kind.
     void addBook(const QString &relative, const QString &author = QStringLiteral("Ivan Petrov"),
-                 const QString &title = QStringLiteral("Book")) const;
+        const QString &title = QStringLiteral("Book")) const;
     void writeOrder(const QString &relativeDir, const QStringList &names) const;
     void writeName(const QString &relativeDir, const QString &name) const;
 
     // The database with these books, then `extraXml` inside the container.
-    void writeDatabase(const QList<Record> &books, qint32 nextId,
-                       const QString &extraXml = QString()) const;
+    void writeDatabase(const QList<Record> &books, qint32 nextId, const QString &extraXml = QString()) const;
 
     // The storage's book element name ("cache:text" or "text"), and so on.
     QString bookElement() const;
@@ -63,5 +65,5 @@ private:
 // A big storage for the bench: `books` books spread over nested directories
 // (up to `perDirectory` books per directory, `fanOut` subdirectories each),
 // the database knowing all but `newBooks` of them. Returns the book paths.
-QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int perDirectory = 20,
-                           int fanOut = 5);
+QStringList generateReader(
+    const ReaderTree &tree, int books, int newBooks, int perDirectory = 20, int fanOut = 5);

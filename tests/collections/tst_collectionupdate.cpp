@@ -99,7 +99,7 @@ void TestCollectionUpdate::collectionsFromDirectories()
     s.tree.addBook(b + "/root.fb2");
     s.tree.addBook("elsewhere/out.txt");
     const QString oldColl = QStringLiteral("<%1 title=\"Old\" sourceid=\"0\" id=\"3\"><%2 id=\"1\"/></%1>\n")
-                                    .arg(s.tree.collectionElement(), s.tree.entryElement());
+                                .arg(s.tree.collectionElement(), s.tree.entryElement());
     s.tree.writeDatabase({{b + "/Fiction/a.fb2", 1}, {b + "/Poetry/p.fb2", 2}}, 10, oldColl);
     QVERIFY(s.load());
 
@@ -137,11 +137,11 @@ void TestCollectionUpdate::naming_data()
     QTest::addColumn<QStringList>("titles");
 
     QTest::newRow("concatenate") << true << false << "s/_/ /"
-                                 << QStringList{"Author/a.fb2", "Author/Series/s.fb2"}
-                                 << QStringList{"Author", "Author/Series"};
+                                 << QStringList {"Author/a.fb2", "Author/Series/s.fb2"}
+                                 << QStringList {"Author", "Author/Series"};
     QTest::newRow("plain nesting") << false << false << "s/_/ /"
-                                   << QStringList{"Author/a.fb2", "Author/Series/s.fb2"}
-                                   << QStringList{"Author", "Series"};
+                                   << QStringList {"Author/a.fb2", "Author/Series/s.fb2"}
+                                   << QStringList {"Author", "Series"};
     QStringList ten, tenTitles;
     for (int i = 0; i < 10; ++i) {
         ten << QStringLiteral("d%1/b.fb2").arg(i);
@@ -151,11 +151,11 @@ void TestCollectionUpdate::naming_data()
     QStringList nine = ten.mid(0, 9), nineTitles = tenTitles.mid(0, 9);
     QTest::newRow("enumerate nine, still two digits") << false << true << "" << nine << nineTitles;
     QTest::newRow("enumerate and concatenate")
-            << true << true << "" << QStringList{"Author/a.fb2", "Author/Series/s.fb2"}
-            << QStringList{"1.2.1.1 Author", "1.2.1.1.1 Author/Series"};
+        << true << true << "" << QStringList {"Author/a.fb2", "Author/Series/s.fb2"}
+        << QStringList {"1.2.1.1 Author", "1.2.1.1.1 Author/Series"};
     // The rule acts when the name is formed and again when it is written.
-    QTest::newRow("rule applied twice") << false << false << "s/a/aa/" << QStringList{"a_b/x.fb2"}
-                                        << QStringList{"aaaa_b"};
+    QTest::newRow("rule applied twice")
+        << false << false << "s/a/aa/" << QStringList {"a_b/x.fb2"} << QStringList {"aaaa_b"};
 }
 
 void TestCollectionUpdate::naming()
@@ -217,7 +217,7 @@ void TestCollectionUpdate::newBooksRecorded()
     for (int i = 0; i < attrs.count(); ++i)
         names << attrs.item(i).nodeName();
     names.sort();
-    QStringList expectedNames{"author", "date", "id", "mime", "path", "size", "sourceid", "title"};
+    QStringList expectedNames {"author", "date", "id", "mime", "path", "size", "sourceid", "title"};
     if (!sdCard)
         expectedNames << "status";
     expectedNames.sort();
@@ -237,7 +237,7 @@ void TestCollectionUpdate::newBooksRecorded()
     // The old record was not read again.
     QCOMPARE(byPath.value(b + "/old.fb2").attribute("author"), QStringLiteral("Old"));
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Shelf"),
-             QStringList({b + "/e.epub.pdf", b + "/n.fb2", b + "/old.fb2", b + "/t.txt"}));
+        QStringList({b + "/e.epub.pdf", b + "/n.fb2", b + "/old.fb2", b + "/t.txt"}));
 }
 
 void TestCollectionUpdate::vanishedRecordsAndIds_data()
@@ -259,12 +259,12 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     const qint32 base = sdCard ? 500 : 1;
     const QString extra = QStringLiteral("<%1 path=\"pic/none.jpg\" id=\"%2\"/>\n"
                                          "<%3 title=\"Old\" sourceid=\"0\" id=\"%4\"/>\n")
-                                  .arg(picture)
-                                  .arg(sdCard ? 504 : 7)
-                                  .arg(s.tree.collectionElement())
-                                  .arg(sdCard ? 503 : 3);
-    s.tree.writeDatabase({{b + "/a.fb2", base}, {b + "/gone.fb2", base + 1}, {b + "/case.fb2", 9}},
-                         sdCard ? 500 : 20, extra);
+                              .arg(picture)
+                              .arg(sdCard ? 504 : 7)
+                              .arg(s.tree.collectionElement())
+                              .arg(sdCard ? 503 : 3);
+    s.tree.writeDatabase(
+        {{b + "/a.fb2", base}, {b + "/gone.fb2", base + 1}, {b + "/case.fb2", 9}}, sdCard ? 500 : 20, extra);
     QVERIFY(s.load());
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
@@ -309,7 +309,8 @@ void TestCollectionUpdate::roundTripKeepsRecords()
     for (int i = 0; i < 6; ++i) {
         const QString path = b + QStringLiteral("/S%1/book %2.fb2").arg(i % 2).arg(i);
         s.tree.addBook(path);
-        ReaderTree::Record r{path, 100 + i, QStringLiteral("Автор %1").arg(i), QStringLiteral("T \"%1\" <&>").arg(i)};
+        ReaderTree::Record r {
+            path, 100 + i, QStringLiteral("Автор %1").arg(i), QStringLiteral("T \"%1\" <&>").arg(i)};
         r.extra.insert("page", QString::number(10 * i));
         r.extra.insert("mime", "");
         r.extra.insert("foreign", "kept");
@@ -376,7 +377,7 @@ void TestCollectionUpdate::cancelAtEveryStage()
     s.tree.addBook(b + "/B/new2.txt");
     const QString picture = sdCard ? "image" : "cache:image";
     s.tree.writeDatabase({{b + "/A/old.fb2", 600}, {b + "/A/gone.fb2", 601}}, 700,
-                         QStringLiteral("<%1 path=\"x.jpg\" id=\"602\"/>\n").arg(picture));
+        QStringLiteral("<%1 path=\"x.jpg\" id=\"602\"/>\n").arg(picture));
     const QByteArray original = s.fileBytes();
     QVERIFY(s.load());
     const QString pristine = documentText(*s.media);
@@ -434,7 +435,8 @@ void TestCollectionUpdate::faultsDuringScan()
         RecordingLogSink log2;
         QVERIFY(updateCollections(*s.media, log2));
         QVERIFY(!booksByPath(s.media->doc(), s.tree).contains(b + "/Locked/secret.fb2"));
-        QFile::setPermissions(s.tree.path(b + "/Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(s.tree.path(b + "/Locked"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
@@ -464,10 +466,14 @@ void TestCollectionUpdate::transliterationTable_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("word") << "Привет, мир!" << "Privet, mir!";
-    QTest::newRow("multi-letter") << "ЁЖЧШЩЮЯ ёжчшщюя" << "YOZHCHSHSHCYUYA yozhchshschyuya";
-    QTest::newRow("signs") << "ЬьЪъ" << "''''";
-    QTest::newRow("others kept") << "Qé 1 Ґ" << "Qé 1 Ґ";
+    QTest::newRow("word") << "Привет, мир!"
+                          << "Privet, mir!";
+    QTest::newRow("multi-letter") << "ЁЖЧШЩЮЯ ёжчшщюя"
+                                  << "YOZHCHSHSHCYUYA yozhchshschyuya";
+    QTest::newRow("signs") << "ЬьЪъ"
+                           << "''''";
+    QTest::newRow("others kept") << "Qé 1 Ґ"
+                                 << "Qé 1 Ґ";
 }
 
 void TestCollectionUpdate::transliterationTable()
@@ -485,11 +491,19 @@ void TestCollectionUpdate::transliterationOfBooks_data()
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("newAuthor");
     QTest::addColumn<QString>("sorter"); // null: no attribute
-    QTest::newRow("clear prefix") << true << "Q: Quixote" << "Quixote" << QString();
-    QTest::newRow("clear keeps Le Guin") << true << "Le Guin" << "Le Guin" << QString();
-    QTest::newRow("prefix Cyrillic") << false << "Жуков" << "ZH: Жуков" << "ZHizn'";
-    QTest::newRow("already prefixed") << false << "ZH: Жуков" << "ZH: Жуков" << "ZHizn'";
-    QTest::newRow("Latin has no prefix") << false << "Smith" << "Smith" << "ZHizn'";
+    QTest::newRow("clear prefix") << true << "Q: Quixote"
+                                  << "Quixote" << QString();
+    QTest::newRow("clear keeps Le Guin") << true << "Le Guin"
+                                         << "Le Guin" << QString();
+    QTest::newRow("prefix Cyrillic") << false << "Жуков"
+                                     << "ZH: Жуков"
+                                     << "ZHizn'";
+    QTest::newRow("already prefixed") << false << "ZH: Жуков"
+                                      << "ZH: Жуков"
+                                      << "ZHizn'";
+    QTest::newRow("Latin has no prefix") << false << "Smith"
+                                         << "Smith"
+                                         << "ZHizn'";
 }
 
 void TestCollectionUpdate::transliterationOfBooks()
@@ -504,7 +518,7 @@ void TestCollectionUpdate::transliterationOfBooks()
     Storage s(false);
     const QString path = s.tree.booksRootRelative() + "/x.fb2";
     s.tree.addBook(path);
-    ReaderTree::Record r{path, 1, author, "Жизнь"};
+    ReaderTree::Record r {path, 1, author, "Жизнь"};
     r.extra.insert("titleSorter", "stale");
     s.tree.writeDatabase({r}, 2);
     QVERIFY(s.load());
@@ -532,7 +546,8 @@ void TestCollectionUpdate::emptyCollectionsAndStamp()
         QByteArray data = s.fileBytes();
         data.replace("<xdbLite", "<!-- one --><!-- two -->\n<xdbLite");
         data.replace("<records>", "<records><!-- inner -->");
-        s.tree.writeFile(QFileInfo(s.tree.databaseFile()).absoluteFilePath().mid(s.tree.root().size() + 1), data);
+        s.tree.writeFile(
+            QFileInfo(s.tree.databaseFile()).absoluteFilePath().mid(s.tree.root().size() + 1), data);
     }
     QVERIFY(s.load());
     RecordingLogSink log;
@@ -557,9 +572,9 @@ void TestCollectionUpdate::emptyCollectionsAndStamp()
     QCOMPARE(topComments.size(), 1);
     QVERIFY2(QRegularExpression("^ Created [A-Z][a-z]{2} [A-Z][a-z]{2} \\d{1,2} \\d\\d:\\d\\d:\\d\\d \\d{4} "
                                 "by shelfwise version 1\\.12 $")
-                     .match(topComments.first())
-                     .hasMatch(),
-             qPrintable(topComments.first()));
+                 .match(topComments.first())
+                 .hasMatch(),
+        qPrintable(topComments.first()));
     QVERIFY(XmlText::toText(doc).contains("<!-- inner -->"));
     QCOMPARE(s.media->root().attribute("nextID"), QStringLiteral("11"));
 }
@@ -571,7 +586,7 @@ void TestCollectionUpdate::stageDumps()
     const QString b = s.tree.booksRootRelative();
     s.tree.addBook(b + "/A/a.fb2");
     s.tree.writeDatabase({{b + "/A/a.fb2", 1}, {b + "/A/gone.fb2", 2}}, 9,
-                         "<playlist title=\"Old\" sourceid=\"0\" id=\"3\"/>\n");
+        "<playlist title=\"Old\" sourceid=\"0\" id=\"3\"/>\n");
     QVERIFY(s.load());
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));

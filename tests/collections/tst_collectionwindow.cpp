@@ -22,7 +22,11 @@ struct PanelStorage : Storage
     FPanel panel;
     ScriptedPrompt prompt;
 
-    explicit PanelStorage(bool sdCard = false) : Storage(sdCard) { panel.setPrompt(&prompt); }
+    explicit PanelStorage(bool sdCard = false)
+        : Storage(sdCard)
+    {
+        panel.setPrompt(&prompt);
+    }
 
     void make(int generated = 0)
     {
@@ -41,8 +45,8 @@ struct PanelStorage : Storage
         panel.media = std::make_unique<Media>(panel.bookInfoCache, panel.recordList);
         QString error;
         return tree.sdCard()
-                ? panel.media->loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
-                : panel.media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
+            ? panel.media->loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
+            : panel.media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
     }
 
     LogWidget *log() const { return panel.findChild<LogWidget *>(); }
@@ -104,10 +108,11 @@ void TestCollectionWindow::finishedWindow()
     QVERIFY(ok->isDefault());
     QVERIFY(ok->font().bold());
     const QString file = s.tree.databaseFile();
-    QCOMPARE(ok->toolTip(), QStringLiteral("Write all changes back to <b><font color=#0000ff>%1</font></b><br>"
-                                           "Note that the backup of original file will be saved as:<br> "
-                                           "<b><font color=#0000ff>%1.bak</font></b>")
-                                    .arg(file));
+    QCOMPARE(ok->toolTip(),
+        QStringLiteral("Write all changes back to <b><font color=#0000ff>%1</font></b><br>"
+                       "Note that the backup of original file will be saved as:<br> "
+                       "<b><font color=#0000ff>%1.bak</font></b>")
+            .arg(file));
     QPushButton *cancel = log->cancelButton();
     QVERIFY(cancel->isEnabled());
     QVERIFY(cancel->font().bold());
@@ -120,7 +125,8 @@ void TestCollectionWindow::finishedWindow()
     QVERIFY(preview);
     QCOMPARE(preview->text(), QStringLiteral("Preview %1 file").arg(kind));
     QCOMPARE(preview->toolTip(),
-             QStringLiteral("Preview %1 file, then you can write it back or cancel and write nothing to eBook").arg(kind));
+        QStringLiteral("Preview %1 file, then you can write it back or cancel and write nothing to eBook")
+            .arg(kind));
     QVERIFY(s.prompt.boxes.isEmpty());
 }
 

@@ -37,7 +37,10 @@ namespace {
 // A storage under a directory whose name has a space, with one new book.
 struct UpdatedStorage : Storage
 {
-    explicit UpdatedStorage(bool sdCard) : Storage(sdCard) {}
+    explicit UpdatedStorage(bool sdCard)
+        : Storage(sdCard)
+    {
+    }
 
     bool prepare()
     {
@@ -86,8 +89,9 @@ void TestXmlSave::saveKeepsBackup()
     QString shown = file;
     shown.replace(' ', "&nbsp;");
     QCOMPARE(prompt.boxes.first().text,
-             QStringLiteral("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
-                     .arg(shown));
+        QStringLiteral(
+            "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
+            .arg(shown));
 
     // Reload what was written: the new book is a database record now.
     QVERIFY(s.load());
@@ -115,7 +119,7 @@ void TestXmlSave::backupCannotBeRemoved()
     QCOMPARE(prompt.kinds(), QStringList({"critical"}));
     QCOMPARE(prompt.titles(), QStringList({"Can't remove file"}));
     QVERIFY(prompt.boxes.first().text.startsWith(
-            QStringLiteral("Can't remove<b><font color=#0000ff>%1.bak</font><b>: ").arg(file)));
+        QStringLiteral("Can't remove<b><font color=#0000ff>%1.bak</font><b>: ").arg(file)));
     QCOMPARE(readAll(file), original);
 }
 
@@ -130,7 +134,7 @@ void TestXmlSave::fullCardLeavesOriginal()
     {
         QString path;
         ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount{mountPoint.path()};
+    } unmount {mountPoint.path()};
 
     ReaderTree tree(mountPoint.path(), false);
     const QString b = tree.booksRootRelative();
@@ -146,7 +150,8 @@ void TestXmlSave::fullCardLeavesOriginal()
     QList<BookInfo> list;
     Media media(cache, list);
     QString error;
-    QVERIFY2(media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error), qPrintable(error));
+    QVERIFY2(
+        media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error), qPrintable(error));
     RecordingLogSink log;
     QVERIFY(updateCollections(media, log));
     const QByteArray original = readAll(tree.databaseFile());
@@ -171,7 +176,7 @@ void TestXmlSave::fullCardLeavesOriginal()
     QCOMPARE(readAll(tree.databaseFile() + ".bak"), original);
     // No half-written temporary left beside it.
     QCOMPARE(QDir(QFileInfo(tree.databaseFile()).absolutePath()).entryList(QDir::Files),
-             QStringList({"media.xml", "media.xml.bak"}));
+        QStringList({"media.xml", "media.xml.bak"}));
 }
 
 void TestXmlSave::editedTextWritten()
@@ -225,17 +230,18 @@ void TestXmlSave::cancelRereads()
     QCOMPARE(prompt.kinds(), QStringList({"warning"}));
     QCOMPARE(prompt.titles(), QStringList({kind + " file error"}));
     QVERIFY(prompt.boxes.first().text.startsWith(
-            QStringLiteral("<b>%1 file error:</b><br><font color=#ff0000><b>Can't open file ").arg(kind)));
+        QStringLiteral("<b>%1 file error:</b><br><font color=#ff0000><b>Can't open file ").arg(kind)));
     QVERIFY(!s.media->isLoaded());
 }
 
 void TestXmlSave::textForm()
 {
     QDomDocument doc;
-    QVERIFY(doc.setContent(QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<!-- c -->\n"
-                                      "<r z=\"1\" a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\"><e>t &amp; &lt; &gt;</e>"
-                                      "<n><k/></n><![CDATA[a<b]]></r>"),
-                           false));
+    QVERIFY(
+        doc.setContent(QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<!-- c -->\n"
+                                  "<r z=\"1\" a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\"><e>t &amp; &lt; &gt;</e>"
+                                  "<n><k/></n><![CDATA[a<b]]></r>"),
+            false));
     const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                             "<!-- c -->\n"
                                             "<r a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\" z=\"1\">\n"

@@ -1,0 +1,184 @@
+// `shelfwise collections` run as a program on generated reader storages.
+
+#include "collectionfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run shelfwise(const QStringList &args)
+{
+    // A settings store of its own, whoever runs the test.
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHELFWISE_BINARY), QStringList {"collections"} + args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void makeStorage(const ReaderTree &tree)
+{
+    const QString b = tree.booksRootRelative() + "/Shelf";
+    tree.addBook(b + "/a.fb2");
+    tree.addBook(b + "/new.fb2", "Ivan Petrov", "Fresh");
+    tree.writeDatabase({{b + "/a.fb2", 1}, {b + "/gone.fb2", 2}}, 5);
+}
+
+// The error lines of a failure: one reason, on one line.
+QStringList errorLines(const Run &r)
+{
+    QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    return lines.filter(QRegularExpression("^shelfwise collections: "));
+}
+
+} // namespace
+
+class TestCliCollections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dryRunWritesNothing_data();
+    void dryRunWritesNothing();
+    void writeSavesWithBackup();
+    void severalStorages();
+    void failures_data();
+    void failures();
+};
+
+void TestCliCollections::dryRunWritesNothing_data()
+{
+    QTest::addColumn<bool>("sdCard");
+    QTest::newRow("media.xml") << false;
+    QTest::newRow("cache.xml") << true;
+}
+
+void TestCliCollections::dryRunWritesNothing()
+{
+    QFETCH(bool, sdCard);
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), sdCard);
+    makeStorage(tree);
+    const QByteArray original = readAll(tree.databaseFile());
+    const Run r = shelfwise({"--device", tree.root()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("Scan for books\n"));
+    QVERIFY(r.out.contains(
+        "    new book       - " + tree.path(tree.booksRootRelative() + "/Shelf/new.fb2") + "\n"));
+    QVERIFY(r.out.contains("    new collection - Shelf\n"));
+    QVERIFY(r.out.contains("Remove nonexistent books\n"));
+    QVERIFY(r.out.contains(tree.booksRootRelative() + "/Shelf/gone.fb2\n"));
+    QVERIFY(!r.out.contains('<'));
+    QVERIFY(r.out.contains("pass --write"));
+    QCOMPARE(readAll(tree.databaseFile()), original);
+    QVERIFY(!QFile::exists(tree.databaseFile() + ".bak"));
+}
+
+void TestCliCollections::writeSavesWithBackup()
+{
+    Storage s(false);
+    makeStorage(s.tree);
+    const QByteArray original = s.fileBytes();
+    const Run r = shelfwise({"--device", s.tree.root(), "--write"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("saved successfully"));
+    QCOMPARE(readAll(s.tree.databaseFile() + ".bak"), original);
+
+    QVERIFY(s.load());
+    const QString b = s.tree.booksRootRelative() + "/Shelf";
+    QCOMPARE(booksByPath(s.media->doc(), s.tree).keys(), QStringList({b + "/a.fb2", b + "/new.fb2"}));
+    QCOMPARE(
+        collectionsOf(s.media->doc(), s.tree).value("Shelf"), QStringList({b + "/a.fb2", b + "/new.fb2"}));
+    // The freed id of the vanished book went to the collection.
+    QCOMPARE(elementsNamed(s.media->doc(), s.tree.collectionElement()).first().attribute("id"),
+        QStringLiteral("2"));
+}
+
+void TestCliCollections::severalStorages()
+{
+    QTemporaryDir one, two;
+    ReaderTree a(one.path(), false), b(two.path(), true);
+    makeStorage(a);
+    makeStorage(b);
+    const Run r = shelfwise({"--device", a.root(), "--device", b.root()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains("1  Internal memory  " + a.databaseFile()));
+    QVERIFY(r.err.contains("2  SD card  " + b.databaseFile()));
+    QCOMPARE(errorLines(r), QStringList({"shelfwise collections: choose one with --storage N"}));
+    QVERIFY(r.out.isEmpty());
+
+    const QByteArray first = readAll(a.databaseFile());
+    const Run r2 = shelfwise({"--device", a.root(), "--device", b.root(), "--storage", "2", "--write"});
+    QCOMPARE(r2.exitCode, 0);
+    QVERIFY(QFile::exists(b.databaseFile() + ".bak"));
+    QCOMPARE(readAll(a.databaseFile()), first);
+
+    const Run r3 = shelfwise({"--device", a.root(), "--device", b.root(), "--storage", "3"});
+    QCOMPARE(r3.exitCode, 1);
+    QCOMPARE(errorLines(r3).size(), 1);
+}
+
+void TestCliCollections::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no database") << "none"
+                                 << "no reader database";
+    QTest::newRow("broken database") << "broken"
+                                     << "can't load";
+    QTest::newRow("no books") << "nobooks"
+                              << "the update stopped";
+    QTest::newRow("backup in the way") << "backup"
+                                       << "Can't remove file";
+}
+
+void TestCliCollections::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), false);
+    makeStorage(tree);
+    const QString db = tree.databaseFile().mid(tree.root().size() + 1);
+    if (fault == "none")
+        QFile::remove(tree.databaseFile());
+    else if (fault == "broken")
+        tree.writeFile(db, "<xdbLite nextID=\"1\"><records>");
+    else if (fault == "nobooks")
+        QDir(tree.booksRoot()).removeRecursively();
+    else if (fault == "backup")
+        QDir().mkpath(tree.databaseFile() + ".bak/x");
+    const QByteArray before = readAll(tree.databaseFile());
+    const Run r = shelfwise({"--device", tree.root(), "--write"});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = errorLines(r);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+    QCOMPARE(readAll(tree.databaseFile()), before);
+}
+
+QTEST_GUILESS_MAIN(TestCliCollections)
+#include "tst_cli_collections.moc"
