@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "panels/nameedit.h"
+#include "platform/dirlist.h"
 #include "platform/drives.h"
 #include "ui/messageboxprompt.h"
 
@@ -14,26 +15,117 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBrush>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <vector>
 
-FPanelItem::FPanelItem(const QFileInfo &info, const QIcon &icon)
-    : QListWidgetItem(icon, info.fileName(), nullptr, ItemType), m_info(info)
+FPanelItem::FPanelItem(const QString &dirPath, const QString &name, bool isDir)
+    : QListWidgetItem(name, nullptr, ItemType), m_dirPath(dirPath), m_isDir(isDir)
 {
+}
+
+void FPanelItem::setInitialColours(const QColor &fg, const QColor &bg)
+{
+    m_fg = fg;
+    m_bg = bg;
+}
+
+QVariant FPanelItem::data(int role) const
+{
+    switch (role) {
+    case Qt::DecorationRole: {
+        static const QIcon dirIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        static const QIcon fileIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        return m_isDir ? dirIcon : fileIcon;
+    }
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: {
+        const QVariant set = QListWidgetItem::data(role);
+        if (set.isValid())
+            return set;
+        const QColor &c = role == Qt::ForegroundRole ? m_fg : m_bg;
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    default:
+        return QListWidgetItem::data(role);
+    }
+}
+
+QString FPanelItem::filePath() const
+{
+    if (m_dirPath.endsWith(QLatin1Char('/')))
+        return m_dirPath + text();
+    return m_dirPath + QLatin1Char('/') + text();
 }
 
 namespace {
 
 const QString kDotDot = QStringLiteral("..");
+
+// The "hide_files" patterns of one listing. Most are a fixed text with a
+// leading or trailing asterisk (".*", "*.tmp"), which a plain comparison
+// answers far faster than a regular expression over thousands of names.
+class HidePatterns
+{
+public:
+    explicit HidePatterns(const QString &list)
+    {
+        const QStringList pieces = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &piece : pieces) {
+            Simple s;
+            s.anyBefore = piece.startsWith(QLatin1Char('*'));
+            s.anyAfter = piece.size() > 1 && piece.endsWith(QLatin1Char('*'));
+            s.text = piece.mid(s.anyBefore ? 1 : 0);
+            if (s.anyAfter)
+                s.text.chop(1);
+            static const QRegularExpression special(QStringLiteral("[*?\\[\\]\\\\]"));
+            if (!s.text.contains(special)) {
+                m_simple.append(s);
+                continue;
+            }
+            const QRegularExpression re = wildcardExpression(piece);
+            if (re.isValid())
+                m_regex.append(re);
+        }
+    }
+
+    bool matches(const QString &name) const
+    {
+        for (const Simple &s : m_simple) {
+            if (s.anyBefore && s.anyAfter ? name.contains(s.text, Qt::CaseInsensitive)
+                : s.anyBefore             ? name.endsWith(s.text, Qt::CaseInsensitive)
+                : s.anyAfter              ? name.startsWith(s.text, Qt::CaseInsensitive)
+                                          : name.compare(s.text, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        for (const QRegularExpression &re : m_regex) {
+            if (re.match(name).hasMatch())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Simple
+    {
+        QString text;
+        bool anyBefore = false;
+        bool anyAfter = false;
+    };
+    QList<Simple> m_simple;
+    QList<QRegularExpression> m_regex;
+};
 
 // `path` lies on the device whose root is `root`. A drive letter ("E:") is a
 // plain prefix; a mount directory must match whole path components, so that
@@ -277,19 +369,15 @@ FPanelItem *FPanel::panelItem(int row) const
 
 void FPanel::refresh()
 {
-    static const QIcon dirIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-    static const QIcon fileIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-
-    directory.refresh();
-    const QFileInfoList entries = directory.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::DirsFirst);
+    // Directories first, then by name in character codes, as a file manager
+    // lists them.
+    QList<DirEntry> entries = Platform::listDirectory(currentPath);
+    std::sort(entries.begin(), entries.end(), [](const DirEntry &a, const DirEntry &b) {
+        if (a.isDir != b.isDir)
+            return a.isDir;
+        return a.name < b.name;
+    });
     const bool root = directory.isRoot();
-
-    setUpdatesEnabled(false);
-    {
-        const QSignalBlocker blocker(this);
-        clear();
-    }
 
     // Entries named in index.order are taken out of the plain listing and
     // placed between its directories and its files, in the file's order.
@@ -300,7 +388,7 @@ void FPanel::refresh()
         QHash<QString, int> byName;
         byName.reserve(entries.size());
         for (int i = 0; i < entries.size(); ++i)
-            byName.insert(entries.at(i).fileName(), i);
+            byName.insert(entries.at(i).name, i);
         for (const QString &name : order) {
             if (name == QLatin1String(".") || name == kDotDot)
                 continue;
@@ -312,34 +400,49 @@ void FPanel::refresh()
         }
     }
 
-    QList<QListWidgetItem *> rows;
+    QList<int> rows;
     rows.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i) {
-        const QFileInfo &e = entries.at(i);
-        if (placed[i] || !e.isDir())
+        const DirEntry &e = entries.at(i);
+        if (placed[i] || !e.isDir || e.name == QLatin1String(".") || (e.name == kDotDot && root))
             continue;
-        const QString name = e.fileName();
-        if (name == QLatin1String(".") || (name == kDotDot && root))
-            continue;
-        rows.append(new FPanelItem(e, dirIcon));
+        rows.append(i);
     }
-    for (int i : ordered) {
-        const QFileInfo &e = entries.at(i);
-        rows.append(new FPanelItem(e, e.isDir() ? dirIcon : fileIcon));
-    }
-    const QString &hide = settings().hide_files;
+    rows.append(ordered);
+    const HidePatterns hide(settings().hide_files);
     for (int i = 0; i < entries.size(); ++i) {
-        const QFileInfo &e = entries.at(i);
-        if (placed[i] || e.isDir())
+        const DirEntry &e = entries.at(i);
+        if (placed[i] || e.isDir || OrderFile::isIndexFile(e.name) || hide.matches(e.name))
             continue;
-        const QString name = e.fileName();
-        if (OrderFile::isIndexFile(name) || matchesWildcardList(name, hide))
-            continue;
-        rows.append(new FPanelItem(e, fileIcon));
+        rows.append(i);
     }
-    for (QListWidgetItem *row : std::as_const(rows))
-        addItem(row);
 
+    if (!markedNames.isEmpty()) {
+        QSet<QString> shown;
+        for (int i : std::as_const(rows))
+            shown.insert(entries.at(i).name);
+        markedNames.intersect(shown);
+    }
+
+    // Items are coloured before they join the list, where every change of
+    // an item would be reported to the view; the first one is the cursor.
+    setUpdatesEnabled(false);
+    {
+        const QSignalBlocker blocker(this);
+        clear();
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        const DirEntry &e = entries.at(rows.at(r));
+        auto *item = new FPanelItem(currentPath, e.name, e.isDir);
+        const bool marked = markedNames.contains(e.name);
+        const QColor &fg = marked ? *markedTextColour : *textColour;
+        const QColor &bg = marked ? *markedBaseColour : *baseColour;
+        if (r == 0)
+            item->setInitialColours(bg, fg);
+        else
+            item->setInitialColours(fg, bg);
+        addItem(item);
+    }
     if (count() > 0)
         setCurrentRow(0);
 
@@ -355,15 +458,8 @@ void FPanel::refresh()
         pathCombo->setEditText(currentPath);
     }
 
-    if (!markedNames.isEmpty()) {
-        QSet<QString> shown;
-        for (int row = 0; row < count(); ++row)
-            shown.insert(item(row)->text());
-        markedNames.intersect(shown);
-    }
-
-    for (int row = 0; row < count(); ++row)
-        colourItem(item(row));
+    if (QListWidgetItem *first = item(0))
+        colourItem(first);
     setUpdatesEnabled(true);
     updateFreeSpace();
 }
@@ -463,7 +559,9 @@ void FPanel::entered(const QModelIndex &ind)
 {
     setToolTip(QString());
     QToolTip::hideText();
-    if (QListWidgetItem *it = item(ind.row()); it && ind.isValid()) {
+    // A directory is never a book, whatever its name ends with.
+    const FPanelItem *it = ind.isValid() ? panelItem(ind.row()) : nullptr;
+    if (it && !it->isDir()) {
         const QString tip = bookToolTip(bookInfoCache, currentPath, it->text());
         if (!tip.isEmpty())
             setToolTip(tip);

@@ -6,6 +6,7 @@
 #include "books/bookinfo.h"
 
 #include <QDir>
+#include <QColor>
 #include <QFileInfo>
 #include <QList>
 #include <QListWidget>
@@ -20,7 +21,6 @@ class Media;
 class UserPrompt;
 class QAbstractButton;
 class QAction;
-class QColor;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,19 +29,30 @@ class FPanel;
 enum PanelMode { InternalMemory = 0, SdCard = 1, Filesystem = 2 };
 
 // One listed entry: the file name as text, the folder or file icon, and the
-// entry's file information for the file operations.
+// entry's file information for the file operations. A listing holds
+// thousands of these, so the icon and the first colours are answered from
+// plain members instead of being stored as item data.
 class FPanelItem : public QListWidgetItem
 {
 public:
     static constexpr int ItemType = QListWidgetItem::UserType + 1;
 
-    FPanelItem(const QFileInfo &info, const QIcon &icon);
+    FPanelItem(const QString &dirPath, const QString &name, bool isDir);
 
-    const QFileInfo &fileInfo() const { return m_info; }
-    bool isDir() const { return m_info.isDir(); }
+    QFileInfo fileInfo() const { return QFileInfo(filePath()); }
+    QString filePath() const;
+    bool isDir() const { return m_isDir; }
+
+    // Colours until the first setForeground / setBackground; for an item
+    // that is not yet in a list.
+    void setInitialColours(const QColor &fg, const QColor &bg);
+
+    QVariant data(int role) const override;
 
 private:
-    QFileInfo m_info;
+    QString m_dirPath;
+    QColor m_fg, m_bg;
+    bool m_isDir;
 };
 
 // The main window's widgets and actions a panel works with. Everything may be

@@ -141,6 +141,10 @@ private Q_SLOTS:
                                         << QStringList{"..", ".git", ".dot", "X.TMP", "keep.fb2", "x.tmp"};
         QTest::newRow("empty parts dropped") << QStringLiteral(",,*.fb2,") << QByteArray()
                                              << QStringList{"..", ".git", ".dot", "X.TMP", "x.tmp"};
+        QTest::newRow("prefix and infix, any case")
+            << QStringLiteral("KEEP*,*TM*") << QByteArray() << QStringList{"..", ".git", ".dot"};
+        QTest::newRow("question mark and set")
+            << QStringLiteral("?.tmp,[.]dot") << QByteArray() << QStringList{"..", ".git", "keep.fb2"};
         QTest::newRow("invalid pattern hides nothing")
             << QStringLiteral("[abc,*.TMP") << QByteArray()
             << QStringList{"..", ".git", ".dot", "keep.fb2"};
@@ -162,6 +166,25 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.panel.cd(d));
         QCOMPARE(texts(f.panel), expected);
+    }
+
+    void toolTips()
+    {
+        QTemporaryDir tmp;
+        makeFile(tmp.path() + QStringLiteral("/manual.pdf"), "%PDF-1.4\n");
+        QDir(tmp.path()).mkdir(QStringLiteral("dir.pdf"));
+        Fixture f;
+        QVERIFY(f.panel.cd(tmp.path()));
+        const QStringList names = texts(f.panel);
+        f.panel.entered(f.panel.model()->index(names.indexOf(QStringLiteral("manual.pdf")), 0));
+        QCOMPARE(f.panel.toolTip(), QStringLiteral("Unknown\nmanual"));
+        QVERIFY(f.panel.bookInfoCache.contains(f.panel.currentPath + QStringLiteral("/manual.pdf")));
+        // A directory, and no entry at all, clear the tip.
+        f.panel.entered(f.panel.model()->index(names.indexOf(QStringLiteral("dir.pdf")), 0));
+        QCOMPARE(f.panel.toolTip(), QString());
+        f.panel.entered(f.panel.model()->index(names.indexOf(QStringLiteral("manual.pdf")), 0));
+        f.panel.entered(QModelIndex());
+        QCOMPARE(f.panel.toolTip(), QString());
     }
 
     void fileSystemRoot()
