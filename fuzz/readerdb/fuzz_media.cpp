@@ -1,0 +1,77 @@
+// Loads the input as media.xml and as cache.xml, then hands out ids and looks
+// books up in whatever loaded; nothing may crash, hang, or hand out an id a
+// record of the document still carries.
+
+#include "readerdb/media.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir *workDir = nullptr;
+
+void exercise(Media &media)
+{
+    QSet<qint32> recordIds;
+    for (Media::ElementKind kind : {Media::BookElement, Media::CollectionElement, Media::PictureElement,
+                                    Media::SoundElement}) {
+        for (const QDomElement &e : media.elements(kind)) {
+            bool numeric = false;
+            const qint32 id = e.attribute(QStringLiteral("id")).toInt(&numeric);
+            if (numeric)
+                recordIds.insert(id);
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        const qint32 id = media.newId();
+        if (id != -1 && recordIds.contains(id))
+            std::abort(); // an id in use handed out again
+        recordIds.insert(id);
+    }
+    const QHash<QString, qint32> index = media.bookIdIndex();
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        bool found = false;
+        if (media.findBookId(it.key(), &found) != it.value() || !found)
+            std::abort();
+        media.relativePath(media.deviceRoot() + QLatin1Char('/') + it.key());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqt.*=false"));
+    workDir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString file = workDir->filePath(QStringLiteral("db.xml"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    for (const bool sd : {false, true}) {
+        BookInfoCache cache;
+        QList<BookInfo> records;
+        Media media(cache, records);
+        QString error;
+        const bool ok = sd ? media.loadCacheXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error)
+                           : media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error);
+        if (ok)
+            exercise(media);
+        else if (error.isEmpty())
+            std::abort(); // a failure must say why
+    }
+    return 0;
+}
