@@ -52,6 +52,7 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     }
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
+        connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
         connect(panel, &FPanel::infoReq, info,
                 [this](FPanel *p, const QString &dirname, const QString &fname) {
                     info->infoReq(&p->bookInfoCache, dirname, fname);
@@ -239,34 +240,54 @@ void shelfkeeper::about()
 
 void shelfkeeper::setSelection()
 {
+    // The pattern dialogs look at the right panel first.
+    if (rFPanel->active)
+        rFPanel->markDialog();
+    else if (lFPanel->active)
+        lFPanel->markDialog();
 }
 
 void shelfkeeper::clearSelection()
 {
+    if (rFPanel->active)
+        rFPanel->unmarkDialog();
+    else if (lFPanel->active)
+        lFPanel->unmarkDialog();
 }
 
 void shelfkeeper::moveUp()
 {
+    if (FPanel *panel = activePanel())
+        panel->moveUp();
 }
 
 void shelfkeeper::moveDown()
 {
+    if (FPanel *panel = activePanel())
+        panel->moveDown();
 }
 
 void shelfkeeper::saveOrder()
 {
+    if (FPanel *panel = activePanel())
+        panel->saveOrder();
 }
 
 void shelfkeeper::enumerate()
 {
+    if (FPanel *panel = activePanel())
+        panel->enumerate();
 }
 
 void shelfkeeper::unEnumerate()
 {
+    if (FPanel *panel = activePanel())
+        panel->unEnumerate();
 }
 
 void shelfkeeper::sort()
 {
+    // Sorting arrives with its own change.
 }
 
 void shelfkeeper::bsort()
@@ -285,30 +306,44 @@ void shelfkeeper::F2()
 
 void shelfkeeper::F3()
 {
+    if (FPanel *panel = activePanel())
+        panel->viewCurrentFile();
 }
 
 void shelfkeeper::F4()
 {
+    if (FPanel *panel = activePanel())
+        panel->startRename();
 }
 
 void shelfkeeper::F5()
 {
+    if (FPanel *panel = activePanel())
+        panel->transferSelection(false, false);
 }
 
 void shelfkeeper::F6()
 {
+    if (FPanel *panel = activePanel())
+        panel->transferSelection(true, false);
 }
 
 void shelfkeeper::F7()
 {
+    if (FPanel *panel = activePanel())
+        panel->makeDirectory();
 }
 
 void shelfkeeper::F8()
 {
+    if (FPanel *panel = activePanel())
+        panel->deleteSelection();
 }
 
 void shelfkeeper::F9()
 {
+    if (FPanel *panel = activePanel())
+        panel->transferSelection(false, true);
 }
 
 void shelfkeeper::F10()

@@ -205,6 +205,7 @@ void shelfkeeper::buildMenus()
     scanAction = new QAction(icon("books.png"), tr("&Scan and create colections"), this);
     scanAction->setObjectName(QStringLiteral("scanAction"));
     scanAction->setEnabled(false);
+    connect(scanAction, &QAction::triggered, this, [this] { lFPanel->updateColl(); });
     umountAction = new QAction(icon("umount.png"), tr("U&mount"), this);
     umountAction->setObjectName(QStringLiteral("umountAction"));
     umountAction->setEnabled(false);
