@@ -99,6 +99,13 @@ void TestMedia::loadErrors_data()
     QTest::newRow("unclosed tag line 3")
         << false << QByteArray("<?xml version=\"1.0\"?>\n<xdbLite nextID=\"1\">\n<records>\n</xdbLite>\n")
         << QStringLiteral("File: %1<br>Line: 4, Column: *");
+    {
+        QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE xdbLite [\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
+        for (int i = 1; i < 10; ++i)
+            bomb += "<!ENTITY a" + QByteArray::number(i) + " \"" + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+        bomb += "]>\n<xdbLite nextID=\"1\"><records><cache:text id=\"2\" path=\"a\" author=\"&a9;\"/></records></xdbLite>\n";
+        QTest::newRow("entity expansion bomb") << false << bomb << syntax;
+    }
     QTest::newRow("cache.xml read as media.xml")
         << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
