@@ -39,7 +39,8 @@ int main(int argc, char **argv)
     const QString dir = tmp.path();
     QByteArray order;
     for (int i = 0; i < files; ++i) {
-        const QString name = QStringLiteral("book %1 - some author - a title.fb2").arg(i, 5, 10, QLatin1Char('0'));
+        const QString name
+            = QStringLiteral("book %1 - some author - a title.fb2").arg(i, 5, 10, QLatin1Char('0'));
         QFile f(dir + QLatin1Char('/') + name);
         if (!f.open(QIODevice::WriteOnly)) {
             out << "cannot create " << f.fileName() << "\n";
@@ -75,8 +76,8 @@ int main(int argc, char **argv)
         // Reference: the toolkit's own sorted listing of the same directory,
         // which is less than a panel does.
         t.restart();
-        const QFileInfoList plain = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System,
-                                                             QDir::Name | QDir::DirsFirst);
+        const QFileInfoList plain = QDir(dir).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::DirsFirst);
         reference << t.nsecsElapsed() / 1e6;
         if (plain.size() != files + files / 100 + 3)
             return 1;

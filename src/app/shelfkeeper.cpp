@@ -33,7 +33,8 @@ QString group()
 } // namespace
 
 shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
-    : QMainWindow(parent), m_prompt(prompt)
+    : QMainWindow(parent)
+    , m_prompt(prompt)
 {
     initResources();
     buildWidgets();
@@ -53,10 +54,10 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
         connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
-        connect(panel, &FPanel::infoReq, info,
-                [this](FPanel *p, const QString &dirname, const QString &fname) {
-                    info->infoReq(&p->bookInfoCache, dirname, fname);
-                });
+        connect(
+            panel, &FPanel::infoReq, info, [this](FPanel *p, const QString &dirname, const QString &fname) {
+                info->infoReq(&p->bookInfoCache, dirname, fname);
+            });
     }
 }
 
@@ -147,13 +148,13 @@ void shelfkeeper::confExit()
 {
     if (lFPanel->orderChanged || rFPanel->orderChanged) {
         if (prompt().question(tr("Exit confirmation"),
-                              tr("Some changes are exist. Do you\nwant to discard them and exit ?"),
-                              UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+                tr("Some changes are exist. Do you\nwant to discard them and exit ?"),
+                UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return;
     } else if (settings().conf_exit) {
         if (prompt().question(tr("Exit confirmation"), tr("Do you really want to quit the Shelfkeeper ?"),
-                              UserPrompt::Yes | UserPrompt::No, UserPrompt::Yes)
+                UserPrompt::Yes | UserPrompt::No, UserPrompt::Yes)
             != UserPrompt::Yes)
             return;
     }
@@ -171,9 +172,9 @@ void shelfkeeper::findDevice()
 {
     if (lFPanel->orderChanged) {
         if (prompt().question(tr("New device confirmation"),
-                              tr("Some changes are exist. Do you\nwant to discard them and continue\nto "
-                                 "work with another device ?"),
-                              UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+                tr("Some changes are exist. Do you\nwant to discard them and continue\nto "
+                   "work with another device ?"),
+                UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return;
         lFPanel->setOrderChanged(false);
@@ -205,8 +206,8 @@ void shelfkeeper::config_revert()
 
 void shelfkeeper::config_import()
 {
-    const QString file = prompt().openFileName(tr("Select configuration file for import"),
-                                               QStringLiteral("."), tr("Configuration file (*.ini)"));
+    const QString file = prompt().openFileName(
+        tr("Select configuration file for import"), QStringLiteral("."), tr("Configuration file (*.ini)"));
     if (file.isEmpty())
         return;
     Settings::importFrom(file);
@@ -217,8 +218,8 @@ void shelfkeeper::config_import()
 
 void shelfkeeper::config_export()
 {
-    const QString file = prompt().saveFileName(tr("Select configuration file for export"),
-                                               QStringLiteral("."), tr("Configuration file (*.ini)"));
+    const QString file = prompt().saveFileName(
+        tr("Select configuration file for export"), QStringLiteral("."), tr("Configuration file (*.ini)"));
     if (file.isEmpty())
         return;
     Settings::exportTo(file);
@@ -226,8 +227,7 @@ void shelfkeeper::config_export()
 
 void shelfkeeper::about()
 {
-    QMessageBox::about(
-        nullptr, tr("Shelfwise"),
+    QMessageBox::about(nullptr, tr("Shelfwise"),
         tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
            "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
            "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware about "
@@ -290,13 +290,9 @@ void shelfkeeper::sort()
     // Sorting arrives with its own change.
 }
 
-void shelfkeeper::bsort()
-{
-}
+void shelfkeeper::bsort() { }
 
-void shelfkeeper::asort()
-{
-}
+void shelfkeeper::asort() { }
 
 void shelfkeeper::F2()
 {

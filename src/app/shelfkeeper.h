@@ -99,13 +99,13 @@ private:
     bool searchDevice(bool *ok);
     UserPrompt &prompt();
 
-    UserPrompt *m_prompt = nullptr;               // not owned
-    std::unique_ptr<UserPrompt> m_defaultPrompt;  // used when none is given
+    UserPrompt *m_prompt = nullptr; // not owned
+    std::unique_ptr<UserPrompt> m_defaultPrompt; // used when none is given
 
     // Children of the window.
     QSplitter *pSplitter = nullptr;
     Info *info = nullptr;
-    Pane m_left{}, m_right{};
+    Pane m_left {}, m_right {};
     FPanel *lFPanel = nullptr;
     FPanel *rFPanel = nullptr;
     QList<QPushButton *> functionKeyButtons; // F2 ... F10

@@ -73,9 +73,15 @@ void shelfkeeper::buildWidgets()
     grid->addWidget(info, 1, 0, 1, 9);
 
     static const char *const captions[] = {
-        QT_TR_NOOP("F2 - Refresh"), QT_TR_NOOP("F3 - View"),     QT_TR_NOOP("F4 - Rename"),
-        QT_TR_NOOP("F5 - Copy"),    QT_TR_NOOP("F6 - Move"),     QT_TR_NOOP("F7 - Make dir"),
-        QT_TR_NOOP("F8 - Delete"),  QT_TR_NOOP("F9 - FB2/EPUB"), QT_TR_NOOP("F10 - Exit"),
+        QT_TR_NOOP("F2 - Refresh"),
+        QT_TR_NOOP("F3 - View"),
+        QT_TR_NOOP("F4 - Rename"),
+        QT_TR_NOOP("F5 - Copy"),
+        QT_TR_NOOP("F6 - Move"),
+        QT_TR_NOOP("F7 - Make dir"),
+        QT_TR_NOOP("F8 - Delete"),
+        QT_TR_NOOP("F9 - FB2/EPUB"),
+        QT_TR_NOOP("F10 - Exit"),
     };
     for (int i = 0; i < 9; ++i) {
         auto *b = new QPushButton(tr(captions[i]), central);
@@ -97,9 +103,7 @@ void shelfkeeper::buildWidgets()
 
 shelfkeeper::Pane shelfkeeper::buildPane(QWidget *host, bool left)
 {
-    const auto name = [left](const char *l, const char *r) {
-        return QLatin1String(left ? l : r);
-    };
+    const auto name = [left](const char *l, const char *r) { return QLatin1String(left ? l : r); };
     auto *grid = new QGridLayout(host);
     grid->setObjectName(left ? QStringLiteral("gridLayout") : QStringLiteral("gridLayout_2"));
     grid->setContentsMargins(0, 0, 0, 0);
@@ -159,9 +163,9 @@ void shelfkeeper::buildMenus()
     QMenu *file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(icon("select.png"), tr("S&elect"), QKeySequence(QStringLiteral("+")), this,
-                    &shelfkeeper::setSelection);
+        &shelfkeeper::setSelection);
     file->addAction(icon("unselect.png"), tr("&UnSelect"), QKeySequence(QStringLiteral("-")), this,
-                    &shelfkeeper::clearSelection);
+        &shelfkeeper::clearSelection);
     file->addSeparator();
     file->addAction(icon("exit.png"), tr("&Quit"), QKeySequence(Qt::Key_F10), this, &shelfkeeper::confExit);
 
@@ -176,27 +180,27 @@ void shelfkeeper::buildMenus()
     QMenu *acts = bar->addMenu(tr("&Actions"));
     acts->setObjectName(QStringLiteral("menuActions"));
     acts->addAction(icon("up.png"), tr("Move item &Up"), QKeySequence(QStringLiteral("Shift+Up")), this,
-                    &shelfkeeper::moveUp);
-    acts->addAction(icon("down.png"), tr("Move item &Down"), QKeySequence(QStringLiteral("Shift+Down")),
-                    this, &shelfkeeper::moveDown);
+        &shelfkeeper::moveUp);
+    acts->addAction(icon("down.png"), tr("Move item &Down"), QKeySequence(QStringLiteral("Shift+Down")), this,
+        &shelfkeeper::moveDown);
     // These three keys belong to the panels and the name editors; the menu
     // only shows them.
     const auto widgetScope = [](QAction *a) { a->setShortcutContext(Qt::WidgetShortcut); };
     widgetScope(acts->addAction(icon("save.png"), tr("Save &Order"), QKeySequence(QStringLiteral("Ctrl+S")),
-                                this, &shelfkeeper::saveOrder));
+        this, &shelfkeeper::saveOrder));
     acts->addSeparator();
     widgetScope(acts->addAction(icon("enum.png"), tr("Enumerate"), QKeySequence(QStringLiteral("Ctrl+E")),
-                                this, &shelfkeeper::enumerate));
+        this, &shelfkeeper::enumerate));
     acts->addSeparator();
     widgetScope(acts->addAction(icon("unenum.png"), tr("Un enumerate"),
-                                QKeySequence(QStringLiteral("Ctrl+W")), this, &shelfkeeper::unEnumerate));
+        QKeySequence(QStringLiteral("Ctrl+W")), this, &shelfkeeper::unEnumerate));
     acts->addSeparator();
-    acts->addAction(icon("sort.png"), tr("So&rt"), QKeySequence(QStringLiteral("Ctrl+F3")), this,
-                    &shelfkeeper::sort);
+    acts->addAction(
+        icon("sort.png"), tr("So&rt"), QKeySequence(QStringLiteral("Ctrl+F3")), this, &shelfkeeper::sort);
     acts->addAction(icon("bsort.png"), tr("Sort by &XML"), QKeySequence(QStringLiteral("Ctrl+F4")), this,
-                    &shelfkeeper::bsort);
+        &shelfkeeper::bsort);
     acts->addAction(icon("asort.png"), tr("Sort &all collections"), QKeySequence(QStringLiteral("Ctrl+F5")),
-                    this, &shelfkeeper::asort);
+        this, &shelfkeeper::asort);
     acts->addSeparator();
 
     findAction = new QAction(icon("bookshelf.png"), tr("Look for eBook or SD card"), this);
@@ -254,8 +258,15 @@ void shelfkeeper::buildToolBar()
 void shelfkeeper::connectFunctionKeys()
 {
     void (shelfkeeper::*const handlers[])() = {
-        &shelfkeeper::F2, &shelfkeeper::F3, &shelfkeeper::F4, &shelfkeeper::F5, &shelfkeeper::F6,
-        &shelfkeeper::F7, &shelfkeeper::F8, &shelfkeeper::F9, &shelfkeeper::F10,
+        &shelfkeeper::F2,
+        &shelfkeeper::F3,
+        &shelfkeeper::F4,
+        &shelfkeeper::F5,
+        &shelfkeeper::F6,
+        &shelfkeeper::F7,
+        &shelfkeeper::F8,
+        &shelfkeeper::F9,
+        &shelfkeeper::F10,
     };
     for (int i = 0; i < functionKeyButtons.size(); ++i)
         connect(functionKeyButtons.at(i), &QPushButton::pressed, this, handlers[i]);

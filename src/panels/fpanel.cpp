@@ -15,8 +15,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBrush>
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
@@ -31,7 +31,9 @@
 #include <vector>
 
 FPanelItem::FPanelItem(const QString &dirPath, const QString &name, bool isDir)
-    : QListWidgetItem(name, nullptr, ItemType), m_dirPath(dirPath), m_isDir(isDir)
+    : QListWidgetItem(name, nullptr, ItemType)
+    , m_dirPath(dirPath)
+    , m_isDir(isDir)
 {
 }
 
@@ -104,8 +106,8 @@ public:
     {
         for (const Simple &s : m_simple) {
             if (s.anyBefore && s.anyAfter ? name.contains(s.text, Qt::CaseInsensitive)
-                : s.anyBefore             ? name.endsWith(s.text, Qt::CaseInsensitive)
-                : s.anyAfter              ? name.startsWith(s.text, Qt::CaseInsensitive)
+                    : s.anyBefore         ? name.endsWith(s.text, Qt::CaseInsensitive)
+                    : s.anyAfter          ? name.startsWith(s.text, Qt::CaseInsensitive)
                                           : name.compare(s.text, Qt::CaseInsensitive) == 0)
                 return true;
         }
@@ -144,7 +146,8 @@ bool isInsideRoot(const QString &path, const QString &root)
 } // namespace
 
 FPanel::FPanel(QWidget *parent)
-    : QListWidget(parent), directory(QDir::currentPath())
+    : QListWidget(parent)
+    , directory(QDir::currentPath())
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -228,13 +231,12 @@ bool FPanel::cd(const QString &dir)
 bool FPanel::cd(const QString &dir, bool force)
 {
     if (orderChanged) {
-        const QString text =
-            tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
-               "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are "
-               "exist.<br>Do you want to discard them and continue ?")
-                .arg(directory.canonicalPath(), dir);
-        if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No,
-                              UserPrompt::No)
+        const QString text
+            = tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
+                 "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are "
+                 "exist.<br>Do you want to discard them and continue ?")
+                  .arg(directory.canonicalPath(), dir);
+        if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return false;
         setOrderChanged(false);
@@ -340,9 +342,7 @@ void FPanel::cname_changed()
     setOrderChanged(true);
 }
 
-void FPanel::collRevert()
-{
-}
+void FPanel::collRevert() { }
 
 void FPanel::action(QListWidgetItem *item)
 {
@@ -610,7 +610,12 @@ void FPanel::updateFreeSpace()
     if (!freeLabel)
         return;
     const VolumeSpace space = currentPath.isEmpty() ? VolumeSpace() : Platform::volumeSpace(currentPath);
-    const QString drive = space.ok ? Platform::driveText(currentPath) : QString();
+    // Without drive letters the volume is named by its mount directory,
+    // which can be long: its last component is shown, the whole in the tip.
+    const QString volume = space.ok ? Platform::driveText(currentPath) : QString();
+    const QString last = QFileInfo(QDir::cleanPath(volume)).fileName();
+    const QString drive = last.isEmpty() ? volume : last;
+    freeLabel->setToolTip(QDir::toNativeSeparators(volume));
     const quint64 freeBytes = space.ok ? quint64(qMax<qint64>(0, space.freeBytes)) : 0;
     const quint64 totalBytes = space.ok ? quint64(qMax<qint64>(0, space.totalBytes)) : 0;
     freeLabel->setText(QStringLiteral("%1 %2/%3").arg(drive, formatSize(freeBytes), formatSize(totalBytes)));

@@ -5,8 +5,8 @@
 
 #include "books/bookinfo.h"
 
-#include <QDir>
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QListWidget>
@@ -161,7 +161,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override; // fpanel_selection.cpp
-    void keyPressEvent(QKeyEvent *event) override;     // fpanel_keys.cpp
+    void keyPressEvent(QKeyEvent *event) override; // fpanel_keys.cpp
 
 public:
     // The panel's state, read and written by the panel operations that live
@@ -177,12 +177,12 @@ public:
     std::unique_ptr<Media> media; // owned; null while no device is open
     FPanel *otherPanel = nullptr; // not owned
 
-    bool active = false;   // holds the keyboard focus
-    QDir directory;        // resolves relative targets of cd
-    QString deviceRoot;    // cd without force stays inside it; empty allows all
-    QString mediaFile;     // full path of the open reader database file
-    QString currentPath;   // canonical path of the listed directory
-    QString lastPattern;   // of the mark / unmark dialogs
+    bool active = false; // holds the keyboard focus
+    QDir directory; // resolves relative targets of cd
+    QString deviceRoot; // cd without force stays inside it; empty allows all
+    QString mediaFile; // full path of the open reader database file
+    QString currentPath; // canonical path of the listed directory
+    QString lastPattern; // of the mark / unmark dialogs
     QSet<QString> markedNames;
 
     // Point at the colour settings themselves, so a changed setting shows at
@@ -226,8 +226,8 @@ private:
     bool renameRows(bool numbered);
     void finishRenaming(bool allRenamed);
 
-    UserPrompt *m_prompt = nullptr;                  // not owned
-    std::unique_ptr<UserPrompt> m_defaultPrompt;     // used when none is given
-    std::unique_ptr<UserPrompt> m_panelPrompt;       // parented to the panel, when none is given
+    UserPrompt *m_prompt = nullptr; // not owned
+    std::unique_ptr<UserPrompt> m_defaultPrompt; // used when none is given
+    std::unique_ptr<UserPrompt> m_panelPrompt; // parented to the panel, when none is given
     QString m_declinedPath; // combo choice just refused at the cd question
 };

@@ -50,17 +50,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("className");
         const QList<QPair<const char *, const char *>> names = {
-            {"centralwidget", "QWidget"},   {"pSplitter", "QSplitter"},   {"info", "Info"},
-            {"path_l", "QLabel"},           {"path", "QLabel"},           {"name_l", "QLabel"},
-            {"name", "QLabel"},             {"author_l", "QLabel"},       {"author", "QLabel"},
-            {"title_l", "QLabel"},          {"title", "QLabel"},          {"layoutWidget", "QWidget"},
-            {"lFselect", "QComboBox"},      {"ebook_label", "QLabel"},    {"ebook_free", "QLabel"},
-            {"lb_root", "QPushButton"},     {"lb_up", "QPushButton"},     {"lFPanel", "FPanel"},
-            {"lcname_l", "QLabel"},         {"lcname", "NameEdit"},       {"coll_revertl", "QPushButton"},
-            {"layoutWidget1", "QWidget"},   {"rFselect", "QComboBox"},    {"local_label", "QLabel"},
-            {"local_free", "QLabel"},       {"rb_root", "QPushButton"},   {"rb_up", "QPushButton"},
-            {"rFPanel", "FPanel"},          {"rcname_l", "QLabel"},       {"rcname", "NameEdit"},
-            {"coll_revertr", "QPushButton"}, {"menubar", "QMenuBar"},     {"statusbar", "QStatusBar"},
+            {"centralwidget", "QWidget"},
+            {"pSplitter", "QSplitter"},
+            {"info", "Info"},
+            {"path_l", "QLabel"},
+            {"path", "QLabel"},
+            {"name_l", "QLabel"},
+            {"name", "QLabel"},
+            {"author_l", "QLabel"},
+            {"author", "QLabel"},
+            {"title_l", "QLabel"},
+            {"title", "QLabel"},
+            {"layoutWidget", "QWidget"},
+            {"lFselect", "QComboBox"},
+            {"ebook_label", "QLabel"},
+            {"ebook_free", "QLabel"},
+            {"lb_root", "QPushButton"},
+            {"lb_up", "QPushButton"},
+            {"lFPanel", "FPanel"},
+            {"lcname_l", "QLabel"},
+            {"lcname", "NameEdit"},
+            {"coll_revertl", "QPushButton"},
+            {"layoutWidget1", "QWidget"},
+            {"rFselect", "QComboBox"},
+            {"local_label", "QLabel"},
+            {"local_free", "QLabel"},
+            {"rb_root", "QPushButton"},
+            {"rb_up", "QPushButton"},
+            {"rFPanel", "FPanel"},
+            {"rcname_l", "QLabel"},
+            {"rcname", "NameEdit"},
+            {"coll_revertr", "QPushButton"},
+            {"menubar", "QMenuBar"},
+            {"statusbar", "QStatusBar"},
         };
         for (const auto &n : names)
             QTest::newRow(n.first) << QString::fromLatin1(n.first) << QString::fromLatin1(n.second);
@@ -94,10 +116,11 @@ private Q_SLOTS:
         QStringList captions;
         for (int i = 2; i <= 10; ++i)
             captions << w.findChild<QPushButton *>(QStringLiteral("F%1").arg(i))->text();
-        QCOMPARE(captions, QStringList({"F2 - Refresh", "F3 - View", "F4 - Rename", "F5 - Copy", "F6 - Move",
-                                        "F7 - Make dir", "F8 - Delete", "F9 - FB2/EPUB", "F10 - Exit"}));
+        QCOMPARE(captions,
+            QStringList({"F2 - Refresh", "F3 - View", "F4 - Rename", "F5 - Copy", "F6 - Move",
+                "F7 - Make dir", "F8 - Delete", "F9 - FB2/EPUB", "F10 - Exit"}));
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->toolTip(),
-                 QStringLiteral("Copy and convert every FB2 file to EPUB"));
+            QStringLiteral("Copy and convert every FB2 file to EPUB"));
         // Both title labels read "Local Files" once the panels are wired.
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("ebook_label"))->text(), QStringLiteral("Local Files"));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("local_label"))->text(), QStringLiteral("Local Files"));
@@ -105,18 +128,20 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QComboBox *>(QStringLiteral("rFselect"))->findText(QStringLiteral("/")) >= 0);
         QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("lFselect"))->count(), 0);
 
-        const QList<QMenu *> menus = w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QMenu *> menus
+            = w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
         QStringList titles;
         for (QMenu *m : menus)
             titles << m->title();
         QCOMPARE(titles, QStringList({"&File", "&Configuration", "&Actions", "&Help"}));
         QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&UnSelect", "|", "&Quit"}));
-        QCOMPARE(menuTexts(menus[1]), QStringList({"&Configure...", "&Revert to default", "|",
-                                                   "&Import configuration", "&Export configuration"}));
+        QCOMPARE(menuTexts(menus[1]),
+            QStringList({"&Configure...", "&Revert to default", "|", "&Import configuration",
+                "&Export configuration"}));
         QCOMPARE(menuTexts(menus[2]),
-                 QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
-                              "Un enumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
-                              "Look for eBook or SD card", "&Scan and create colections", "U&mount"}));
+            QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
+                "Un enumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
+                "Look for eBook or SD card", "&Scan and create colections", "U&mount"}));
         QCOMPARE(menuTexts(menus[3]), QStringList({"&About", "About &Qt"}));
         const QList<QAction *> acts = menus[2]->actions();
         QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -160,14 +185,16 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("answer"); // invalid: the box's default button
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("closed");
-        const QString changes = QStringLiteral("Some changes are exist. Do you\nwant to discard them and exit ?");
+        const QString changes
+            = QStringLiteral("Some changes are exist. Do you\nwant to discard them and exit ?");
         const QString quit = QStringLiteral("Do you really want to quit the Shelfkeeper ?");
         const QVariant yes = int(UserPrompt::Yes), no = int(UserPrompt::No), dflt;
         QTest::newRow("quit, yes") << true << false << false << yes << quit << true;
         QTest::newRow("quit, no") << true << false << false << no << quit << false;
         QTest::newRow("quit, default is yes") << true << false << false << dflt << quit << true;
         QTest::newRow("no question at all") << false << false << false << dflt << QString() << true;
-        QTest::newRow("changes right, yes: no second question") << true << false << true << yes << changes << true;
+        QTest::newRow("changes right, yes: no second question")
+            << true << false << true << yes << changes << true;
         QTest::newRow("changes left, no") << false << true << false << no << changes << false;
         QTest::newRow("changes, default is no") << true << true << true << dflt << changes << false;
     }
@@ -219,6 +246,49 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    void commandsGoToActivePanel()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QTemporaryDir tmp;
+        QVERIFY(w.leftPanel()->cd(tmp.path()));
+        QVERIFY(w.rightPanel()->cd(tmp.path()));
+        const auto trigger = [&w](const QString &text) {
+            for (QAction *a : w.menuBar()->findChildren<QAction *>()) {
+                if (a->text() == text) {
+                    a->trigger();
+                    return true;
+                }
+            }
+            return false;
+        };
+
+        // No panel active: nothing happens.
+        w.leftPanel()->setActive(false);
+        w.rightPanel()->setActive(false);
+        QVERIFY(trigger(QStringLiteral("S&elect")));
+        QVERIFY(prompt.boxes.isEmpty());
+
+        // The pattern dialog of the active panel; cancelled, it changes nothing.
+        w.rightPanel()->setActive(true);
+        QVERIFY(trigger(QStringLiteral("&UnSelect")));
+        QCOMPARE(prompt.kinds(), QStringList({"input"}));
+        QCOMPARE(prompt.boxes[0].title, QStringLiteral("UnSelect"));
+
+        // Save order writes the active panel's files.
+        w.rightPanel()->setActive(false);
+        w.leftPanel()->setActive(true);
+        QVERIFY(trigger(QStringLiteral("Save &Order")));
+        QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("index.order"))));
+        QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("index.name"))));
+
+        // F2 lists the active panel again.
+        QFile(tmp.filePath(QStringLiteral("new.txt"))).open(QIODevice::WriteOnly);
+        Q_EMIT w.findChild<QPushButton *>(QStringLiteral("F2"))->pressed();
+        QVERIFY(w.leftPanel()->findItems(QStringLiteral("new.txt"), Qt::MatchExactly).size() == 1);
+        QVERIFY(w.rightPanel()->findItems(QStringLiteral("new.txt"), Qt::MatchExactly).isEmpty());
+    }
+
     void newDeviceConfirmation()
     {
         ScriptedPrompt prompt;
@@ -238,8 +308,8 @@ private Q_SLOTS:
         find->trigger();
         QCOMPARE(prompt.titles(), QStringList({"New device confirmation"}));
         QCOMPARE(prompt.boxes[0].text,
-                 QStringLiteral("Some changes are exist. Do you\nwant to discard them and continue\nto work "
-                                "with another device ?"));
+            QStringLiteral("Some changes are exist. Do you\nwant to discard them and continue\nto work "
+                           "with another device ?"));
         QVERIFY(w.leftPanel()->orderChanged);
 
         // Yes drops them and the search runs.

@@ -103,12 +103,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("order");
         QTest::addColumn<QStringList>("expected");
         // Entries: directory d, files x, y, w.
-        QTest::newRow("crlf, blanks, bom") << QByteArray("\xEF\xBB\xBFy\r\n  x  \r\n") << QStringList{"..", "d", "y", "x", "w"};
-        QTest::newRow("dot entries ignored") << QByteArray(".\n..\ny\n") << QStringList{"..", "d", "y", "w", "x"};
-        QTest::newRow("invalid utf-8 line") << QByteArray("\xff\xfe\x80zz\ny\n\xc3\x28\nx\n") << QStringList{"..", "d", "y", "x", "w"};
-        QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'q') + "\ny\n" << QStringList{"..", "d", "y", "w", "x"};
-        QTest::newRow("no line end at all") << QByteArray("x") << QStringList{"..", "d", "x", "w", "y"};
-        QTest::newRow("nul bytes") << QByteArray("y\0x\n", 4) << QStringList{"..", "d", "w", "x", "y"};
+        QTest::newRow("crlf, blanks, bom")
+            << QByteArray("\xEF\xBB\xBFy\r\n  x  \r\n") << QStringList {"..", "d", "y", "x", "w"};
+        QTest::newRow("dot entries ignored")
+            << QByteArray(".\n..\ny\n") << QStringList {"..", "d", "y", "w", "x"};
+        QTest::newRow("invalid utf-8 line")
+            << QByteArray("\xff\xfe\x80zz\ny\n\xc3\x28\nx\n") << QStringList {"..", "d", "y", "x", "w"};
+        QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'q') + "\ny\n"
+                                    << QStringList {"..", "d", "y", "w", "x"};
+        QTest::newRow("no line end at all") << QByteArray("x") << QStringList {"..", "d", "x", "w", "y"};
+        QTest::newRow("nul bytes") << QByteArray("y\0x\n", 4) << QStringList {"..", "d", "w", "x", "y"};
     }
 
     void orderFileForms()
@@ -133,21 +137,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         // Entries: .dot, x.tmp, X.TMP, keep.fb2, index.name, directory .git.
         QTest::newRow("defaults") << QStringLiteral(".*,*.tmp") << QByteArray()
-                                  << QStringList{"..", ".git", "keep.fb2"};
+                                  << QStringList {"..", ".git", "keep.fb2"};
         QTest::newRow("ordered entries are not hidden")
             << QStringLiteral(".*,*.tmp") << QByteArray("x.tmp\n.dot\n")
-            << QStringList{"..", ".git", "x.tmp", ".dot", "keep.fb2"};
-        QTest::newRow("nothing hidden") << QString() << QByteArray()
-                                        << QStringList{"..", ".git", ".dot", "X.TMP", "keep.fb2", "x.tmp"};
+            << QStringList {"..", ".git", "x.tmp", ".dot", "keep.fb2"};
+        QTest::newRow("nothing hidden")
+            << QString() << QByteArray() << QStringList {"..", ".git", ".dot", "X.TMP", "keep.fb2", "x.tmp"};
         QTest::newRow("empty parts dropped") << QStringLiteral(",,*.fb2,") << QByteArray()
-                                             << QStringList{"..", ".git", ".dot", "X.TMP", "x.tmp"};
+                                             << QStringList {"..", ".git", ".dot", "X.TMP", "x.tmp"};
         QTest::newRow("prefix and infix, any case")
-            << QStringLiteral("KEEP*,*TM*") << QByteArray() << QStringList{"..", ".git", ".dot"};
+            << QStringLiteral("KEEP*,*TM*") << QByteArray() << QStringList {"..", ".git", ".dot"};
         QTest::newRow("question mark and set")
-            << QStringLiteral("?.tmp,[.]dot") << QByteArray() << QStringList{"..", ".git", "keep.fb2"};
+            << QStringLiteral("?.tmp,[.]dot") << QByteArray() << QStringList {"..", ".git", "keep.fb2"};
         QTest::newRow("invalid pattern hides nothing")
-            << QStringLiteral("[abc,*.TMP") << QByteArray()
-            << QStringList{"..", ".git", ".dot", "keep.fb2"};
+            << QStringLiteral("[abc,*.TMP") << QByteArray() << QStringList {"..", ".git", ".dot", "keep.fb2"};
     }
 
     void hiddenFiles()
@@ -249,10 +252,10 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.boxes.size(), 2);
         QCOMPARE(f.prompt.boxes[0].title, QStringLiteral("cd confirmation"));
         QCOMPARE(f.prompt.boxes[0].text,
-                 QStringLiteral("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to "
-                                "<br><b><font color=#0000ff>sub</font></b><br><br>Some changes in the "
-                                "old directory are exist.<br>Do you want to discard them and continue ?")
-                     .arg(d));
+            QStringLiteral("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to "
+                           "<br><b><font color=#0000ff>sub</font></b><br><br>Some changes in the "
+                           "old directory are exist.<br>Do you want to discard them and continue ?")
+                .arg(d));
 
         // Yes: the changes are dropped and the panel moves.
         f.prompt.answers << UserPrompt::Yes;
@@ -305,7 +308,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("nameFile");
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("trimmed first line") << QByteArray("  My books  \nsecond") << true << QStringLiteral("My books");
+        QTest::newRow("trimmed first line")
+            << QByteArray("  My books  \nsecond") << true << QStringLiteral("My books");
         QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("shelf");
         QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("shelf");
         QTest::newRow("blank first line") << QByteArray("   \nx") << true << QString();
@@ -437,7 +441,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const int digits = expected.indexOf(QRegularExpression(QStringLiteral("[BKMGT]$")));
         QCOMPARE(FPanel::formatSize(bytes),
-                 QStringLiteral("<font color=#0000ff>%1</font>%2").arg(expected.left(digits), expected.mid(digits)));
+            QStringLiteral("<font color=#0000ff>%1</font>%2")
+                .arg(expected.left(digits), expected.mid(digits)));
     }
 
     void freeSpaceLabel()
@@ -454,7 +459,8 @@ private Q_SLOTS:
         c.freeLabel = &label;
         lone.wire(c);
         lone.updateFreeSpace();
-        QCOMPARE(label.text(), QStringLiteral(" <font color=#0000ff>0</font>B/<font color=#0000ff>0</font>B"));
+        QCOMPARE(
+            label.text(), QStringLiteral(" <font color=#0000ff>0</font>B/<font color=#0000ff>0</font>B"));
     }
 
     void pathCombo()

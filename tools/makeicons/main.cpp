@@ -215,76 +215,76 @@ int main(int argc, char **argv)
         {"select.png", [](QPainter &p) { markIcon(p, true); }},
         {"unselect.png", [](QPainter &p) { markIcon(p, false); }},
         {"exit.png",
-         [](QPainter &p) {
-             p.setPen(pen(kInk, 2));
-             p.setBrush(kWood);
-             p.drawRect(QRectF(8, 6, 30, 52));
-             p.setBrush(kGold);
-             p.drawEllipse(QPointF(32, 34), 3, 3);
-             arrow(p, QPointF(30, 32), QPointF(60, 32), kRed);
-         }},
+            [](QPainter &p) {
+                p.setPen(pen(kInk, 2));
+                p.setBrush(kWood);
+                p.drawRect(QRectF(8, 6, 30, 52));
+                p.setBrush(kGold);
+                p.drawEllipse(QPointF(32, 34), 3, 3);
+                arrow(p, QPointF(30, 32), QPointF(60, 32), kRed);
+            }},
         {"config.png", gear},
         {"up.png", [](QPainter &p) { arrow(p, QPointF(32, 58), QPointF(32, 8), kBlue, 9); }},
         {"down.png", [](QPainter &p) { arrow(p, QPointF(32, 6), QPointF(32, 56), kBlue, 9); }},
         {"save.png",
-         [](QPainter &p) {
-             p.setPen(pen(kInk, 2));
-             p.setBrush(kBlue);
-             p.drawRoundedRect(QRectF(6, 6, 52, 52), 4, 4);
-             p.setBrush(kPaper);
-             p.drawRect(QRectF(15, 6, 34, 20));
-             p.setBrush(QColor(200, 200, 210));
-             p.drawRect(QRectF(16, 36, 32, 22));
-             p.setBrush(kInk);
-             p.drawRect(QRectF(38, 10, 6, 12));
-         }},
+            [](QPainter &p) {
+                p.setPen(pen(kInk, 2));
+                p.setBrush(kBlue);
+                p.drawRoundedRect(QRectF(6, 6, 52, 52), 4, 4);
+                p.setBrush(kPaper);
+                p.drawRect(QRectF(15, 6, 34, 20));
+                p.setBrush(QColor(200, 200, 210));
+                p.drawRect(QRectF(16, 36, 32, 22));
+                p.setBrush(kInk);
+                p.drawRect(QRectF(38, 10, 6, 12));
+            }},
         {"enum.png", [](QPainter &p) { enumIcon(p, true); }},
         {"unenum.png", [](QPainter &p) { enumIcon(p, false); }},
         {"sort.png", [](QPainter &p) { sortIcon(p, QString(), QColor()); }},
         {"bsort.png", [](QPainter &p) { sortIcon(p, QStringLiteral("DB"), kGreen); }},
         {"asort.png", [](QPainter &p) { sortIcon(p, QStringLiteral("all"), kRed); }},
         {"bookshelf.png",
-         [](QPainter &p) {
-             p.setPen(pen(kInk, 2));
-             p.setBrush(kWood);
-             p.drawRect(QRectF(4, 52, 56, 7));
-             const QColor colours[] = {kRed, kBlue, kGreen, kGold, QColor(130, 70, 160)};
-             for (int i = 0; i < 5; ++i)
-                 book(p, QRectF(7 + i * 10.5, 14 + (i % 2) * 6, 9, 38 - (i % 2) * 6), colours[i]);
-             // A magnifying glass: this action looks for the reader.
-             p.setPen(pen(kInk, 4));
-             p.setBrush(QColor(255, 255, 255, 150));
-             p.drawEllipse(QPointF(44, 20), 11, 11);
-             p.drawLine(QPointF(36, 28), QPointF(26, 40));
-         }},
+            [](QPainter &p) {
+                p.setPen(pen(kInk, 2));
+                p.setBrush(kWood);
+                p.drawRect(QRectF(4, 52, 56, 7));
+                const QColor colours[] = {kRed, kBlue, kGreen, kGold, QColor(130, 70, 160)};
+                for (int i = 0; i < 5; ++i)
+                    book(p, QRectF(7 + i * 10.5, 14 + (i % 2) * 6, 9, 38 - (i % 2) * 6), colours[i]);
+                // A magnifying glass: this action looks for the reader.
+                p.setPen(pen(kInk, 4));
+                p.setBrush(QColor(255, 255, 255, 150));
+                p.drawEllipse(QPointF(44, 20), 11, 11);
+                p.drawLine(QPointF(36, 28), QPointF(26, 40));
+            }},
         {"books.png",
-         [](QPainter &p) {
-             book(p, QRectF(6, 14, 14, 44), kRed);
-             book(p, QRectF(22, 8, 14, 50), kBlue);
-             p.save();
-             p.translate(44, 12);
-             p.rotate(12);
-             book(p, QRectF(0, 0, 14, 46), kGreen);
-             p.restore();
-         }},
+            [](QPainter &p) {
+                book(p, QRectF(6, 14, 14, 44), kRed);
+                book(p, QRectF(22, 8, 14, 50), kBlue);
+                p.save();
+                p.translate(44, 12);
+                p.rotate(12);
+                book(p, QRectF(0, 0, 14, 46), kGreen);
+                p.restore();
+            }},
         {"umount.png",
-         [](QPainter &p) {
-             // The eject sign.
-             p.setPen(Qt::NoPen);
-             p.setBrush(kInk);
-             QPolygonF tri;
-             tri << QPointF(32, 8) << QPointF(56, 36) << QPointF(8, 36);
-             p.drawPolygon(tri);
-             p.drawRoundedRect(QRectF(8, 44, 48, 10), 2, 2);
-         }},
+            [](QPainter &p) {
+                // The eject sign.
+                p.setPen(Qt::NoPen);
+                p.setBrush(kInk);
+                QPolygonF tri;
+                tri << QPointF(32, 8) << QPointF(56, 36) << QPointF(8, 36);
+                p.drawPolygon(tri);
+                p.drawRoundedRect(QRectF(8, 44, 48, 10), 2, 2);
+            }},
         {"qticon.png", qtLogo},
         {"revert.png",
-         [](QPainter &p) {
-             p.setPen(pen(kBlue, 7));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(12, 12, 40, 40), 90 * 16, -270 * 16);
-             arrow(p, QPointF(32, 12), QPointF(18, 12), kBlue, 7);
-         }},
+            [](QPainter &p) {
+                p.setPen(pen(kBlue, 7));
+                p.setBrush(Qt::NoBrush);
+                p.drawArc(QRectF(12, 12, 40, 40), 90 * 16, -270 * 16);
+                arrow(p, QPointF(32, 12), QPointF(18, 12), kBlue, 7);
+            }},
     };
 
     for (const Icon &icon : icons) {
