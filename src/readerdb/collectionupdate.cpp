@@ -74,6 +74,7 @@ bool CollectionUpdate::run()
     m_idByPath = m_media.bookIdIndex();
     m_newPaths.clear();
     m_visited.clear();
+    m_storage = QFileInfo(m_media.deviceRoot()).canonicalFilePath();
     scanDirectory(QString(), QString(), 0, 0, m_media.deviceRoot());
     dump(2);
 

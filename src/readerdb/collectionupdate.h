@@ -49,6 +49,7 @@ private:
     // Canonical paths of the directories scanned, so a link back up the tree
     // is not followed round and round.
     QSet<QString> m_visited;
+    QString m_storage; // canonical path of the storage root
 };
 
 // The update as one call, for the panel and the command line. When it stops

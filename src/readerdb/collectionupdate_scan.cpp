@@ -109,6 +109,11 @@ void CollectionUpdate::scanDirectory(
     const QString canonical = QFileInfo(dirPath).canonicalFilePath();
     if (canonical.isEmpty() || m_visited.contains(canonical))
         return;
+    // A link out of the storage would drag in books the reader cannot see.
+    if (!m_storage.isEmpty() && canonical != m_storage
+        && !canonical.startsWith(
+            m_storage.endsWith(QLatin1Char('/')) ? m_storage : m_storage + QLatin1Char('/')))
+        return;
     m_visited.insert(canonical);
 
     const QList<Entry> entries = orderEntries(dirPath, listDirectory(dirPath));

@@ -410,6 +410,9 @@ void TestCollectionUpdate::faultsDuringScan()
     s.tree.addBook(b + "/A/Gone/inside.fb2");
     s.tree.addBook(b + "/A/Loop/l.fb2");
     QVERIFY(QFile::link(s.tree.path(b + "/A"), s.tree.path(b + "/A/Loop/up")));
+    QTemporaryDir outside;
+    ReaderTree(outside.path(), false).addBook("far.fb2");
+    QVERIFY(QFile::link(outside.path(), s.tree.path(b + "/A/out")));
     s.tree.writeDatabase({{b + "/A/keep.fb2", 1}}, 10);
     QVERIFY(s.load());
 
@@ -426,6 +429,8 @@ void TestCollectionUpdate::faultsDuringScan()
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("A"), QStringList({b + "/A/keep.fb2"}));
     // The link back up was not followed round.
     QCOMPARE(log.text.filter(QRegularExpression("/A/Loop/up")).size(), 0);
+    // Nor the link out of the storage.
+    QCOMPARE(log.text.filter(QRegularExpression("/A/out")).size(), 0);
 
     if (geteuid() != 0) {
         // An unreadable directory lists as empty.
