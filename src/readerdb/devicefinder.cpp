@@ -49,7 +49,11 @@ QList<DeviceCandidate> candidates(const QStringList &drives)
 {
     QList<DeviceCandidate> out;
     QSet<QString> seen;
-    for (const QString &drive : drives) {
+    for (const QString &given : drives) {
+        // The panel works with canonical paths: a drive reached through a
+        // symbolic link would otherwise never match the files listed on it.
+        const QString canonical = QFileInfo(given).canonicalFilePath();
+        const QString drive = canonical.isEmpty() ? given : canonical;
         if (seen.contains(drive))
             continue;
         seen.insert(drive);

@@ -25,7 +25,8 @@ QString internalMediaName(); // "database/cache/media.xml"
 QString sdMediaName();       // "Sony Reader/database/cache.xml"
 
 // Drives holding a database, in drive order; a drive gives at most one
-// candidate (internal memory winning), a drive listed twice counts once.
+// candidate (internal memory winning), a drive listed twice counts once. The
+// candidate's drive is the canonical path of the one given.
 QList<DeviceCandidate> candidates(const QStringList &drives);
 
 // "Internal memory" or "SD card".

@@ -124,7 +124,11 @@ void TestDeviceFinder::candidates()
     const QString fake = makeDrive(QStringLiteral("G"), false, false);
     QDir().mkpath(fake + QStringLiteral("/database/cache/media.xml"));
 
-    const QList<DeviceCandidate> found = DeviceFinder::candidates({none, both, sd, fake, both});
+    // A link to a drive is the drive itself.
+    const QString link = m_dir->filePath(QStringLiteral("link-to-E"));
+    QVERIFY(QFile::link(both, link));
+
+    const QList<DeviceCandidate> found = DeviceFinder::candidates({none, link, sd, fake, both});
     QCOMPARE(found.size(), 2);
     QCOMPARE(found.at(0).drive, both);
     QVERIFY(!found.at(0).isSd);

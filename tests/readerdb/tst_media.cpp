@@ -95,7 +95,7 @@ void TestMedia::loadErrors_data()
     const QString syntax = QStringLiteral("File: %1<br>Line: *");
     QTest::newRow("empty") << false << QByteArray() << syntax;
     QTest::newRow("truncated") << false << mediaXml("<cache:text path=\"a.lrf\"/>").left(150) << syntax;
-    QTest::newRow("not xml") << true << QByteArray("PK\x03\x04 binary \x01\x02", 16) << syntax;
+    QTest::newRow("not xml") << true << QByteArray::fromRawData("PK\x03\x04 binary \x00\x01\x02", 15) << syntax;
     QTest::newRow("unclosed tag line 3")
         << false << QByteArray("<?xml version=\"1.0\"?>\n<xdbLite nextID=\"1\">\n<records>\n</xdbLite>\n")
         << QStringLiteral("File: %1<br>Line: 4, Column: *");
