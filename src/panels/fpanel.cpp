@@ -452,7 +452,7 @@ void FPanel::refresh()
     if (upButton)
         upButton->setEnabled(!atTop);
 
-    if (pathCombo) {
+    if (pathCombo && !currentPath.isEmpty()) {
         if (pathCombo->findText(currentPath, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             pathCombo->addItem(currentPath);
         pathCombo->setEditText(currentPath);

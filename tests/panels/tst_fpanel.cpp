@@ -452,13 +452,19 @@ private Q_SLOTS:
         QVERIFY(f.panel.cd(tmp.path()));
         QVERIFY(f.freeSpace.text().contains(QStringLiteral("<font color=#0000ff>")));
         QVERIFY(f.freeSpace.text().contains(QLatin1Char('/')));
-        // A panel that never listed anything shows the failure form.
+        // A panel that never listed anything shows the failure form, and
+        // F2 there leaves the path combo alone.
         FPanel lone;
         QLabel label;
+        QComboBox combo;
+        combo.setEditable(true);
         PanelControls c;
         c.freeLabel = &label;
+        c.pathCombo = &combo;
         lone.wire(c);
-        lone.updateFreeSpace();
+        lone.refresh();
+        QCOMPARE(lone.count(), 0);
+        QCOMPARE(combo.count(), 0);
         QCOMPARE(
             label.text(), QStringLiteral(" <font color=#0000ff>0</font>B/<font color=#0000ff>0</font>B"));
     }
