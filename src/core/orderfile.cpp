@@ -50,7 +50,9 @@ QList<QByteArray> readLines(QFile &file)
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: with a buffer, a failing final flush on a full card is lost
+    // and commit() would replace the old file with an empty one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,6 +85,35 @@ private slots:
         QVERIFY(!error.isEmpty());
         // Nothing but the two files is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void fullCardKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath(QStringLiteral("card"));
+        QVERIFY(QDir().mkpath(mnt));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt})
+            != 0)
+            QSKIP("mounting a small tmpfs is not allowed here");
+        auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mnt}); });
+
+        QVERIFY(OrderFile::writeOrder(mnt, {QStringLiteral("old")}));
+        // Fill the card to the last byte.
+        {
+            QFile filler(mnt + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            while (filler.write("x", 1) == 1) {
+            }
+        }
+        QString error;
+        QVERIFY(!OrderFile::writeOrder(mnt, {QStringLiteral("new"), QStringLiteral("names")}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(OrderFile::readOrder(mnt), QStringList{QStringLiteral("old")});
     }
 };
 

@@ -1,0 +1,31 @@
+// Compiled into every test executable: a test run by hand, outside CTest,
+// still gets a throw-away home so it never touches the user's own settings.
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+namespace {
+
+void isolateHome()
+{
+    if (qEnvironmentVariableIsSet("SHELFWISE_TEST_HOME"))
+        return; // CTest already gave this run its own home
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/shelfwise-test-XXXXXX"));
+    if (!dir.isValid())
+        return;
+    dir.setAutoRemove(false);
+    const QByteArray home = QFile::encodeName(dir.path());
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("SHELFWISE_TEST_HOME", home);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(isolateHome)
