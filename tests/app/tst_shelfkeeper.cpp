@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -161,6 +162,23 @@ private Q_SLOTS:
         QCOMPARE(toolActs.size(), 22);
         // The shared actions are the menu's own objects.
         QCOMPARE(toolActs.mid(19), acts.mid(12, 3));
+    }
+
+    void icons()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt); // registers the resources
+        const char *const names[]
+            = {"SD", "asort", "books", "bookshelf", "bsort", "config", "down", "enum", "exit", "qticon",
+                "revert", "save", "select", "shelfkeeper", "sort", "umount", "unenum", "unselect", "up"};
+        for (const char *name : names) {
+            const QString path = QStringLiteral(":/icons/Graphics/%1.png").arg(QLatin1String(name));
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            QVERIFY(image.width() >= 32 && image.width() == image.height());
+        }
+        QVERIFY(!w.windowIcon().isNull());
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("coll_revertl"))->icon().isNull());
     }
 
     void f9Caption()
