@@ -143,6 +143,8 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     m_container = QDomElement();
     m_firstBook = QDomElement();
     m_usedIds.clear();
+    m_usedIdSet.clear();
+    m_releasedUsedIds.clear();
     m_liveIds.clear();
 
     QFile file(fileName);
@@ -281,7 +283,7 @@ Media::Scan Media::scanDocument()
             if (!idNode.isNull()) {
                 const qint32 id = idNode.value().toInt();
                 if (m_sdCard)
-                    m_usedIds.append(id);
+                    addUsedId(id);
                 if (name != entryName) {
                     m_liveIds[id] += 1;
                     const bool isRecord = isBook || inContainer.back() || name == collectionName
@@ -315,6 +317,27 @@ Media::Scan Media::scanDocument()
     return scan;
 }
 
+void Media::addUsedId(qint32 id)
+{
+    pruneUsedIds();
+    m_usedIds.append(id);
+    m_usedIdSet.insert(id);
+}
+
+void Media::pruneUsedIds() const
+{
+    if (m_releasedUsedIds.isEmpty())
+        return;
+    m_usedIds.removeIf([this](qint32 id) { return m_releasedUsedIds.contains(id); });
+    m_releasedUsedIds.clear();
+}
+
+const QList<qint32> &Media::usedIds() const
+{
+    pruneUsedIds();
+    return m_usedIds;
+}
+
 void Media::collectIds(const QDomNode &node)
 {
     const QString idAttr = QStringLiteral("id");
@@ -322,7 +345,7 @@ void Media::collectIds(const QDomNode &node)
         if (n.isElement()) {
             const QDomElement e = n.toElement();
             if (e.hasAttribute(idAttr))
-                m_usedIds.append(e.attribute(idAttr).toInt());
+                addUsedId(e.attribute(idAttr).toInt());
         }
     };
     add(node);
@@ -357,9 +380,12 @@ qint32 Media::release(const QDomElement &removed)
 void Media::releaseCollection(const QDomElement &removed)
 {
     const qint32 id = release(removed);
-    if (m_sdCard)
-        m_usedIds.removeAll(id);
-    else
+    if (m_sdCard) {
+        // The list is pruned in one pass later: an update removes every
+        // collection, and pruning per collection would be quadratic.
+        m_usedIdSet.remove(id);
+        m_releasedUsedIds.insert(id);
+    } else
         m_freeIds.append(id);
 }
 
@@ -379,16 +405,13 @@ qint32 Media::newId()
         }
     }
     // "nextID" may be below ids that the file uses (hand-edited, or written by
-    // another tool): skip those. A set stands in for cache.xml's usedIds list.
-    QSet<qint32> used;
-    if (m_sdCard)
-        used = QSet<qint32>(m_usedIds.cbegin(), m_usedIds.cend());
+    // another tool): skip those.
     constexpr qint32 maxId = std::numeric_limits<qint32>::max();
     for (;;) {
         const qint32 id = m_nextId;
         if (m_nextId < maxId)
             ++m_nextId;
-        if (!isLive(id) && !used.contains(id)) {
+        if (!isLive(id) && !(m_sdCard && m_usedIdSet.contains(id))) {
             m_liveIds[id] += 1;
             return id;
         }

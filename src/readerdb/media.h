@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -106,7 +107,7 @@ public:
     void setNextId(qint32 id) { m_nextId = id; }
     // Change these through newId/release*/collectIds only.
     const QList<qint32> &freeIds() const { return m_freeIds; }
-    const QList<qint32> &usedIds() const { return m_usedIds; }
+    const QList<qint32> &usedIds() const;
 
     // Working data of the collection update, the preview and the debug archive.
     LogSink *log() const { return m_log; }
@@ -143,6 +144,8 @@ private:
     Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
     qint32 release(const QDomElement &removed);
+    void addUsedId(qint32 id);
+    void pruneUsedIds() const;
 
     QDomDocument m_doc;
     QDomElement m_container;
@@ -158,7 +161,9 @@ private:
     UserPrompt *m_prompt = nullptr; // not owned
     qint32 m_nextId = 0;
     QList<qint32> m_freeIds; // handed out first (media.xml)
-    QList<qint32> m_usedIds; // every id in the file (cache.xml)
+    mutable QList<qint32> m_usedIds;     // every id in the file (cache.xml)
+    QSet<qint32> m_usedIdSet;            // the same ids, for newId's lookups
+    mutable QSet<qint32> m_releasedUsedIds; // released, still to be pruned from m_usedIds
     // Record ids the document carries now (entries of collections excluded), with
     // their count: "nextID" may lie, so newId checks here before handing out.
     QHash<qint32, int> m_liveIds;
