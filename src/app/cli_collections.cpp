@@ -4,6 +4,7 @@
 // backup) only with --write.
 
 #include "app/cli.h"
+#include "app/cli_output.h"
 #include "core/logsink.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
@@ -22,8 +23,7 @@ namespace {
 
 void write(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    writeUtf8(stream, text);
 }
 
 // Rich text of the log and the boxes, flattened for a terminal.

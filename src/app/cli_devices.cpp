@@ -2,6 +2,7 @@
 // and whether it loads, so a user sees at once why the reader is not found.
 
 #include "app/cli.h"
+#include "app/cli_output.h"
 #include "core/settings.h"
 #include "platform/drives.h"
 #include "readerdb/devicefinder.h"
@@ -18,18 +19,12 @@ namespace {
 // One field of a tab-separated line: the loader's rich-text message flattened.
 QString field(QString text)
 {
-    text.replace(QLatin1String("<br>"), QLatin1String("; "));
-    for (QChar &c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return tsvField(text.replace(QLatin1String("<br>"), QLatin1String("; ")));
 }
 
 void write(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    writeUtf8(stream, text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // book files as the panels see them, for scripts and for checking a folder.
 
 #include "app/cli.h"
+#include "app/cli_output.h"
 #include "books/getbookinfo.h"
 #include "core/settings.h"
 
@@ -37,20 +38,14 @@ QString typeName(quint32 type)
     }
 }
 
-// One field of a tab-separated line: tabs and line breaks would split it.
-QString field(QString text)
+QString field(const QString &text)
 {
-    for (QChar &c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return tsvField(text);
 }
 
 void write(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    writeUtf8(stream, text);
 }
 
 // Why `path` gives no record, or an empty text when it gave one.
