@@ -10,7 +10,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -42,7 +41,6 @@ int runDevicesCommand(const QStringList &args)
                       QStringLiteral("DIR")});
     parser.process(QStringList{QStringLiteral("shelfwise devices")} + args);
 
-    QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
     settings().loadSettings();
     for (const QString &dir : parser.values(QStringLiteral("device")))
         Platform::addExtraDrive(dir);

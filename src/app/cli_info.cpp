@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -91,9 +90,6 @@ int runInfoCommand(const QStringList &args)
         return 1;
     }
 
-    // Parse diagnostics would bury the one-line reasons; QT_LOGGING_RULES
-    // still turns them on.
-    QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
     // The user's "fb2_pattern" decides which names count as FB2.
     settings().loadSettings();
     BookInfoCache cache;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -95,6 +96,9 @@ int shelfwiseMain(int argc, char **argv)
         }
         if (const CliCommand *command = findCliCommand(first)) {
             QCoreApplication app(argc, argv);
+            // Developer diagnostics would bury a command's own output and its
+            // one-line reasons; QT_LOGGING_RULES still turns them on.
+            QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
             QStringList args = QCoreApplication::arguments().mid(2);
             return command->run(args);
         }
