@@ -8,6 +8,7 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
+#include "platform/dirlist.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
 
@@ -18,21 +19,17 @@
 
 namespace {
 
-struct Entry
-{
-    QString name;
-    bool isDir = false;
-};
+using Entry = DirEntry;
 
 // Directories first, then files, each by name (code units, case-sensitive).
+// The platform listing tells directories apart without a stat per entry,
+// which matters on a card holding thousands of books.
 QList<Entry> listDirectory(const QString &dirPath)
 {
-    const QFileInfoList infos = QDir(dirPath).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    QList<Entry> entries;
-    entries.reserve(infos.size());
-    for (const QFileInfo &fi : infos)
-        entries.append({fi.fileName(), fi.isDir()});
+    QList<Entry> entries = Platform::listDirectory(dirPath);
+    entries.removeIf([](const Entry &e) {
+        return e.name == QLatin1String(".") || e.name == QLatin1String("..");
+    });
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         if (a.isDir != b.isDir)
             return a.isDir;
