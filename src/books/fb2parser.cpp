@@ -1,11 +1,13 @@
 #include "books/fb2parser.h"
 #include "books/bookinfo.h"
 #include "books/cappedbuffer.h"
+#include "books/xmlbytecheck.h"
 #include "core/logging.h"
 #include "zip/unzip.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -26,6 +28,7 @@ void FB2Parser::startDocument()
     m_stack.clear();
     m_text.clear();
     m_titleInfoDepth = 0;
+    m_descriptionRead = false;
 }
 
 bool FB2Parser::stackIs(std::initializer_list<const char *> path) const
@@ -76,8 +79,47 @@ bool FB2Parser::endElement(QStringView qName)
         if (m_stack.size() == m_titleInfoDepth)
             m_titleInfoDepth = 0;
     }
+    if (m_stack.size() == 2 && m_stack.last() == QLatin1String("description"))
+        m_descriptionRead = true;
     m_stack.removeLast();
     return true;
+}
+
+bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser)
+{
+    // QXmlStreamReader reads up to the first description end tag, by which
+    // point the parser must have closed the root's description; the byte
+    // check vouches for the whole document and for there being no second
+    // description, whose title-info the full parse would read too. So the
+    // parser has seen every token that can change what it reports.
+    static const QByteArray endTag = QByteArrayLiteral("</description");
+    const qsizetype at = xml.indexOf(endTag);
+    if (at < 0)
+        return false;
+    qsizetype cut = at + endTag.size();
+    while (cut < xml.size()
+        && (xml.at(cut) == ' ' || xml.at(cut) == '\n' || xml.at(cut) == '\r' || xml.at(cut) == '\t'))
+        ++cut;
+    if (cut == xml.size() || xml.at(cut) != '>')
+        return false;
+
+    QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false);
+    reader.addData(QByteArray::fromRawData(xml.constData(), cut + 1));
+    if (reader.readNext() != QXmlStreamReader::StartDocument)
+        return false;
+    if (!reader.documentVersion().isEmpty() && reader.documentVersion() != QLatin1String("1.0"))
+        return false;
+    std::optional<XmlByteCheck> check = XmlByteCheck::forEncoding(reader.documentEncoding());
+    if (!check)
+        return false;
+    parser.startDocument();
+    feedXml(reader, parser);
+    if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || parser.depth() != 1
+        || !parser.descriptionRead())
+        return false;
+    check->setSingleRootChild(QByteArrayLiteral("description"));
+    return check->check(xml) == XmlByteCheck::WellFormed;
 }
 
 bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info)
@@ -108,7 +150,7 @@ bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &i
     }
     FB2Parser parser;
     FB2ErrorHandler errors(fileName);
-    if (!parseXml(xml, parser, errors))
+    if (!readFb2Quickly(xml, parser) && !parseXml(xml, parser, errors))
         return false;
     info.author = parser.author();
     info.title = parser.title();

@@ -17,6 +17,10 @@ public:
 
     QString author() const { return m_author; }
     QString title() const { return m_title; }
+    // Elements open at this point of the parse.
+    int depth() const { return int(m_stack.size()); }
+    // A description has been closed as a child of the root.
+    bool descriptionRead() const { return m_descriptionRead; }
 
 private:
     bool stackIs(std::initializer_list<const char *> path) const;
@@ -28,6 +32,7 @@ private:
     // Text is only ever used inside title-info; skipping the body's text
     // keeps reading a large book cheap.
     int m_titleInfoDepth = 0;
+    bool m_descriptionRead = false;
 };
 
 class FB2ErrorHandler : public XmlErrorHandler
@@ -42,5 +47,10 @@ constexpr qint64 maxFb2Bytes = 64 * 1024 * 1024;
 // Plain or zipped FB2 (a ZIP is recognised by its first four bytes, whatever
 // the name). Sets author and title; false when unreadable.
 bool readFb2Info(const QString &path, BookInfo &info);
+// The quick way for an ordinary book: QXmlStreamReader reads only up to
+// the end of the description, and XmlByteCheck checks that the whole
+// document is well formed. False means "not sure" (the parser's results are
+// then meaningless): parse the whole document with parseXml instead.
+bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser);
 // The same from the file's content; `fileName` only names it in diagnostics.
 bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info);

@@ -68,6 +68,16 @@ bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandl
     // common in hand-made FB2 files, is no reason to reject a book.
     reader.setNamespaceProcessing(false);
     handler.startDocument();
+    feedXml(reader, handler);
+    if (reader.hasError()) {
+        errors.fatalError(reader.lineNumber(), reader.columnNumber(), reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+void feedXml(QXmlStreamReader &reader, XmlContentHandler &handler)
+{
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -86,13 +96,11 @@ bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandl
         case QXmlStreamReader::Characters:
             handler.characters(reader.text());
             break;
+        case QXmlStreamReader::Invalid:
+            // An error, or the end of data given in parts.
+            return;
         default:
             break;
         }
     }
-    if (reader.hasError()) {
-        errors.fatalError(reader.lineNumber(), reader.columnNumber(), reader.errorString());
-        return false;
-    }
-    return true;
 }

@@ -55,3 +55,8 @@ bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlError
 // The same from an open device; the reader pulls it in small chunks, which
 // is faster than handing it a large buffer at once.
 bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandler &errors);
+// The token loop of parseXml, for a reader the caller has set up (namespace
+// processing off) and whose handler's startDocument() it has called. Stops at
+// the end of the document, at an error, or where data given in parts runs out
+// (QXmlStreamReader::PrematureEndOfDocumentError).
+void feedXml(QXmlStreamReader &reader, XmlContentHandler &handler);
