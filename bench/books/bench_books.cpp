@@ -1,6 +1,8 @@
 // Reading the metadata of a folder of 1,000 FB2 books of about 300 KB each,
 // side by side with `xmllint --noout --stream` over the same files.
-// Usage: bench_books [COUNT [KBYTES]]
+// Usage: bench_books [COUNT [KBYTES [doctype]]]
+// With "doctype" every book declares an entity in a DOCTYPE, which the quick
+// read leaves to the full QXmlStreamReader parse: the figure for such books.
 
 #include "books/getbookinfo.h"
 
@@ -47,11 +49,11 @@ struct Timing
 
 // A book much like a real one: a description, then sections of paragraphs
 // with some inline markup, in Cyrillic and Latin text.
-QByteArray makeBook(int index, int targetBytes)
+QByteArray makeBook(int index, int targetBytes, bool doctype)
 {
-    QByteArray out
-        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        + QByteArray(doctype ? "<!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>\n" : "")
+        + "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
           "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info><genre>prose</genre>"
           "<author><first-name>Иван</first-name><middle-name>Петрович</middle-name>"
           "<last-name>Автор"
@@ -112,6 +114,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args[1].toInt() : 1000;
     const int kbytes = args.size() > 2 ? args[2].toInt() : 300;
+    const bool doctype = args.size() > 3 && args[3] == QLatin1String("doctype");
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -120,14 +123,14 @@ int main(int argc, char **argv)
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
         const QString path = dir.filePath(QStringLiteral("book%1.fb2").arg(i, 4, 10, QLatin1Char('0')));
-        const QByteArray book = makeBook(i, kbytes * 1024);
+        const QByteArray book = makeBook(i, kbytes * 1024, doctype);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(book) != book.size())
             return 1;
         total += book.size();
         files << path;
     }
-    std::printf("%d FB2 books, %.1f MB in all\n", count, total / 1e6);
+    std::printf("%d FB2 books%s, %.1f MB in all\n", count, doctype ? " with a DOCTYPE" : "", total / 1e6);
 
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     // Three rounds each, best taken: the files are in the page cache after the first.
