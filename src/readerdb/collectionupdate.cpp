@@ -138,22 +138,9 @@ bool CollectionUpdate::removeMissingMedia()
     m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent media files</h3><br>"));
     m_log.pump();
     const QString root = m_media.deviceRoot() + QLatin1Char('/');
-    for (Media::ElementKind kind : {Media::PictureElement, Media::SoundElement}) {
-        for (const QDomElement &e : m_media.elements(kind)) {
-            if (!isDetached(e)) {
-                const QString path = e.attribute(QStringLiteral("path"));
-                if (!QFileInfo::exists(root + path)) {
-                    m_log.appendText(path + QLatin1Char('\n'));
-                    e.parentNode().removeChild(e);
-                    m_media.releaseRecord(e);
-                }
-            }
-            m_log.pump();
-            if (m_log.isCancelled())
-                return false;
-        }
-    }
-    return true;
+    const auto missing = [&root](const QString &path) { return !QFileInfo::exists(root + path); };
+    return removeRecords(m_media.elements(Media::PictureElement), missing)
+        && removeRecords(m_media.elements(Media::SoundElement), missing);
 }
 
 bool CollectionUpdate::removeMissingBooks()
@@ -162,11 +149,21 @@ bool CollectionUpdate::removeMissingBooks()
     m_log.pump();
     const QString root = m_media.deviceRoot() + QLatin1Char('/');
     const BookInfoCache &cache = m_media.cache();
-    for (const QDomElement &e : m_media.elements(Media::BookElement)) {
+    return removeRecords(m_media.elements(Media::BookElement), [&](const QString &path) {
+        const auto it = cache.constFind(root + path);
+        return it == cache.constEnd() || !it->fromFile;
+    });
+}
+
+// Removes, and logs by path, each record found missing; records already gone
+// with an ancestor are left alone. False when the user cancelled.
+bool CollectionUpdate::removeRecords(
+    const QList<QDomElement> &records, const std::function<bool(const QString &path)> &missing)
+{
+    for (const QDomElement &e : records) {
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
-            const auto it = cache.constFind(root + path);
-            if (it == cache.constEnd() || !it->fromFile) {
+            if (missing(path)) {
                 m_log.appendText(path + QLatin1Char('\n'));
                 e.parentNode().removeChild(e);
                 m_media.releaseRecord(e);

@@ -3,9 +3,13 @@
 // database from the storage's directory tree, records new books, drops
 // records of vanished files. Writes nothing to the storage.
 
+#include <QDomElement>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class LogSink;
 class Media;
@@ -33,6 +37,8 @@ private:
         const QString &prefix, const QString &parentName, int index, int numberWidth, const QString &dirPath);
     bool removeMissingMedia();
     bool removeMissingBooks();
+    bool removeRecords(
+        const QList<QDomElement> &records, const std::function<bool(const QString &path)> &missing);
     void transliterate();
     void collectOthers();
     void createCollections();
