@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr size_t maxDepth = 10000;
+
 bool isSpace(uchar c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -478,8 +480,13 @@ private:
                     Name child;
                     if (!startTag(&child, &empty) || !countRootChild(child))
                         return false;
-                    if (!empty)
+                    if (!empty) {
+                        // No book nests this deep; a file that does is left
+                        // to the full parse rather than grow this stack.
+                        if (m_open.size() >= maxDepth)
+                            return false;
                         m_open.push_back(child);
+                    }
                 } else if (startsWith("<!--")) {
                     if (!comment())
                         return false;

@@ -120,6 +120,10 @@ void TestFb2Quick::agreesWithFullParse_data()
         << utf8Book("<description><title-info><book-title>Second</book-title></title-info></description>")
         << true << false;
     QTest::newRow("no description") << QByteArray("<FictionBook><body/></FictionBook>") << true << false;
+    QTest::newRow("nested 20,000 deep")
+        << utf8Book(QByteArray("<s>").repeated(20000) + QByteArray("</s>").repeated(20000)) << true << false;
+    QTest::newRow("nested 9,000 deep")
+        << utf8Book(QByteArray("<s>").repeated(9000) + QByteArray("</s>").repeated(9000)) << true << true;
     QTest::newRow("utf-16") << QByteArray("\xFF\xFE<\0F\0/\0>\0", 10) << true << false;
 
     // Broken: the full parse rejects them, so the quick read must not vouch.
