@@ -1,4 +1,6 @@
 #include "books/cappedbuffer.h"
+#include "core/logging.h"
+#include "zip/unzip.h"
 
 bool CappedBuffer::open(OpenMode mode)
 {
@@ -18,4 +20,16 @@ qint64 CappedBuffer::writeData(const char *data, qint64 len)
     }
     m_data.append(data, len);
     return len;
+}
+
+bool extractCapped(UnZip &archive, const QString &name, qint64 cap, QByteArray &to)
+{
+    CappedBuffer out(cap);
+    out.open(QIODevice::WriteOnly);
+    if (archive.extractEntry(name, &out) != UnZipResult::Ok) {
+        qCDebug(lcBooks) << "Cannot extract" << name << (out.overflowed() ? "(larger than the cap)" : "");
+        return false;
+    }
+    to = out.data();
+    return true;
 }

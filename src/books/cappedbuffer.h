@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
+class UnZip;
+
 class CappedBuffer : public QIODevice
 {
 public:
@@ -29,3 +31,8 @@ private:
     qint64 m_cap;
     bool m_overflowed = false;
 };
+
+// Extracts the member `name` of `archive` whole into `to`; false (with a
+// diagnostic in the books category) when it is missing, damaged or would
+// inflate past `cap` bytes.
+bool extractCapped(UnZip &archive, const QString &name, qint64 cap, QByteArray &to);

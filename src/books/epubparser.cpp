@@ -8,20 +8,7 @@
 
 namespace {
 
-constexpr int maxFieldLength = 64 * 1024;
 const QString containerName = QStringLiteral("META-INF/container.xml");
-
-bool extractCapped(UnZip &archive, const QString &name, qint64 cap, QByteArray &to)
-{
-    CappedBuffer out(cap);
-    out.open(QIODevice::WriteOnly);
-    if (archive.extractEntry(name, &out) != UnZipResult::Ok) {
-        qCDebug(lcBooks) << "Cannot extract" << name << (out.overflowed() ? "(larger than the cap)" : "");
-        return false;
-    }
-    to = out.data();
-    return true;
-}
 
 } // namespace
 
@@ -42,8 +29,7 @@ bool EPUBParser::startElement(QStringView qName, const QXmlStreamReader &reader)
 
 void EPUBParser::characters(QStringView text)
 {
-    if (m_text.size() < maxFieldLength)
-        m_text += text.left(maxFieldLength - m_text.size());
+    appendCapped(m_text, text);
 }
 
 bool EPUBParser::endElement(QStringView qName)

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Long enough for any real author or title; more text is dropped.
-constexpr int maxFieldLength = 64 * 1024;
-
 bool isZip(const QByteArray &content)
 {
     return content.size() >= 4 && content.startsWith(QByteArrayLiteral("PK\x03\x04"));
@@ -54,8 +51,8 @@ bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &)
 
 void FB2Parser::characters(QStringView text)
 {
-    if (m_titleInfoDepth > 0 && m_text.size() < maxFieldLength)
-        m_text += text.left(maxFieldLength - m_text.size());
+    if (m_titleInfoDepth > 0)
+        appendCapped(m_text, text);
 }
 
 bool FB2Parser::endElement(QStringView qName)
@@ -137,14 +134,10 @@ bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &i
         const QStringList names = unzip.entryNames();
         if (names.isEmpty())
             return false;
-        CappedBuffer out(maxFb2Bytes);
-        out.open(QIODevice::WriteOnly);
-        if (unzip.extractEntry(names.first(), &out) != UnZipResult::Ok) {
-            qCDebug(lcBooks) << "Cannot extract" << names.first() << "from" << fileName
-                             << (out.overflowed() ? "(larger than the cap)" : "");
+        if (!extractCapped(unzip, names.first(), maxFb2Bytes, xml)) {
+            qCDebug(lcBooks) << "No readable first member in" << fileName;
             return false;
         }
-        xml = out.data();
     } else {
         xml = content;
     }

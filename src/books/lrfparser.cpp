@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int maxFieldLength = 64 * 1024;
 // Limits of the metadata block that the reader's own firmware accepts.
 constexpr quint16 maxCompressedInfo = 0x2800;
 constexpr quint32 maxUncompressedInfo = 0x19000;
@@ -67,8 +66,7 @@ bool LRFParser::startElement(QStringView qName, const QXmlStreamReader &)
 
 void LRFParser::characters(QStringView text)
 {
-    if (m_text.size() < maxFieldLength)
-        m_text += text.left(maxFieldLength - m_text.size());
+    appendCapped(m_text, text);
 }
 
 bool LRFParser::endElement(QStringView qName)

@@ -9,6 +9,16 @@ class QByteArray;
 class QIODevice;
 class QXmlStreamReader;
 
+// Long enough for any real author or title; handlers drop text past it.
+constexpr int maxFieldLength = 64 * 1024;
+
+// Appends `text` to a collected field, up to maxFieldLength characters.
+inline void appendCapped(QString &field, QStringView text)
+{
+    if (field.size() < maxFieldLength)
+        field += text.left(maxFieldLength - field.size());
+}
+
 // Receives the document as it streams by. A handler that wants the parse to
 // stop returns false and leaves its reason in errorString().
 class XmlContentHandler
