@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 // An order file of a real directory is a few kilobytes; past this much we stop reading.
@@ -12,40 +14,69 @@ constexpr qint64 kMaxOrderBytes = 64 * 1024 * 1024;
 // No file system allows a longer name (255 UTF-16 units or bytes); a longer
 // line cannot match an entry and is skipped without being kept in memory.
 constexpr int kMaxLineBytes = 4096;
+// More names than a FAT directory can hold: a crafted file of millions of
+// short lines stops here instead of filling memory at every listing.
+constexpr int kMaxNames = 100000;
+constexpr qint64 kMaxNameBytes = 8 * 1024 * 1024;
 
-// Splits the file into lines, skipping over-long ones as they stream past.
-QList<QByteArray> readLines(QFile &file)
+// Turns the file's bytes into names line by line as they stream past, so
+// blank and over-long lines are never kept.
+class OrderReader
 {
-    QList<QByteArray> lines;
-    QByteArray line;
-    bool skipping = false;
-    qint64 total = 0;
-    char buffer[64 * 1024];
-    while (total < kMaxOrderBytes) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        total += n;
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n') {
-                if (!skipping)
-                    lines.append(line);
-                line.clear();
-                skipping = false;
-            } else if (!skipping) {
-                line.append(c);
-                if (line.size() > kMaxLineBytes) {
-                    skipping = true;
-                    line.clear();
+public:
+    void feed(const char *data, qint64 size)
+    {
+        const char *const end = data + size;
+        while (data < end) {
+            const char *newline = static_cast<const char *>(std::memchr(data, '\n', size_t(end - data)));
+            const char *stop = newline ? newline : end;
+            if (!m_skipping) {
+                if (m_line.size() + (stop - data) > kMaxLineBytes) {
+                    m_skipping = true;
+                    m_line.clear();
+                } else {
+                    m_line.append(data, stop - data);
                 }
             }
+            if (!newline)
+                break;
+            endLine();
+            data = newline + 1;
         }
     }
-    if (!skipping && !line.isEmpty())
-        lines.append(line);
-    return lines;
-}
+
+    QStringList finish()
+    {
+        if (!m_line.isEmpty())
+            endLine();
+        return m_names;
+    }
+
+    bool full() const { return m_names.size() >= kMaxNames || m_nameBytes >= kMaxNameBytes; }
+
+private:
+    void endLine()
+    {
+        if (!m_skipping) {
+            if (m_firstLine && m_line.startsWith("\xEF\xBB\xBF"))
+                m_line.remove(0, 3);
+            const QString name = QString::fromUtf8(m_line).trimmed();
+            if (!name.isEmpty() && !OrderFile::isIndexFile(name) && !full()) {
+                m_names.append(name);
+                m_nameBytes += m_line.size();
+            }
+        }
+        m_firstLine = false;
+        m_skipping = false;
+        m_line.clear();
+    }
+
+    QStringList m_names;
+    QByteArray m_line; // the current line so far
+    qint64 m_nameBytes = 0;
+    bool m_skipping = false; // the current line is too long to be a name
+    bool m_firstLine = true;
+};
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
@@ -80,16 +111,17 @@ QStringList readOrder(const QString &dir)
     QFile file(QDir(dir).filePath(orderFileName()));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QList<QByteArray> lines = readLines(file);
-    if (!lines.isEmpty() && lines.first().startsWith("\xEF\xBB\xBF"))
-        lines.first().remove(0, 3);
-    QStringList names;
-    for (const QByteArray &bytes : lines) {
-        const QString name = QString::fromUtf8(bytes).trimmed();
-        if (!name.isEmpty() && !isIndexFile(name))
-            names.append(name);
+    OrderReader reader;
+    char buffer[64 * 1024];
+    qint64 total = 0;
+    while (total < kMaxOrderBytes && !reader.full()) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        total += n;
+        reader.feed(buffer, n);
     }
-    return names;
+    return reader.finish();
 }
 
 QString collectionName(const QString &dir)

@@ -45,6 +45,21 @@ private slots:
         QTEST(OrderFile::readOrder(dir.path()), "names");
     }
 
+    // Millions of short lines, or of blank ones, would otherwise be kept
+    // whole at every listing of the directory.
+    void manyLinesAreBounded()
+    {
+        QTemporaryDir dir;
+        writeRaw(dir.filePath(QStringLiteral("index.order")), QByteArray("a\n").repeated(300000) + "last\n");
+        const QStringList names = OrderFile::readOrder(dir.path());
+        QCOMPARE(names.size(), 100000);
+        QCOMPARE(names.first(), QStringLiteral("a"));
+        QVERIFY(!names.contains(QStringLiteral("last")));
+
+        writeRaw(dir.filePath(QStringLiteral("index.order")), QByteArray(20 * 1024 * 1024, '\n') + "x\n");
+        QCOMPARE(OrderFile::readOrder(dir.path()), QStringList {QStringLiteral("x")});
+    }
+
     void missingOrderFileIsEmpty()
     {
         QTemporaryDir dir;
