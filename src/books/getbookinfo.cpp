@@ -31,6 +31,11 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
         return true;
     }
     info.pageCount = 0;
+    const QFileInfo file(path);
+    // Opening a FIFO or a device named like a book would block the window
+    // (or read forever); only regular files are read.
+    if ((type == Fb2 || type == Lrf || type == Epub) && !file.isFile())
+        return false;
     bool ok = false;
     switch (type) {
     case Fb2:
@@ -53,7 +58,6 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
     if (!ok)
         return false;
     info.type = type;
-    const QFileInfo file(path);
     info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
     QDateTime modified = file.lastModified();
     if (!modified.isValid())

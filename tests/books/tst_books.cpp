@@ -19,8 +19,14 @@
 
 #include <zlib.h>
 
+#include <chrono>
+#include <future>
+
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -163,6 +169,7 @@ private slots:
     void plainTypes_data();
     void plainTypes();
     void missingPlainFile();
+    void fifoIsNotOpened();
     void dateIsEnglishGmtWithTwoDigitDay();
     void sizeKeepsLow32Bits();
     void cacheAnswersWithoutReading();
@@ -574,6 +581,37 @@ void TestBooks::missingPlainFile()
     date.setTimeSpec(Qt::UTC);
     QVERIFY2(date.isValid(), qPrintable(info.date));
     QVERIFY(date >= before && date <= QDateTime::currentDateTimeUtc().addSecs(1));
+}
+
+// A FIFO named like a book: opening it would wait for a writer for ever.
+void TestBooks::fifoIsNotOpened()
+{
+#ifdef Q_OS_UNIX
+    const struct
+    {
+        const char *name;
+        BookType type;
+    } pipes[] = {{"pipe.fb2", Fb2}, {"pipe.epub", Epub}, {"pipe.lrf", Lrf}};
+    for (const auto &[name, type] : pipes) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        auto reading = std::async(std::launch::async, [&path, type = type] {
+            BookInfoCache cache;
+            BookInfo info;
+            return getBookInfo(info, cache, path, type);
+        });
+        const bool returned = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!returned) {
+            // Let the blocked reader go before failing, or the test would hang.
+            QFile writer(path);
+            QVERIFY(writer.open(QIODevice::WriteOnly));
+        }
+        QVERIFY2(returned, name);
+        QVERIFY(!reading.get());
+    }
+#else
+    QSKIP("FIFOs are a Unix thing");
+#endif
 }
 
 void TestBooks::dateIsEnglishGmtWithTwoDigitDay()
