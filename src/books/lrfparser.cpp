@@ -1,11 +1,10 @@
 #include "books/lrfparser.h"
 #include "books/bookinfo.h"
+#include "core/inflate.h"
 #include "core/logging.h"
 
 #include <QFile>
 #include <QtEndian>
-
-#include <zlib.h>
 
 namespace {
 
@@ -21,28 +20,6 @@ constexpr int headerSize = 78;
 bool readExactly(QIODevice &device, char *to, qint64 count)
 {
     return device.read(to, count) == count;
-}
-
-// Inflates a zlib stream (with header); bytes behind the end of the stream
-// are ignored. A declared size that is too small is forgiven up to the
-// block's limit, as the toolkit's uncompress does. Empty on any error.
-QByteArray inflateInfo(const QByteArray &compressed)
-{
-    QByteArray out(int(maxUncompressedInfo), Qt::Uninitialized);
-    z_stream stream {};
-    if (inflateInit(&stream) != Z_OK)
-        return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int rc = inflate(&stream, Z_FINISH);
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    if (rc != Z_STREAM_END)
-        return QByteArray();
-    out.truncate(int(produced));
-    return out;
 }
 
 } // namespace
@@ -101,7 +78,7 @@ bool readLrfDevice(QIODevice &device, const QString &fileName, BookInfo &info)
     const QByteArray compressed = device.read(compressedSize);
     if (compressed.size() != compressedSize)
         return false;
-    const QByteArray xml = inflateInfo(compressed);
+    const QByteArray xml = inflateCapped(compressed, maxUncompressedInfo);
     if (xml.isEmpty()) {
         qCDebug(lcBooks) << "LRF info block does not inflate in" << fileName;
         return false;

@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/inflate.h"
 
 #include <QDir>
 #include <QStringList>
@@ -318,6 +319,11 @@ QString decodeStyleSheet(const QString &stored)
     }
     if (hex.size() % 2)
         hex.chop(1);
-    const QByteArray bytes = qUncompress(QByteArray::fromHex(hex));
-    return QString::fromUtf8(bytes);
+    // qCompress layout: the length as 4 big-endian bytes, then a zlib stream.
+    // The length is not trusted (qUncompress would grow past it): a sheet
+    // larger than any real one decodes to nothing.
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (bytes.size() < 4)
+        return QString();
+    return QString::fromUtf8(inflateCapped(bytes.mid(4), maxStyleSheetBytes));
 }

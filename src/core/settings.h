@@ -117,4 +117,6 @@ public:
 };
 
 QString encodeStyleSheet(const QString &text);
+// Stored sheets that would inflate past this decode to an empty text.
+constexpr qsizetype maxStyleSheetBytes = 1024 * 1024;
 QString decodeStyleSheet(const QString &stored);

@@ -82,6 +82,12 @@ private slots:
         // Lower-case digits are accepted; trailing garbage and an odd digit are ignored.
         QCOMPARE(decodeStyleSheet(stored.toLower() + QStringLiteral("xyz")), text);
         QCOMPARE(decodeStyleSheet(stored + QStringLiteral("A")), text);
+        // A small stored value that inflates far past any real sheet (one
+        // imported from a hostile file) gives nothing rather than filling memory.
+        const QByteArray bomb = qCompress(QByteArray(maxStyleSheetBytes + 1, ' '), 9);
+        QCOMPARE(decodeStyleSheet(QString::fromLatin1(bomb.toHex())), QString());
+        const QString largest = QString(maxStyleSheetBytes, QLatin1Char(' '));
+        QCOMPARE(decodeStyleSheet(encodeStyleSheet(largest)), largest);
 
         Settings s;
         s.EPUB_styles = text;
