@@ -5,6 +5,7 @@
 #include "core/userprompt.h"
 #include "panels/fpanel.h"
 #include "ui/messageboxprompt.h"
+#include "ui/windowplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,12 +91,9 @@ FPanel *shelfkeeper::activePanel() const
 
 void shelfkeeper::showAndStart()
 {
+    restoreWindowPlace(this, group());
     SettingsStore store;
     store.beginGroup(group());
-    if (store.contains(QStringLiteral("size")))
-        resize(store.value(QStringLiteral("size")).toSize());
-    if (store.contains(QStringLiteral("pos")))
-        move(store.value(QStringLiteral("pos")).toPoint());
     if (store.contains(QStringLiteral("splitters"))) {
         // A damaged value would fold a pane away; it is skipped like an absent one.
         QList<int> sizes;
@@ -129,10 +127,9 @@ void shelfkeeper::showAndStart()
 
 void shelfkeeper::closeEvent(QCloseEvent *event)
 {
+    storeWindowPlace(this, group());
     SettingsStore store;
     store.beginGroup(group());
-    store.setValue(QStringLiteral("size"), size());
-    store.setValue(QStringLiteral("pos"), pos());
     QVariantList widths;
     const QList<int> sizes = pSplitter->sizes();
     for (int w : sizes)

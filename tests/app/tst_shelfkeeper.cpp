@@ -391,6 +391,7 @@ private Q_SLOTS:
             store.setValue(QStringLiteral("MainWindow/LocalDir"), QStringLiteral("/no/such/dir"));
             store.setValue(QStringLiteral("MainWindow/eBookDir"), QStringLiteral("/no/such/reader"));
             store.setValue(QStringLiteral("MainWindow/splitters"), QStringLiteral("garbage"));
+            store.setValue(QStringLiteral("MainWindow/size"), QStringLiteral("garbage"));
         }
         ScriptedPrompt prompt;
         shelfkeeper w(&prompt);
@@ -400,6 +401,8 @@ private Q_SLOTS:
         QCOMPARE(w.rightPanel()->count(), 0);
         QCOMPARE(w.leftPanel()->currentPath, QString());
         QCOMPARE(prompt.titles(), QStringList({"Not found"}));
+        // A damaged size does not shrink the window to nothing.
+        QCOMPARE(w.size(), QSize(861, 597));
         // Both panes keep a width.
         const QList<int> sizes = w.findChild<QSplitter *>(QStringLiteral("pSplitter"))->sizes();
         QCOMPARE(sizes.size(), 2);
