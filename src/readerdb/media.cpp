@@ -1,4 +1,5 @@
 #include "readerdb/media.h"
+#include "readerdb/xmlnesting.h"
 
 #include "core/logging.h"
 
@@ -159,6 +160,14 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     const QByteArray data = file.readAll();
     file.close();
     m_encoding = declaredEncoding(data);
+    const qsizetype tooDeep = findNestingPast(data, maxDatabaseNesting);
+    if (tooDeep >= 0) {
+        error = tr("File: %1<br>Line: %2 - elements nested deeper than %3")
+                    .arg(fileName)
+                    .arg(data.left(tooDeep).count('\n') + 1)
+                    .arg(maxDatabaseNesting);
+        return false;
+    }
     QElapsedTimer timer;
     timer.start();
     if (!parse(data, error))

@@ -106,6 +106,10 @@ void TestMedia::loadErrors_data()
         bomb += "]>\n<xdbLite nextID=\"1\"><records><cache:text id=\"2\" path=\"a\" author=\"&a9;\"/></records></xdbLite>\n";
         QTest::newRow("entity expansion bomb") << false << bomb << syntax;
     }
+    // QDomDocument would take minutes over a small file nested this deep.
+    QTest::newRow("nested 100,000 deep")
+        << false << mediaXml(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
+        << QStringLiteral("File: %1<br>Line: 7 - elements nested deeper than 256");
     QTest::newRow("cache.xml read as media.xml")
         << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
