@@ -64,13 +64,16 @@ public:
     QByteArray secondBuffer; // names, comments, descriptors, inflated output
     quint32 centralDirOffset = 0;
     quint16 entryCount = 0;
+    // Taken once when the archive is opened: asking a file for its size
+    // costs a system call, and seekTo runs for every member.
+    qint64 deviceSize = 0;
 };
 
 bool UnZipPrivate::seekTo(qint64 pos) const
 {
     // Refuse positions past the end ourselves: a file would allow them and
     // only fail at the next read, a buffer would complain on the console.
-    return pos >= 0 && pos <= device->size() && device->seek(pos);
+    return pos >= 0 && pos <= deviceSize && device->seek(pos);
 }
 
 void UnZipPrivate::closeArchive()
@@ -123,7 +126,8 @@ UnZipResult UnZipPrivate::openArchive()
 
 UnZipResult UnZipPrivate::locateEndRecord()
 {
-    const qint64 size = device->size();
+    deviceSize = device->size();
+    const qint64 size = deviceSize;
     if (size < EndRecordSize)
         return UnZipResult::NotAnArchive;
 
@@ -213,7 +217,7 @@ UnZipResult UnZipPrivate::readCentralRecord()
     if (!readFully(text, nameLength))
         return UnZipResult::ReadError;
     entry.name = QString::fromLatin1(text, nameLength);
-    if (!seekTo(device->pos() + extraLength))
+    if (extraLength > 0 && !seekTo(device->pos() + extraLength))
         return UnZipResult::SeekError;
     if (commentLength > 0) {
         if (!readFully(text, commentLength))
