@@ -1,11 +1,20 @@
 #include "core/orderfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -97,6 +106,45 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
     return true;
 }
 
+// Opens `path` for reading only when it is a regular file. A FIFO would
+// block open() until a writer comes, a device would feed endless bytes, so
+// the check is made on the opened descriptor, which never blocks, and not on
+// the name, which could be swapped in between.
+bool openRegularFile(QFile &file, const QString &path, QString *ignored)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false; // missing or unreadable: the same as an empty file
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (ignored)
+            *ignored
+                = QCoreApplication::translate("OrderFile", "%1 is not a regular file; ignored").arg(path);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isFile()) {
+        if (ignored)
+            *ignored
+                = QCoreApplication::translate("OrderFile", "%1 is not a regular file; ignored").arg(path);
+        return false;
+    }
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
+bool isDotEntry(const QString &name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
 } // namespace
 
 namespace OrderFile {
@@ -106,10 +154,10 @@ bool isIndexFile(const QString &name)
     return name == orderFileName() || name == nameFileName();
 }
 
-QStringList readOrder(const QString &dir)
+QStringList readOrder(const QString &dir, QString *ignored)
 {
-    QFile file(QDir(dir).filePath(orderFileName()));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, QDir(dir).filePath(orderFileName()), ignored))
         return {};
     OrderReader reader;
     char buffer[64 * 1024];
@@ -124,16 +172,57 @@ QStringList readOrder(const QString &dir)
     return reader.finish();
 }
 
-QString collectionName(const QString &dir)
+QString collectionName(const QString &dir, QString *ignored)
 {
-    QFile file(QDir(dir).filePath(nameFileName()));
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+    QFile file;
+    if (openRegularFile(file, QDir(dir).filePath(nameFileName()), ignored) && file.size() > 0) {
         QString line = QString::fromUtf8(file.readLine(64 * 1024));
         if (line.startsWith(QChar(0xFEFF)))
             line.remove(0, 1);
         return line.trimmed();
     }
     return QFileInfo(QDir::cleanPath(dir)).fileName();
+}
+
+QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
+    const std::function<bool(const DirEntry &)> &showUnplaced)
+{
+    std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
+        if (a.isDir != b.isDir)
+            return a.isDir;
+        return a.name < b.name;
+    });
+
+    QList<bool> placed(listing.size(), false);
+    QList<int> ordered;
+    if (!order.isEmpty()) {
+        QHash<QString, int> byName; // names in one directory are unique
+        byName.reserve(listing.size());
+        for (int i = 0; i < listing.size(); ++i)
+            byName.insert(listing.at(i).name, i);
+        for (const QString &name : order) {
+            const auto it = byName.constFind(name);
+            if (it == byName.cend() || placed.at(*it) || isDotEntry(name) || !listing.at(*it).validName)
+                continue;
+            placed[*it] = true;
+            ordered.append(*it);
+        }
+    }
+
+    QList<DirEntry> out;
+    out.reserve(listing.size());
+    const auto addUnplaced = [&](bool dirs) {
+        for (int i = 0; i < listing.size(); ++i) {
+            const DirEntry &e = listing.at(i);
+            if (!placed.at(i) && e.isDir == dirs && (!showUnplaced || showUnplaced(e)))
+                out.append(e);
+        }
+    };
+    addUnplaced(true);
+    for (int i : std::as_const(ordered))
+        out.append(listing.at(i));
+    addUnplaced(false);
+    return out;
 }
 
 bool writeOrder(const QString &dir, const QStringList &names, QString *error)

@@ -2,13 +2,24 @@
 // The two small files a directory keeps for the reader's collections:
 // "index.order" (one entry name per line) and "index.name" (collection name).
 
+#include "core/direntry.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace OrderFile {
 
-inline QString orderFileName() { return QStringLiteral("index.order"); }
-inline QString nameFileName() { return QStringLiteral("index.name"); }
+inline QString orderFileName()
+{
+    return QStringLiteral("index.order");
+}
+inline QString nameFileName()
+{
+    return QStringLiteral("index.name");
+}
 
 // True for the names of the two files themselves, which listings never show.
 bool isIndexFile(const QString &name);
@@ -16,12 +27,24 @@ bool isIndexFile(const QString &name);
 // The names listed in dir/index.order, trimmed, in file order. A missing or
 // unreadable file gives an empty list. CR LF ends and a byte-order mark are
 // accepted; empty lines, lines naming the index files and lines too long to
-// be a file name are ignored.
-QStringList readOrder(const QString &dir);
+// be a file name are ignored. Only a regular file is read (a FIFO of that
+// name would block the open for ever): anything else gives an empty list and
+// `ignored` (when given) a sentence saying why, for the caller's log.
+QStringList readOrder(const QString &dir, QString *ignored = nullptr);
 
 // Collection name of dir: the trimmed first line of its index.name when that
-// file opens and is not empty, else the directory's own name.
-QString collectionName(const QString &dir);
+// is a regular file, opens and is not empty, else the directory's own name.
+// `ignored` as for readOrder.
+QString collectionName(const QString &dir, QString *ignored = nullptr);
+
+// A directory's entries as the panels show them and the scan walks them:
+// unplaced directories, then the entries named in `order` in its order
+// (the first entry of each name; "." and ".." are never placed), then the
+// unplaced files. Unplaced entries come directories first, each group by
+// name in character codes, and only those `showUnplaced` accepts (all when
+// it is empty); placed entries are never filtered.
+QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
+    const std::function<bool(const DirEntry &)> &showUnplaced = {});
 
 // Atomic writes (temporary file, then rename), UTF-8 without byte-order mark.
 // On failure `error` gets the system's reason and the old file is untouched.

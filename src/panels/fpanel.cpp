@@ -19,7 +19,6 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -28,7 +27,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <vector>
 
 FPanelItem::FPanelItem(const QString &dirPath, const QString &name, bool isDir)
     : QListWidgetItem(name, nullptr, ItemType)
@@ -279,8 +277,12 @@ bool FPanel::cd(const QString &dir, bool force)
 
 void FPanel::setCollectionName(const QString &path)
 {
-    if (nameEdit)
-        nameEdit->setText(OrderFile::collectionName(path));
+    if (!nameEdit)
+        return;
+    QString ignored;
+    nameEdit->setText(OrderFile::collectionName(path, &ignored));
+    if (!ignored.isEmpty())
+        qCWarning(lcPanels).noquote() << ignored;
 }
 
 void FPanel::pathChosen(const QString &text)
@@ -369,58 +371,27 @@ FPanelItem *FPanel::panelItem(int row) const
 
 void FPanel::refresh()
 {
-    // Directories first, then by name in character codes, as a file manager
-    // lists them.
-    QList<DirEntry> entries = Platform::listDirectory(currentPath);
-    std::sort(entries.begin(), entries.end(), [](const DirEntry &a, const DirEntry &b) {
-        if (a.isDir != b.isDir)
-            return a.isDir;
-        return a.name < b.name;
-    });
+    const DirListing listing = Platform::readDirectory(currentPath);
+    if (!listing.ok())
+        qCWarning(lcPanels) << "cannot list" << currentPath << listing.error;
+    QString ignored;
+    const QStringList order = OrderFile::readOrder(currentPath, &ignored);
+    if (!ignored.isEmpty())
+        qCWarning(lcPanels).noquote() << ignored;
     const bool root = directory.isRoot();
-
-    // Entries named in index.order are taken out of the plain listing and
-    // placed between its directories and its files, in the file's order.
-    std::vector<bool> placed(entries.size(), false);
-    QList<int> ordered;
-    const QStringList order = OrderFile::readOrder(currentPath);
-    if (!order.isEmpty()) {
-        QHash<QString, int> byName;
-        byName.reserve(entries.size());
-        for (int i = 0; i < entries.size(); ++i)
-            byName.insert(entries.at(i).name, i);
-        for (const QString &name : order) {
-            if (name == QLatin1String(".") || name == kDotDot)
-                continue;
-            const auto it = byName.constFind(name);
-            if (it == byName.cend() || placed[*it])
-                continue;
-            placed[*it] = true;
-            ordered.append(*it);
-        }
-    }
-
-    QList<int> rows;
-    rows.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        const DirEntry &e = entries.at(i);
-        if (placed[i] || !e.isDir || e.name == QLatin1String(".") || (e.name == kDotDot && root))
-            continue;
-        rows.append(i);
-    }
-    rows.append(ordered);
     const HidePatterns hide(settings().hide_files);
-    for (int i = 0; i < entries.size(); ++i) {
-        const DirEntry &e = entries.at(i);
-        if (placed[i] || e.isDir || OrderFile::isIndexFile(e.name) || hide.matches(e.name))
-            continue;
-        rows.append(i);
-    }
+    // Entries named in index.order sit between the other directories and the
+    // other files, in the file's order, and are shown even when hidden.
+    const QList<DirEntry> entries = OrderFile::arrange(listing.entries, order, [&](const DirEntry &e) {
+        if (e.isDir)
+            return e.name != QLatin1String(".") && !(e.name == kDotDot && root);
+        return !OrderFile::isIndexFile(e.name) && !hide.matches(e.name);
+    });
 
     if (!markedNames.isEmpty()) {
         QSet<QString> shown;
-        for (int i : std::as_const(rows))
-            shown.insert(entries.at(i).name);
+        for (const DirEntry &e : entries)
+            shown.insert(e.name);
         markedNames.intersect(shown);
     }
 
@@ -431,8 +402,8 @@ void FPanel::refresh()
         const QSignalBlocker blocker(this);
         clear();
     }
-    for (int r = 0; r < rows.size(); ++r) {
-        const DirEntry &e = entries.at(rows.at(r));
+    for (int r = 0; r < entries.size(); ++r) {
+        const DirEntry &e = entries.at(r);
         auto *item = new FPanelItem(currentPath, e.name, e.isDir);
         const bool marked = markedNames.contains(e.name);
         const QColor &fg = marked ? *markedTextColour : *textColour;

@@ -1,5 +1,7 @@
 #include "core/orderfile.h"
 
+#include "fifotrap.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,12 +9,31 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 void writeRaw(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+// "name/" is a directory, "!name" a name that is not valid UTF-8.
+QList<DirEntry> entries(const QStringList &spec)
+{
+    QList<DirEntry> out;
+    for (QString s : spec) {
+        DirEntry e;
+        e.validName = !s.startsWith(QLatin1Char('!'));
+        if (!e.validName)
+            s.remove(0, 1);
+        e.isDir = s.endsWith(QLatin1Char('/'));
+        if (e.isDir)
+            s.chop(1);
+        e.name = s;
+        out.append(e);
+    }
+    return out;
 }
 } // namespace
 
@@ -65,6 +86,90 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(OrderFile::readOrder(dir.path()).isEmpty());
         QVERIFY(OrderFile::readOrder(dir.filePath(QStringLiteral("gone"))).isEmpty());
+    }
+
+    // One placement for the panel and the scan; the filter here is the
+    // panel's: no ".", no "*.tmp" file unless the order file names it.
+    void arrange_data()
+    {
+        QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("arranged");
+        const QStringList dots {"./", "../"};
+        QTest::newRow("directories first, by character codes")
+            << dots + QStringList {"b.fb2", "a/", "C.fb2", "B/"} << QStringList()
+            << QStringList {"..", "B", "a", "C.fb2", "b.fb2"};
+        QTest::newRow("ordered between directories and files")
+            << dots + QStringList {"a/", "b.fb2", "c.txt", "z/"}
+            << QStringList {"b.fb2", "a", "missing.epub", "b.fb2"}
+            << QStringList {"..", "z", "b.fb2", "a", "c.txt"};
+        QTest::newRow("dot entries never placed") << dots + QStringList {"x.fb2"}
+                                                  << QStringList {"..", ".", "x.fb2"}
+                                                  << QStringList {"..", "x.fb2"};
+        QTest::newRow("names match case-sensitively") << QStringList {"a.fb2", "B.fb2"}
+                                                      << QStringList {"A.fb2", "B.fb2"}
+                                                      << QStringList {"B.fb2", "a.fb2"};
+        QTest::newRow("placed entries are not filtered") << QStringList {"x.tmp", "y.tmp", "z.fb2"}
+                                                         << QStringList {"x.tmp"}
+                                                         << QStringList {"x.tmp", "z.fb2"};
+        QTest::newRow("an undecodable name is never placed")
+            << QStringList {"!bad\\xFF", "ok"} << QStringList {"bad\\xFF", "ok"}
+            << QStringList {"ok", "bad\\xFF"};
+    }
+
+    void arrange()
+    {
+        QFETCH(QStringList, listing);
+        QFETCH(QStringList, order);
+        const QList<DirEntry> out = OrderFile::arrange(entries(listing), order, [](const DirEntry &e) {
+            return e.name != QLatin1String(".") && !e.name.endsWith(QLatin1String(".tmp"));
+        });
+        QStringList names;
+        for (const DirEntry &e : out)
+            names.append(e.name);
+        QTEST(names, "arranged");
+    }
+
+    // A FIFO would block open() until a writer came; a device or a directory
+    // of that name is no order file either.
+    void nonRegularFilesAreIgnored()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.filePath(QStringLiteral("Shelf"));
+        QVERIFY(QDir().mkpath(sub));
+        for (const QString &kind : {QStringLiteral("fifo"), QStringLiteral("device"), QStringLiteral("dir")}) {
+            QTemporaryDir d;
+            const QString shelf = d.filePath(QStringLiteral("Shelf"));
+            QVERIFY(QDir().mkpath(shelf));
+            std::unique_ptr<FifoTrap> order, name;
+            if (kind == QLatin1String("fifo")) {
+                order = std::make_unique<FifoTrap>(shelf + QStringLiteral("/index.order"));
+                name = std::make_unique<FifoTrap>(shelf + QStringLiteral("/index.name"));
+                QVERIFY(order->created() && name->created());
+            } else if (kind == QLatin1String("device")) {
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), shelf + QStringLiteral("/index.order")));
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), shelf + QStringLiteral("/index.name")));
+            } else {
+                QVERIFY(QDir().mkpath(shelf + QStringLiteral("/index.order")));
+                QVERIFY(QDir().mkpath(shelf + QStringLiteral("/index.name")));
+            }
+            QString ignored;
+            QVERIFY2(OrderFile::readOrder(shelf, &ignored).isEmpty(), qPrintable(kind));
+            QCOMPARE(ignored, shelf + QStringLiteral("/index.order is not a regular file; ignored"));
+            ignored.clear();
+            QCOMPARE(OrderFile::collectionName(shelf, &ignored), QStringLiteral("Shelf"));
+            QCOMPARE(ignored, shelf + QStringLiteral("/index.name is not a regular file; ignored"));
+            if (order) {
+                QVERIFY(!order->sprung());
+                QVERIFY(!name->sprung());
+            }
+        }
+        // A link to a regular file is read like the file.
+        writeRaw(dir.filePath(QStringLiteral("real")), "x\n");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), sub + QStringLiteral("/index.order")));
+        QString ignored;
+        QCOMPARE(OrderFile::readOrder(sub, &ignored), QStringList {QStringLiteral("x")});
+        QVERIFY(ignored.isEmpty());
     }
 
     void collectionName()

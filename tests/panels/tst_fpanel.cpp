@@ -2,6 +2,7 @@
 // without a main window.
 
 #include "core/settings.h"
+#include "fifotrap.h"
 #include "panels/fpanel.h"
 #include "scriptedprompt.h"
 
@@ -540,6 +541,26 @@ private Q_SLOTS:
         QVERIFY(!texts(f.panel).contains(QStringLiteral("f.txt")));
         QVERIFY(f.prompt.boxes.isEmpty());
         QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // FIFOs of those names once blocked the window in open() for ever,
+    // already when it started in such a directory.
+    void fifoIndexFiles()
+    {
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + QStringLiteral("/Shelf");
+        QDir().mkpath(d);
+        makeFile(d + QStringLiteral("/b.fb2"));
+        makeFile(d + QStringLiteral("/a.fb2"));
+        FifoTrap order(d + QStringLiteral("/index.order"));
+        FifoTrap name(d + QStringLiteral("/index.name"));
+        QVERIFY(order.created() && name.created());
+        Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(texts(f.panel), QStringList({"..", "a.fb2", "b.fb2"}));
+        QCOMPARE(f.name.text(), QStringLiteral("Shelf"));
+        QVERIFY(!order.sprung());
+        QVERIFY(!name.sprung());
     }
 };
 
