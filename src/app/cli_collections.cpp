@@ -15,6 +15,7 @@
 #include "readerdb/xmlsave.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -144,7 +145,13 @@ int runCollectionsCommand(const QStringList &args)
     }
 
     const DeviceCandidate &c = found.at(chosen - 1);
-    const QString root = DeviceFinder::rootPath(c.drive, DeviceFinder::bookRootSetting(c.isSd));
+    const QString bookRoot = DeviceFinder::bookRootSetting(c.isSd);
+    const QString root = DeviceFinder::rootPath(c.drive, bookRoot);
+    // As the window does: without its books root the storage would look as
+    // if every book on it had been deleted.
+    if (!QFileInfo(root).isDir())
+        return fail(QStringLiteral("Directory not found: %1")
+                        .arg(oneLine(DeviceFinder::directoryNotFoundText(c, bookRoot))));
     BookInfoCache cache;
     QList<BookInfo> records;
     Media media(cache, records);
@@ -153,10 +160,14 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, oneLine(error)));
 
     StdoutLog log;
-    const bool done = updateCollections(media, log);
+    QString stopReason;
+    const bool done = updateCollections(media, log, &stopReason);
     log.finish(false);
-    if (!done)
+    if (!done) {
+        if (!stopReason.isEmpty())
+            return fail(QStringLiteral("%1; nothing written").arg(stopReason));
         return fail(QStringLiteral("the update stopped before the end; nothing written"));
+    }
 
     if (!parser.isSet(QStringLiteral("write"))) {
         write(stdout,

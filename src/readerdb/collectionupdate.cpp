@@ -8,6 +8,7 @@
 #include "readerdb/xmltext.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDomComment>
 #include <QFileInfo>
 #include <QLocale>
@@ -35,9 +36,10 @@ bool hasTransliterationPrefix(const QString &author)
 
 } // namespace
 
-CollectionUpdate::CollectionUpdate(Media &media, LogSink &log)
+CollectionUpdate::CollectionUpdate(Media &media, LogSink &log, Lister lister)
     : m_media(media)
     , m_log(log)
+    , m_lister(lister ? std::move(lister) : Lister(&Platform::readDirectory))
 {
 }
 
@@ -72,10 +74,8 @@ bool CollectionUpdate::run()
     dump(1);
 
     m_idByPath = m_media.bookIdIndex();
-    m_newPaths.clear();
-    m_visited.clear();
-    m_storage = QFileInfo(m_media.deviceRoot()).canonicalFilePath();
-    scanDirectory(QString(), QString(), 0, 0, m_media.deviceRoot());
+    if (!scanStorage())
+        return false;
     dump(2);
 
     if (!removeMissingMedia() || !removeMissingBooks())
@@ -137,8 +137,13 @@ bool CollectionUpdate::removeMissingMedia()
 {
     m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent media files</h3><br>"));
     m_log.pump();
-    const QString root = m_media.deviceRoot() + QLatin1Char('/');
-    const auto missing = [&root](const QString &path) { return !QFileInfo::exists(root + path); };
+    const QString root = QDir::cleanPath(m_media.deviceRoot()) + QLatin1Char('/');
+    // A path that climbs out of the storage ("../../etc/passwd") names no
+    // file the reader has, whatever exists there on this computer.
+    const auto missing = [&root](const QString &path) {
+        const QString full = QDir::cleanPath(root + path);
+        return !full.startsWith(root) || !QFileInfo::exists(full);
+    };
     return removeRecords(m_media.elements(Media::PictureElement), missing)
         && removeRecords(m_media.elements(Media::SoundElement), missing);
 }
@@ -269,15 +274,18 @@ void CollectionUpdate::stamp()
     root.parentNode().insertBefore(doc.createComment(text), root);
 }
 
-bool updateCollections(Media &media, LogSink &log)
+bool updateCollections(Media &media, LogSink &log, QString *error, const CollectionUpdate::Lister &lister)
 {
     if (!media.isLoaded())
         return false;
-    if (CollectionUpdate(media, log).run())
+    CollectionUpdate update(media, log, lister);
+    if (update.run())
         return true;
-    QString error;
-    if (!media.reload(error)) {
-        log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>").arg(error));
+    if (error)
+        *error = update.errorString();
+    QString reloadError;
+    if (!media.reload(reloadError)) {
+        log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>").arg(reloadError));
         log.pump();
     }
     return false;

@@ -3,6 +3,8 @@
 // database from the storage's directory tree, records new books, drops
 // records of vanished files. Writes nothing to the storage.
 
+#include "platform/dirlist.h"
+
 #include <QDomElement>
 #include <QHash>
 #include <QList>
@@ -13,11 +15,15 @@
 
 class LogSink;
 class Media;
+struct BookInfo;
 
 class CollectionUpdate
 {
 public:
-    CollectionUpdate(Media &media, LogSink &log);
+    // Reads one directory; the platform's listing unless a test puts in its own.
+    using Lister = std::function<DirListing(const QString &dir)>;
+
+    CollectionUpdate(Media &media, LogSink &log, Lister lister = {});
 
     // Runs every stage; true when it reached the end, false when it stopped
     // (not loaded, cancelled, no books). The document is changed either way;
@@ -27,14 +33,25 @@ public:
     // The stamp comment's date: "Sat Dec 4 14:03:22 2010", English names.
     static QString stampDate();
 
+    // Why the update stopped, when it stopped on an error (empty otherwise).
+    QString errorString() const { return m_error; }
+
     static QString programName() { return QStringLiteral("shelfwise"); }
     static QString programVersion() { return QStringLiteral("1.12"); }
 
 private:
     void removeCollections();
     void removeNonDatabaseRecords();
-    void scanDirectory(
-        const QString &prefix, const QString &parentName, int index, int numberWidth, const QString &dirPath);
+    // The scan of every directory of the storage; false when one could not
+    // be read, and then the update must change nothing.
+    bool scanStorage();
+    struct ScanDir;
+    bool scanDirectory(
+        const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &dir);
+    bool enterDirectory(ScanDir &dir, QList<DirEntry> &entries);
+    void recordNewBook(const QString &path, const BookInfo &info);
+    void keepRecordsUnder(const QString &dirPath);
+    void logLine(const QString &text);
     bool removeMissingMedia();
     bool removeMissingBooks();
     bool removeRecords(
@@ -47,13 +64,16 @@ private:
 
     Media &m_media;
     LogSink &m_log;
+    Lister m_lister;
+    QString m_error;
     bool m_dumps = false;
     // "path" -> id of the first book element with it: the scan asks once per
     // book, a walk through the document each time would make it quadratic.
     QHash<QString, qint32> m_idByPath;
     QSet<QString> m_newPaths; // paths of the books this scan recorded
     // Canonical paths of the directories scanned, so a link back up the tree
-    // is not followed round and round.
+    // is not followed round and round. Built up name by name from the root;
+    // only a link costs a path resolution.
     QSet<QString> m_visited;
     QString m_storage; // canonical path of the storage root
 };
@@ -61,5 +81,7 @@ private:
 // The update as one call, for the panel and the command line. When it stops
 // before the end the file is read again, so the document in memory is the
 // file's and a later update starts clean; a failing re-read is logged and
-// leaves the Media not loaded.
-bool updateCollections(Media &media, LogSink &log);
+// leaves the Media not loaded. `error` gets the reason when the update
+// stopped on an error (not when cancelled or for want of books).
+bool updateCollections(
+    Media &media, LogSink &log, QString *error = nullptr, const CollectionUpdate::Lister &lister = {});

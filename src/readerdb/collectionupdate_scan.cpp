@@ -8,10 +8,10 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
-#include "platform/dirlist.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,62 +19,33 @@
 
 namespace {
 
-using Entry = DirEntry;
+// Deeper than any reader's tree; past it a chain of directories, crafted or
+// from a runaway copy, would cost time and stack for nothing.
+constexpr int kMaxDepth = 256;
 
-// Directories first, then files, each by name (code units, case-sensitive).
-// The platform listing tells directories apart without a stat per entry,
-// which matters on a card holding thousands of books.
-QList<Entry> listDirectory(const QString &dirPath)
+QString tr(const char *text)
 {
-    QList<Entry> entries = Platform::listDirectory(dirPath);
-    entries.removeIf([](const Entry &e) {
-        return e.name == QLatin1String(".") || e.name == QLatin1String("..");
-    });
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (a.isDir != b.isDir)
-            return a.isDir;
-        return a.name < b.name;
-    });
-    return entries;
+    return QCoreApplication::translate("CollectionUpdate", text);
 }
 
-// Unlisted directories, then the "index.order" entries in file order, then
-// unlisted files.
-QList<Entry> orderEntries(const QString &dirPath, QList<Entry> listing)
+// The trash of a desktop file manager (freedesktop.org layout): the books in
+// it were deleted by the user and are not on the reader for it.
+bool isTrash(const DirEntry &e)
 {
-    QList<Entry> ordered;
-    const QStringList order = OrderFile::readOrder(dirPath);
-    if (!order.isEmpty()) {
-        QHash<QString, int> position; // name -> index in listing; names are unique
-        for (int i = 0; i < listing.size(); ++i)
-            position.insert(listing.at(i).name, i);
-        QList<bool> taken(listing.size(), false);
-        for (const QString &line : order) {
-            const auto it = position.constFind(line);
-            if (it == position.constEnd() || taken.at(*it))
-                continue;
-            taken[*it] = true;
-            ordered.append(listing.at(*it));
-        }
-        QList<Entry> rest;
-        for (int i = 0; i < listing.size(); ++i) {
-            if (!taken.at(i))
-                rest.append(listing.at(i));
-        }
-        listing = rest;
-    }
-    QList<Entry> result;
-    result.reserve(listing.size() + ordered.size());
-    for (const Entry &e : qAsConst(listing)) {
-        if (e.isDir)
-            result.append(e);
-    }
-    result += ordered;
-    for (const Entry &e : qAsConst(listing)) {
-        if (!e.isDir)
-            result.append(e);
-    }
-    return result;
+    if (!e.isDir || !e.name.startsWith(QLatin1String(".Trash"), Qt::CaseInsensitive))
+        return false;
+    if (e.name.size() == 6)
+        return true;
+    if (e.name.at(6) != QLatin1Char('-') || e.name.size() == 7)
+        return false;
+    return std::all_of(e.name.cbegin() + 7, e.name.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    if (root.isEmpty() || path == root)
+        return true;
+    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 QString mimeType(quint32 type)
@@ -97,38 +68,177 @@ QString mimeType(quint32 type)
 
 } // namespace
 
-void CollectionUpdate::scanDirectory(
-    const QString &prefix, const QString &parentName, int index, int numberWidth, const QString &dirPath)
+struct CollectionUpdate::ScanDir
+{
+    QString path; // as the scan reached it, links unresolved
+    QString canonical; // filled in by enterDirectory for a link
+    bool isLink = false;
+    int depth = 0; // the storage root is 0
+};
+
+void CollectionUpdate::logLine(const QString &text)
+{
+    m_log.appendText(text + QLatin1Char('\n'));
+    m_log.pump();
+}
+
+bool CollectionUpdate::scanStorage()
+{
+    m_newPaths.clear();
+    m_visited.clear();
+    m_error.clear();
+    const QString root = m_media.deviceRoot();
+    m_storage = QFileInfo(root).canonicalFilePath();
+    // Without its books root the storage would look as if every book had
+    // been deleted.
+    const QString booksRoot = root + QLatin1Char('/') + m_media.booksRoot();
+    if (m_storage.isEmpty() || !QFileInfo(booksRoot).isDir()) {
+        m_error = tr("Directory not found: %1").arg(QDir::cleanPath(booksRoot));
+        m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1<br>%2</b></font><br>")
+                             .arg(m_error.toHtmlEscaped(), tr("Nothing has been changed.")));
+        m_log.pump();
+        return false;
+    }
+    ScanDir top;
+    top.path = root;
+    top.canonical = m_storage;
+    return scanDirectory(QString(), QString(), 0, 0, top);
+}
+
+// Checks that `dir` may be scanned and lists it. False with `entries` empty
+// when it is to be passed over (logged) or could not be read (m_error set).
+bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &entries)
+{
+    if (dir.isLink) {
+        // Resolved once per link, not per directory: on a deep tree that
+        // would walk the whole path again at every level.
+        dir.canonical = QFileInfo(dir.path).canonicalFilePath();
+        if (dir.canonical.isEmpty())
+            return false;
+        // A link out of the storage would drag in books the reader cannot see.
+        if (!isInside(dir.canonical, m_storage)) {
+            logLine(tr("    link out of the storage, left out - %1").arg(dir.path));
+            return false;
+        }
+    }
+    if (m_visited.contains(dir.canonical))
+        return false;
+    if (dir.depth > kMaxDepth) {
+        logLine(tr("    nested deeper than %1 directories, left out (its books keep their records) - %2")
+                    .arg(kMaxDepth)
+                    .arg(dir.path));
+        keepRecordsUnder(dir.path);
+        return false;
+    }
+    m_visited.insert(dir.canonical);
+
+    const DirListing listing = m_lister(dir.path);
+    if (!listing.ok()) {
+        if (listing.status == DirListing::Missing && dir.depth > 0) {
+            // Listed by its parent a moment ago: removed while we scan.
+            logLine(tr("    directory vanished during the scan - %1").arg(dir.path));
+            return false;
+        }
+        // Taken as empty, it would cost every record below it.
+        m_error = tr("Can't read directory %1: %2").arg(dir.path, listing.error);
+        m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1<br>%2</b></font><br>")
+                             .arg(m_error.toHtmlEscaped(), tr("Nothing has been changed.")));
+        m_log.pump();
+        return false;
+    }
+
+    QString ignored;
+    const QStringList order = OrderFile::readOrder(dir.path, &ignored);
+    if (!ignored.isEmpty())
+        logLine(QStringLiteral("    ") + ignored);
+    entries = OrderFile::arrange(listing.entries, order,
+        [](const DirEntry &e) { return e.name != QLatin1String(".") && e.name != QLatin1String(".."); });
+    entries.removeIf([](const DirEntry &e) { return isTrash(e); });
+    return true;
+}
+
+// Records under a directory the scan leaves out are kept as they are: not
+// seeing a book is no proof that it is gone.
+void CollectionUpdate::keepRecordsUnder(const QString &dirPath)
+{
+    const QString prefix = dirPath + QLatin1Char('/');
+    BookInfoCache &cache = m_media.cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->inDatabase && it.key().startsWith(prefix))
+            it->fromFile = true;
+    }
+}
+
+void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
+{
+    m_log.appendText(QStringLiteral("    new book       - %1\n").arg(path));
+    m_log.pump();
+    const QString relative = m_media.relativePath(path);
+    const qint32 id = m_media.newId();
+    QDomElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
+    book.setAttribute(QStringLiteral("author"), info.author);
+    book.setAttribute(QStringLiteral("date"), info.date);
+    book.setAttribute(QStringLiteral("id"), QString::number(id));
+    book.setAttribute(QStringLiteral("mime"), mimeType(info.type));
+    book.setAttribute(QStringLiteral("path"), relative);
+    book.setAttribute(QStringLiteral("size"), QString::number(info.size));
+    book.setAttribute(
+        QStringLiteral("sourceid"), m_media.isSdCard() ? QStringLiteral("500") : QStringLiteral("1"));
+    if (!m_media.isSdCard())
+        book.setAttribute(QStringLiteral("status"), QStringLiteral("0"));
+    book.setAttribute(QStringLiteral("title"), info.title);
+    QDomElement first = m_media.firstBook();
+    QDomElement container = m_media.container();
+    if (!first.isNull())
+        first.parentNode().insertBefore(book, first);
+    else
+        container.appendChild(book);
+    // New books precede every old one in the document, so for findBookId
+    // a new book wins over an old record of the same path; an earlier new
+    // book over a later one.
+    if (!m_newPaths.contains(relative)) {
+        m_newPaths.insert(relative);
+        m_idByPath.insert(relative, id);
+    }
+}
+
+bool CollectionUpdate::scanDirectory(
+    const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &scanDir)
 {
     if (m_log.isCancelled())
-        return;
-
-    const QString canonical = QFileInfo(dirPath).canonicalFilePath();
-    if (canonical.isEmpty() || m_visited.contains(canonical))
-        return;
-    // A link out of the storage would drag in books the reader cannot see.
-    if (!m_storage.isEmpty() && canonical != m_storage
-        && !canonical.startsWith(
-            m_storage.endsWith(QLatin1Char('/')) ? m_storage : m_storage + QLatin1Char('/')))
-        return;
-    m_visited.insert(canonical);
-
-    const QList<Entry> entries = orderEntries(dirPath, listDirectory(dirPath));
+        return true;
+    ScanDir dir = scanDir;
+    QList<DirEntry> entries;
+    if (!enterDirectory(dir, entries))
+        return m_error.isEmpty();
+    const QString &dirPath = dir.path;
     m_log.appendText(dirPath + QLatin1Char('\n'));
     m_log.pump();
 
     // Books: record the new ones, remember what this directory holds.
     const Settings &s = settings();
     BookInfoCache &cache = m_media.cache();
-    QList<Entry> kids;
-    for (const Entry &entry : entries) {
+    QList<DirEntry> kids;
+    for (const DirEntry &entry : std::as_const(entries)) {
         if (m_log.isCancelled())
-            return;
+            return true;
+        const QString path = dirPath + QLatin1Char('/') + entry.name;
+        if (!entry.validName) {
+            // Its name cannot be written into the database, nor the file opened by it.
+            logLine(tr("    name is not valid UTF-8, left out - %1").arg(path));
+            continue;
+        }
         if (entry.isDir) {
             kids.append(entry);
             continue;
         }
-        const QString path = dirPath + QLatin1Char('/') + entry.name;
+        if (entry.isLink) {
+            const QString target = QFileInfo(path).canonicalFilePath();
+            if (!target.isEmpty() && !isInside(target, m_storage)) {
+                logLine(tr("    link out of the storage, left out - %1").arg(path));
+                continue;
+            }
+        }
         BookInfo info;
         if (!getBookInfo(info, cache, path, bookType(path)))
             continue;
@@ -141,44 +251,13 @@ void CollectionUpdate::scanDirectory(
         }
         cache[path].fromFile = true;
         kids.append(entry);
-        if (!isNew)
-            continue;
-
-        m_log.appendText(QStringLiteral("    new book       - %1\n").arg(path));
-        m_log.pump();
-        const QString relative = m_media.relativePath(path);
-        const qint32 id = m_media.newId();
-        QDomElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
-        book.setAttribute(QStringLiteral("author"), info.author);
-        book.setAttribute(QStringLiteral("date"), info.date);
-        book.setAttribute(QStringLiteral("id"), QString::number(id));
-        book.setAttribute(QStringLiteral("mime"), mimeType(info.type));
-        book.setAttribute(QStringLiteral("path"), relative);
-        book.setAttribute(QStringLiteral("size"), QString::number(info.size));
-        book.setAttribute(
-            QStringLiteral("sourceid"), m_media.isSdCard() ? QStringLiteral("500") : QStringLiteral("1"));
-        if (!m_media.isSdCard())
-            book.setAttribute(QStringLiteral("status"), QStringLiteral("0"));
-        book.setAttribute(QStringLiteral("title"), info.title);
-        QDomElement first = m_media.firstBook();
-        QDomElement container = m_media.container();
-        if (!first.isNull())
-            first.parentNode().insertBefore(book, first);
-        else
-            container.appendChild(book);
-        // New books precede every old one in the document, so for findBookId
-        // a new book wins over an old record of the same path; an earlier new
-        // book over a later one.
-        if (!m_newPaths.contains(relative)) {
-            m_newPaths.insert(relative);
-            m_idByPath.insert(relative, id);
-        }
+        if (isNew)
+            recordNewBook(path, info);
     }
 
     // The collection name of this directory, when it lies under the books root.
     QString name;
     bool hasName = false;
-    int childWidth = 0;
     const QString relativeDir = m_media.relativePath(dirPath);
     QString booksSetting = m_media.isSdCard() ? s.root_sd : s.root_prs;
     while (booksSetting.startsWith(QLatin1Char('/')))
@@ -186,17 +265,18 @@ void CollectionUpdate::scanDirectory(
     // Every directory numbers its subdirectories, those above the books root
     // too: their numbers lead the names of the collections below.
     const int subdirectories
-        = int(std::count_if(kids.cbegin(), kids.cend(), [](const Entry &e) { return e.isDir; }));
-    childWidth = CollectionNames::childNumberWidth(subdirectories);
+        = int(std::count_if(kids.cbegin(), kids.cend(), [](const DirEntry &e) { return e.isDir; }));
+    const int childWidth = CollectionNames::childNumberWidth(subdirectories);
     if (relativeDir.startsWith(booksSetting) || booksSetting.isEmpty()) {
         const QStringList components
             = relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!components.isEmpty()) {
             hasName = true;
-            QString base = components.last();
-            const QFileInfo nameFile(QDir(dirPath).filePath(OrderFile::nameFileName()));
-            if (nameFile.isFile() && nameFile.size() > 0)
-                base = OrderFile::collectionName(dirPath);
+            // The directory's own name unless its index.name gives another.
+            QString ignored;
+            const QString base = OrderFile::collectionName(dirPath, &ignored);
+            if (!ignored.isEmpty())
+                logLine(QStringLiteral("    ") + ignored);
             CollectionNames::Options options;
             options.concatenate = s.concatenate;
             options.separator = s.concatenate_separator;
@@ -214,13 +294,22 @@ void CollectionUpdate::scanDirectory(
     const QString ownNumber = CollectionNames::number(prefix, index, numberWidth);
     const QString handedName = s.enumerate_collections ? CollectionNames::withoutNumber(name) : name;
     int counter = 0;
-    for (const Entry &kid : qAsConst(kids)) {
+    for (const DirEntry &kid : std::as_const(kids)) {
         const QString path = dirPath + QLatin1Char('/') + kid.name;
         if (kid.isDir) {
             ++counter;
-            scanDirectory(ownNumber, handedName, counter, childWidth, path);
+            ScanDir child;
+            child.path = path;
+            child.isLink = kid.isLink;
+            child.canonical = dir.canonical;
+            if (!child.canonical.endsWith(QLatin1Char('/')))
+                child.canonical += QLatin1Char('/');
+            child.canonical += kid.name;
+            child.depth = dir.depth + 1;
+            if (!scanDirectory(ownNumber, handedName, counter, childWidth, child))
+                return false;
             if (m_log.isCancelled())
-                return;
+                return true;
             continue;
         }
         if (!hasName)
@@ -229,4 +318,5 @@ void CollectionUpdate::scanDirectory(
         if (it != m_idByPath.constEnd())
             m_media.collections()[name].append(*it);
     }
+    return true;
 }

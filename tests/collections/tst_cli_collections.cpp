@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +18,8 @@ struct Run
     QString out, err;
 };
 
-Run shelfwise(const QStringList &args)
+// `wrapper`: a program and its arguments to run shelfwise through (setpriv).
+Run shelfwise(const QStringList &args, const QStringList &wrapper = {})
 {
     // A settings store of its own, whoever runs the test.
     static QTemporaryDir home;
@@ -23,7 +28,8 @@ Run shelfwise(const QStringList &args)
     env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SHELFWISE_BINARY), QStringList {"collections"} + args);
+    const QStringList command = wrapper + QStringList {QStringLiteral(SHELFWISE_BINARY), "collections"} + args;
+    p.start(command.first(), command.mid(1));
     Run r;
     if (!p.waitForFinished(60000))
         return r;
@@ -67,6 +73,7 @@ private slots:
     void severalStorages();
     void failures_data();
     void failures();
+    void unreadableDirectoryWritesNothing();
 };
 
 void TestCliCollections::dryRunWritesNothing_data()
@@ -153,6 +160,10 @@ void TestCliCollections::failures_data()
                               << "the update stopped";
     QTest::newRow("backup in the way") << "backup"
                                        << "Can't remove file";
+    QTest::newRow("books root missing") << "noroot"
+                                        << "Directory not found: ";
+    QTest::newRow("books root is a file") << "rootfile"
+                                          << "Directory not found: ";
 }
 
 void TestCliCollections::failures()
@@ -168,7 +179,11 @@ void TestCliCollections::failures()
     else if (fault == "broken")
         tree.writeFile(db, "<xdbLite nextID=\"1\"><records>");
     else if (fault == "nobooks")
-        QDir(tree.booksRoot()).removeRecursively();
+        QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QDir().mkpath(tree.booksRoot()));
+    else if (fault == "noroot")
+        QVERIFY(QDir(tree.booksRoot()).removeRecursively());
+    else if (fault == "rootfile")
+        QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QFile(tree.booksRoot()).open(QIODevice::WriteOnly));
     else if (fault == "backup")
         QDir().mkpath(tree.databaseFile() + ".bak/x");
     const QByteArray before = readAll(tree.databaseFile());
@@ -178,6 +193,43 @@ void TestCliCollections::failures()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
     QCOMPARE(readAll(tree.databaseFile()), before);
+}
+
+// A shelf the user may not read: the update stops and names it, instead of
+// dropping the records of its books. Root reads through any permission, so
+// as root the program runs as nobody; without setpriv the case cannot be made.
+void TestCliCollections::unreadableDirectoryWritesNothing()
+{
+    QStringList wrapper;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("running as root and setpriv is missing: no way to be refused a listing");
+        wrapper = QStringList {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup));
+    ReaderTree tree(dir.path(), false);
+    makeStorage(tree);
+    const QString locked = tree.booksRoot() + "/Shelf";
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const QByteArray before = readAll(tree.databaseFile());
+    // Without the right to write, the run as nobody could not save anyway:
+    // what counts is that it stops, names the shelf and says why.
+    const Run r = shelfwise({"--device", tree.root(), "--write"}, wrapper);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(errorLines(r),
+        QStringList({"shelfwise collections: Can't read directory " + locked
+            + ": Permission denied; nothing written"}));
+    QVERIFY(r.out.contains("Can't read directory " + locked + ": Permission denied"));
+    QVERIFY(!r.out.contains("Remove nonexistent books"));
+    QCOMPARE(readAll(tree.databaseFile()), before);
+    QVERIFY(!QFile::exists(tree.databaseFile() + ".bak"));
 }
 
 QTEST_GUILESS_MAIN(TestCliCollections)

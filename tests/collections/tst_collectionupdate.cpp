@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -429,20 +428,10 @@ void TestCollectionUpdate::faultsDuringScan()
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("A"), QStringList({b + "/A/keep.fb2"}));
     // The link back up was not followed round.
     QCOMPARE(log.text.filter(QRegularExpression("/A/Loop/up")).size(), 0);
-    // Nor the link out of the storage.
-    QCOMPARE(log.text.filter(QRegularExpression("/A/out")).size(), 0);
+    // Nor the link out of the storage, which is named as left out.
+    QCOMPARE(log.text.filter(QRegularExpression("/A/out")),
+        QStringList({"    link out of the storage, left out - " + s.tree.path(b + "/A/out") + "\n"}));
 
-    if (geteuid() != 0) {
-        // An unreadable directory lists as empty.
-        s.tree.addBook(b + "/Locked/secret.fb2");
-        QFile::setPermissions(s.tree.path(b + "/Locked"), QFileDevice::Permissions());
-        QVERIFY(s.load());
-        RecordingLogSink log2;
-        QVERIFY(updateCollections(*s.media, log2));
-        QVERIFY(!booksByPath(s.media->doc(), s.tree).contains(b + "/Locked/secret.fb2"));
-        QFile::setPermissions(s.tree.path(b + "/Locked"),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
 }
 
 void TestCollectionUpdate::staleRecords()
@@ -615,6 +604,7 @@ void TestCollectionUpdate::stageDumps()
 void TestCollectionUpdate::noBooksStops()
 {
     Storage s(false);
+    QVERIFY(QDir().mkpath(s.tree.booksRoot()));
     s.tree.writeDatabase({{s.tree.booksRootRelative() + "/gone.fb2", 1}}, 9);
     QVERIFY(s.load());
     RecordingLogSink log;
