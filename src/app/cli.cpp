@@ -7,6 +7,7 @@ int runCollectionsCommand(const QStringList &args);
 int runDevicesCommand(const QStringList &args);
 int runInfoCommand(const QStringList &args);
 
+// A new subcommand joins with one line here; any other word is refused.
 const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> commands = {
@@ -26,14 +27,25 @@ const CliCommand *findCliCommand(const QString &name)
     return nullptr;
 }
 
+QString shelfwiseVersion()
+{
+    return QStringLiteral(SHELFWISE_VERSION);
+}
+
 QString cliHelpText()
 {
-    QString out = QStringLiteral(
-        "Usage: shelfwise [--demo] [--device DIR]...   open the window\n"
-        "       shelfwise COMMAND [options] ARGS...     run headless\n\n"
-        "Commands:\n");
+    QString out = QStringLiteral("Usage: shelfwise [--demo] [--device DIR]...   open the window\n"
+                                 "       shelfwise COMMAND [options] ARGS...     run headless\n"
+                                 "\n"
+                                 "Options:\n"
+                                 "  --demo          open a simulated reader kept in the user's data folder\n"
+                                 "  --device DIR    offer DIR to the reader search as a drive (repeatable)\n"
+                                 "  -h, --help      show this help and exit\n"
+                                 "  -v, --version   show the version and exit\n"
+                                 "\n"
+                                 "Commands:\n");
     for (const CliCommand &c : cliCommands())
-        out += QStringLiteral("  %1%2\n").arg(QLatin1String(c.name), -14).arg(QLatin1String(c.summary));
+        out += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name), -14).arg(QLatin1String(c.summary));
     out += QStringLiteral("\nRun 'shelfwise COMMAND --help' for the options of one command.\n");
     return out;
 }

@@ -14,5 +14,6 @@ struct CliCommand
 
 const QList<CliCommand> &cliCommands();
 const CliCommand *findCliCommand(const QString &name);
-// Text for --help: the window and every subcommand.
+// Text for --help (and the manual page): the window and every subcommand.
 QString cliHelpText();
+QString shelfwiseVersion();

@@ -2,67 +2,34 @@
 #include "app/cli.h"
 #include "app/demoreader.h"
 #include "app/shelfkeeper.h"
+#include "app/windowstart.h"
 
 #include "platform/drives.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QTextStream>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace {
 
-// Qt's own texts (standard buttons, file dialogs) in the user's language.
-void installQtTranslator(QApplication &app, QTranslator &translator)
+int runWindow(int argc, char **argv, const WindowOptions &options)
 {
-    const QString name = QStringLiteral("qt_") + QLocale::system().name();
-    if (translator.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
-}
-
-// The program's texts: shelfwise_<locale>.qm in the working directory, or
-// else beside the executable (where the build puts it).
-void installOwnTranslator(QApplication &app, QTranslator &translator)
-{
-    const QString name = QStringLiteral("shelfwise_") + QLocale::system().name();
-    if (translator.load(name) || translator.load(name, QCoreApplication::applicationDirPath()))
-        app.installTranslator(&translator);
-}
-
-int runWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app = createWindowApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("shelfwise"));
+    QCoreApplication::setApplicationVersion(shelfwiseVersion());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Two-panel file manager for the Sony Reader PRS-650."));
-    parser.addHelpOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Open a simulated reader kept in the user's data folder."));
-    const QCommandLineOption device(QStringLiteral("device"),
-                                    QStringLiteral("Offer DIR as a drive to the reader search (repeatable)."),
-                                    QStringLiteral("DIR"));
-    parser.addOption(demo);
-    parser.addOption(device);
-    parser.process(app);
-    if (!parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << "Unknown command: " << parser.positionalArguments().constFirst() << "\n\n"
-                            << cliHelpText();
-        return 2;
-    }
-    const QStringList devices = parser.values(device);
-    for (const QString &dir : devices)
+    for (const QString &dir : options.devices)
         Platform::addExtraDrive(QDir(dir).absolutePath());
-    if (parser.isSet(demo)) {
+    if (options.demo) {
         QString error;
         const QStringList demoDrives = DemoReader::prepare(&error);
         if (demoDrives.isEmpty()) {
-            QTextStream(stderr) << "Cannot make the demo reader: " << error << "\n";
+            QTextStream(stderr) << "shelfwise: cannot make the demo reader: " << error << "\n";
             return 1;
         }
         for (const QString &dir : demoDrives)
@@ -71,37 +38,62 @@ int runWindow(int argc, char **argv)
 
     QTranslator qtTranslator;
     QTranslator ownTranslator;
-    installQtTranslator(app, qtTranslator);
-    installOwnTranslator(app, ownTranslator);
+    installTranslators(*app, qtTranslator, ownTranslator);
 
     int code = 0;
     {
         shelfkeeper window;
         window.showAndStart();
-        code = app.exec();
+        code = app->exec();
     }
     return code;
+}
+
+QStringList arguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
 }
 
 } // namespace
 
 int shelfwiseMain(int argc, char **argv)
 {
-    if (argc >= 2) {
-        const QString first = QString::fromLocal8Bit(argv[1]);
-        if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+    const QStringList args = arguments(argc, argv);
+    if (args.size() >= 2) {
+        if (const CliCommand *command = findCliCommand(args.at(1))) {
             QCoreApplication app(argc, argv);
-            QTextStream(stdout) << cliHelpText();
-            return 0;
-        }
-        if (const CliCommand *command = findCliCommand(first)) {
-            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationVersion(shelfwiseVersion());
             // Developer diagnostics would bury a command's own output and its
             // one-line reasons; QT_LOGGING_RULES still turns them on.
             QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
-            QStringList args = QCoreApplication::arguments().mid(2);
-            return command->run(args);
+            return command->run(QCoreApplication::arguments().mid(2));
         }
     }
-    return runWindow(argc, argv);
+
+    // Everything else is the window's command line, read before any display
+    // is needed so that --help, --version and typos answer on a bare console.
+    WindowOptions options;
+    QString error;
+    switch (parseWindowArguments(args, &options, &error)) {
+    case WindowArguments::Help:
+        std::fputs(cliHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case WindowArguments::Version:
+        std::printf("shelfwise %s\n", shelfwiseVersion().toLocal8Bit().constData());
+        return 0;
+    case WindowArguments::Invalid:
+        std::fprintf(stderr, "shelfwise: %s\n\n%s", error.toLocal8Bit().constData(),
+            cliHelpText().toLocal8Bit().constData());
+        return 2;
+    case WindowArguments::Window:
+        break;
+    }
+    if (!displayAvailable(args, &error)) {
+        std::fprintf(stderr, "shelfwise: cannot open the window: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return runWindow(argc, argv, options);
 }

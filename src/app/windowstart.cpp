@@ -1,0 +1,136 @@
+#include "app/windowstart.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Options the toolkit itself takes from the command line (it removes them
+// before the program sees its arguments); they must not count as typos.
+const char *const kToolkitValueOptions[]
+    = {"platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session",
+        "display", "geometry", "qwindowgeometry", "qwindowtitle", "qwindowicon", "name", "title"};
+const char *const kToolkitFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QString gPlatformProblem; // the first complaint of the platform plugin
+QtMessageHandler gPreviousHandler = nullptr;
+
+// While the application object is made, the platform plugin's warnings and
+// its fatal error (which would abort with a core dump) become one line.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool platform = context.category && std::strncmp(context.category, "qt.qpa", 6) == 0;
+    if (type == QtFatalMsg) {
+        const QString reason
+            = gPlatformProblem.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : gPlatformProblem;
+        std::fprintf(stderr, "shelfwise: cannot open the window: %s\n", reason.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (platform) {
+        if (gPlatformProblem.isEmpty() && type != QtDebugMsg)
+            gPlatformProblem = message.section(QLatin1Char('\n'), 0, 0);
+        return;
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+
+// Where `cmake --install` puts the translations, relative to the binary so a
+// package unpacked anywhere still finds them.
+QString installedTranslations()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral(SHELFWISE_TRANSLATIONS_FROM_BIN));
+}
+
+} // namespace
+
+WindowArguments parseWindowArguments(const QStringList &args, WindowOptions *options, QString *error)
+{
+    QCommandLineParser parser;
+    // "-platform xcb" is one option, as the toolkit reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, demo, device});
+    for (const char *name : kToolkitValueOptions)
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
+    for (const char *name : kToolkitFlagOptions)
+        parser.addOption(QCommandLineOption(QLatin1String(name)));
+
+    if (!parser.parse(args)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString &name = unknown.constFirst();
+            *error = QStringLiteral("unknown option: %1%2")
+                         .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        } else {
+            *error = parser.errorText();
+        }
+        return WindowArguments::Invalid;
+    }
+    if (parser.isSet(help))
+        return WindowArguments::Help;
+    if (parser.isSet(version))
+        return WindowArguments::Version;
+    const QStringList words = parser.positionalArguments();
+    if (!words.isEmpty()) {
+        *error = QStringLiteral("unknown command: %1").arg(words.constFirst());
+        return WindowArguments::Invalid;
+    }
+    options->demo = parser.isSet(demo);
+    options->devices = parser.values(device);
+    return WindowArguments::Window;
+}
+
+bool displayAvailable(const QStringList &args, QString *reason)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+    // A platform named outright (offscreen, vnc...) is the user's choice.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || args.contains(QStringLiteral("-platform"))
+        || args.contains(QStringLiteral("--platform")))
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        *reason = QStringLiteral("no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                 "'shelfwise --help' lists the commands that need none");
+        return false;
+    }
+#else
+    Q_UNUSED(args);
+    Q_UNUSED(reason);
+#endif
+    return true;
+}
+
+std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv)
+{
+    gPreviousHandler = qInstallMessageHandler(startupMessageHandler);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(gPreviousHandler);
+    gPlatformProblem.clear();
+    return app;
+}
+
+void installTranslators(QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator)
+{
+    const QString locale = QLocale::system().name();
+    if (qtTranslator.load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+    // shelfwise_<locale>.qm: the working directory first, then beside the
+    // executable (the build tree), then where an installation keeps it.
+    const QString name = QStringLiteral("shelfwise_") + locale;
+    if (ownTranslator.load(name) || ownTranslator.load(name, QCoreApplication::applicationDirPath())
+        || ownTranslator.load(name, installedTranslations()))
+        app.installTranslator(&ownTranslator);
+}
