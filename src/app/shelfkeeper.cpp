@@ -1,4 +1,5 @@
 #include "app/shelfkeeper.h"
+#include "app/cli.h"
 
 #include "books/info.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -23,8 +25,6 @@ static void initResources()
 }
 
 namespace {
-
-const char kVersion[] = "1.12";
 
 QString group()
 {
@@ -145,12 +145,12 @@ void shelfkeeper::confExit()
 {
     if (lFPanel->orderChanged || rFPanel->orderChanged) {
         if (prompt().question(tr("Exit confirmation"),
-                tr("Some changes are exist. Do you\nwant to discard them and exit ?"),
+                tr("Some changes are not saved. Do you\nwant to discard them and exit?"),
                 UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return;
     } else if (settings().conf_exit) {
-        if (prompt().question(tr("Exit confirmation"), tr("Do you really want to quit the Shelfkeeper ?"),
+        if (prompt().question(tr("Exit confirmation"), tr("Do you really want to quit Shelfwise?"),
                 UserPrompt::Yes | UserPrompt::No, UserPrompt::Yes)
             != UserPrompt::Yes)
             return;
@@ -169,8 +169,8 @@ void shelfkeeper::findDevice()
 {
     if (lFPanel->orderChanged) {
         if (prompt().question(tr("New device confirmation"),
-                tr("Some changes are exist. Do you\nwant to discard them and continue\nto "
-                   "work with another device ?"),
+                tr("Some changes are not saved. Do you\nwant to discard them and continue\nto "
+                   "work with another device?"),
                 UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return;
@@ -215,10 +215,13 @@ void shelfkeeper::config_import()
 
 void shelfkeeper::config_export()
 {
-    const QString file = prompt().saveFileName(
+    QString file = prompt().saveFileName(
         tr("Select configuration file for export"), QStringLiteral("."), tr("Configuration file (*.ini)"));
     if (file.isEmpty())
         return;
+    // The file dialog leaves a typed name as it is; import only offers *.ini.
+    if (QFileInfo(file).suffix().isEmpty())
+        file += file.endsWith(QLatin1Char('.')) ? QStringLiteral("ini") : QStringLiteral(".ini");
     Settings::exportTo(file);
 }
 
@@ -227,10 +230,10 @@ void shelfkeeper::about()
     QMessageBox::about(nullptr, tr("Shelfwise"),
         tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
            "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
-           "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware about "
-           ".lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of "
+           "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
+           "the .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of "
            "files</p><center>Version: %1</center>")
-            .arg(QLatin1String(kVersion)));
+            .arg(shelfwiseVersion()));
 }
 
 // ----------------------------------------------- commands on the active panel

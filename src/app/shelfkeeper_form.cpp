@@ -164,7 +164,7 @@ void shelfkeeper::buildMenus()
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(icon("select.png"), tr("S&elect"), QKeySequence(QStringLiteral("+")), this,
         &shelfkeeper::setSelection);
-    file->addAction(icon("unselect.png"), tr("&UnSelect"), QKeySequence(QStringLiteral("-")), this,
+    file->addAction(icon("unselect.png"), tr("&Unselect"), QKeySequence(QStringLiteral("-")), this,
         &shelfkeeper::clearSelection);
     file->addSeparator();
     file->addAction(icon("exit.png"), tr("&Quit"), QKeySequence(Qt::Key_F10), this, &shelfkeeper::confExit);
@@ -192,7 +192,7 @@ void shelfkeeper::buildMenus()
     widgetScope(acts->addAction(icon("enum.png"), tr("Enumerate"), QKeySequence(QStringLiteral("Ctrl+E")),
         this, &shelfkeeper::enumerate));
     acts->addSeparator();
-    widgetScope(acts->addAction(icon("unenum.png"), tr("Un enumerate"),
+    widgetScope(acts->addAction(icon("unenum.png"), tr("Unenumerate"),
         QKeySequence(QStringLiteral("Ctrl+W")), this, &shelfkeeper::unEnumerate));
     acts->addSeparator();
     acts->addAction(
@@ -206,7 +206,7 @@ void shelfkeeper::buildMenus()
     findAction = new QAction(icon("bookshelf.png"), tr("Look for eBook or SD card"), this);
     findAction->setObjectName(QStringLiteral("findAction"));
     connect(findAction, &QAction::triggered, this, &shelfkeeper::findDevice);
-    scanAction = new QAction(icon("books.png"), tr("&Scan and create colections"), this);
+    scanAction = new QAction(icon("books.png"), tr("&Scan and create collections"), this);
     scanAction->setObjectName(QStringLiteral("scanAction"));
     scanAction->setEnabled(false);
     connect(scanAction, &QAction::triggered, this, [this] { lFPanel->updateColl(); });
@@ -244,7 +244,7 @@ void shelfkeeper::buildToolBar()
     tools->addAction(icon("down.png"), tr("Move item down"), this, &shelfkeeper::moveDown);
     tools->addAction(icon("save.png"), tr("Save order"), this, &shelfkeeper::saveOrder);
     tools->addAction(icon("enum.png"), tr("Enumerate"), this, &shelfkeeper::enumerate);
-    tools->addAction(icon("unenum.png"), tr("Un enumerate"), this, &shelfkeeper::unEnumerate);
+    tools->addAction(icon("unenum.png"), tr("Unenumerate"), this, &shelfkeeper::unEnumerate);
     twoSeparators();
     tools->addAction(icon("sort.png"), tr("Sort"), this, &shelfkeeper::sort);
     tools->addAction(icon("bsort.png"), tr("Sort by XML"), this, &shelfkeeper::bsort);

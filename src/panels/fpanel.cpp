@@ -231,8 +231,8 @@ bool FPanel::cd(const QString &dir, bool force)
     if (orderChanged) {
         const QString text
             = tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
-                 "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are "
-                 "exist.<br>Do you want to discard them and continue ?")
+                 "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are not "
+                 "saved.<br>Do you want to discard them and continue ?")
                   .arg(directory.canonicalPath(), dir);
         if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)

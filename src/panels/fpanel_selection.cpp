@@ -103,7 +103,7 @@ void FPanel::markDialog()
 void FPanel::unmarkDialog()
 {
     const std::optional<QString> text
-        = panelPrompt().textInput(tr("UnSelect"), tr("Clear selection: "), lastPattern);
+        = panelPrompt().textInput(tr("Unselect"), tr("Clear selection: "), lastPattern);
     if (text)
         markByPattern(*text, false);
 }

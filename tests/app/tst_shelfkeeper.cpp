@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,14 +136,14 @@ private Q_SLOTS:
         for (QMenu *m : menus)
             titles << m->title();
         QCOMPARE(titles, QStringList({"&File", "&Configuration", "&Actions", "&Help"}));
-        QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&UnSelect", "|", "&Quit"}));
+        QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&Unselect", "|", "&Quit"}));
         QCOMPARE(menuTexts(menus[1]),
             QStringList({"&Configure...", "&Revert to default", "|", "&Import configuration",
                 "&Export configuration"}));
         QCOMPARE(menuTexts(menus[2]),
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
-                "Un enumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
-                "Look for eBook or SD card", "&Scan and create colections", "U&mount"}));
+                "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
+                "Look for eBook or SD card", "&Scan and create collections", "U&mount"}));
         QCOMPARE(menuTexts(menus[3]), QStringList({"&About", "About &Qt"}));
         const QList<QAction *> acts = menus[2]->actions();
         QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -204,8 +205,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("closed");
         const QString changes
-            = QStringLiteral("Some changes are exist. Do you\nwant to discard them and exit ?");
-        const QString quit = QStringLiteral("Do you really want to quit the Shelfkeeper ?");
+            = QStringLiteral("Some changes are not saved. Do you\nwant to discard them and exit?");
+        const QString quit = QStringLiteral("Do you really want to quit Shelfwise?");
         const QVariant yes = int(UserPrompt::Yes), no = int(UserPrompt::No), dflt;
         QTest::newRow("quit, yes") << true << false << false << yes << quit << true;
         QTest::newRow("quit, no") << true << false << false << no << quit << false;
@@ -289,9 +290,9 @@ private Q_SLOTS:
 
         // The pattern dialog of the active panel; cancelled, it changes nothing.
         w.rightPanel()->setActive(true);
-        QVERIFY(trigger(QStringLiteral("&UnSelect")));
+        QVERIFY(trigger(QStringLiteral("&Unselect")));
         QCOMPARE(prompt.kinds(), QStringList({"input"}));
-        QCOMPARE(prompt.boxes[0].title, QStringLiteral("UnSelect"));
+        QCOMPARE(prompt.boxes[0].title, QStringLiteral("Unselect"));
 
         // Save order writes the active panel's files.
         w.rightPanel()->setActive(false);
@@ -326,8 +327,8 @@ private Q_SLOTS:
         find->trigger();
         QCOMPARE(prompt.titles(), QStringList({"New device confirmation"}));
         QCOMPARE(prompt.boxes[0].text,
-            QStringLiteral("Some changes are exist. Do you\nwant to discard them and continue\nto work "
-                           "with another device ?"));
+            QStringLiteral("Some changes are not saved. Do you\nwant to discard them and continue\nto work "
+                           "with another device?"));
         QVERIFY(w.leftPanel()->orderChanged);
 
         // Yes drops them and the search runs.
@@ -438,6 +439,28 @@ private Q_SLOTS:
         QCOMPARE(prompt.boxes.at(2).title, QStringLiteral("Select configuration file for import"));
         QCOMPARE(settings().hide_files, QStringLiteral("*.bak"));
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2/EPUB"));
+    }
+
+    void configExportAddsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "myconf" << "myconf.ini";
+        QTest::newRow("trailing dot") << "myconf." << "myconf.ini";
+        QTest::newRow("suffix typed") << "myconf.ini" << "myconf.ini";
+        QTest::newRow("another suffix kept") << "myconf.cfg" << "myconf.cfg";
+    }
+    void configExportAddsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir tmp;
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        settings().saveSettings();
+        prompt.answers << tmp.filePath(typed);
+        w.config_export();
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{written});
     }
 };
 

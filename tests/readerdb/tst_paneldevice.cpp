@@ -31,7 +31,7 @@ void put(const QString &file, const QByteArray &content)
 struct PanelFixture
 {
     QAction umount{QStringLiteral("U&mount")};
-    QAction scan{QStringLiteral("&Scan and create colections")};
+    QAction scan{QStringLiteral("&Scan and create collections")};
     ScriptedPrompt prompt;
     FPanel panel;
 

@@ -120,7 +120,7 @@ private slots:
         QVERIFY(m_left->markByPattern(QStringLiteral("*"), true));
         m_pair->prompt.answers.enqueue(QStringLiteral("*.fb2"));
         QTest::keyClick(m_left, Qt::Key_Minus);
-        QCOMPARE(m_pair->prompt.boxes.last().title, QStringLiteral("UnSelect"));
+        QCOMPARE(m_pair->prompt.boxes.last().title, QStringLiteral("Unselect"));
         QCOMPARE(m_pair->prompt.boxes.last().text, QStringLiteral("Clear selection: "));
         QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2", "c.txt", "sub1", "sub2"}));
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.fb2"));
