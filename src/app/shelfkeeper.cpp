@@ -1,5 +1,6 @@
 #include "app/shelfkeeper.h"
 #include "app/cli.h"
+#include "app/config.h"
 
 #include "books/info.h"
 #include "core/settings.h"
@@ -188,7 +189,27 @@ void shelfkeeper::umount()
 
 void shelfkeeper::config()
 {
-    // The configuration dialog arrives with its own change.
+    Config dialog(this, m_prompt);
+    connect(&dialog, &Config::f9ActionChanged, this, &shelfkeeper::updateF9Caption);
+    const QString hiddenBefore = settings().hide_files;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applySettings(settings().hide_files != hiddenBefore);
+    // Changed book roots take effect; unsaved order changes are asked about first.
+    findDevice();
+}
+
+// Colours and hidden files take effect at once in both panels; a listing
+// with unsaved order changes is left as it is.
+void shelfkeeper::applySettings(bool relist)
+{
+    updateF9Caption();
+    for (FPanel *panel : {lFPanel, rFPanel}) {
+        panel->setActive(panel->active);
+        panel->setOrderChanged(panel->orderChanged);
+        if (relist && !panel->orderChanged)
+            panel->refresh();
+    }
 }
 
 void shelfkeeper::config_revert()

@@ -94,6 +94,7 @@ private:
     void wirePanel(const Pane &pane, FPanel *other, bool left);
 
     void updateF9Caption();
+    void applySettings(bool relist);
     // The device search on the left panel; false when no drive holds a
     // reader database.
     bool searchDevice(bool *ok);
