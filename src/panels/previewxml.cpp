@@ -134,7 +134,7 @@ PreviewXml *previewXml(Media &media, QWidget *owner)
 {
     const QString text = XmlText::toText(media.doc());
     auto *preview = new PreviewXml(owner, &media);
-    showSaved(preview, QStringLiteral("PreviewXml"));
+    showSavedOrLarge(preview, QStringLiteral("PreviewXml"));
     QPointer<PreviewXml> alive(preview);
     preview->fill(text);
     return alive.data();

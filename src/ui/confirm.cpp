@@ -14,7 +14,8 @@ Confirm::Confirm(QWidget *parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     resize(464, 352);
-    setWindowTitle(QCoreApplication::translate("confirmDialog", "Dialog"));
+    // Callers name the operation in the title; this one says whose it is.
+    setWindowTitle(QCoreApplication::translate("confirmDialog", "Shelfwise: confirmation"));
 
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));

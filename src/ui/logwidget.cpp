@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -32,6 +33,20 @@ LogWidget::LogWidget(QWidget *parent)
         close();
         deleteLater();
     });
+
+    // A main window has no default button of its own: Enter presses OK once
+    // it is offered, Escape presses Cancel (or OK when Cancel is over).
+    const auto press = [](QPushButton *b) {
+        if (b->isEnabled()) {
+            b->click();
+            return true;
+        }
+        return false;
+    };
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this, press] { press(okButton()); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+        [this, press] { press(cancelButton()) || press(okButton()); });
 }
 
 LogWidget::~LogWidget()
@@ -43,7 +58,7 @@ void LogWidget::setupUi()
 {
     setObjectName(QStringLiteral("LogWindow"));
     resize(503, 416);
-    setWindowTitle(QCoreApplication::translate("LogWindow", "MainWindow"));
+    setWindowTitle(QCoreApplication::translate("LogWindow", "Shelfwise: log"));
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
@@ -78,7 +93,7 @@ void LogWidget::setupUi()
 
 void LogWidget::show()
 {
-    showSaved(this, kGroup);
+    showSavedOrLarge(this, kGroup);
 }
 
 QPushButton *LogWidget::okButton() const

@@ -11,3 +11,7 @@ void storeWindowPlace(const QWidget *window, const QString &group);
 // value leaves the window as built.
 void restoreWindowPlace(QWidget *window, const QString &group);
 void showSaved(QWidget *window, const QString &group);
+// Like showSaved, but a window that has no stored place yet opens at about two
+// thirds of the screen, centred on the window it belongs to: report and
+// preview windows are unusable at their small form sizes.
+void showSavedOrLarge(QWidget *window, const QString &group);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -33,11 +34,22 @@ private slots:
         settings().resetSettingsToDefaults();
     }
 
-    void firstUseOpensAtFormSizes()
+    void firstUseOpensLargeOrAtFormSize()
     {
-        auto *log = new LogWidget;
+        // The report window opens at two thirds of the screen, centred on
+        // the window it belongs to, while it has no stored place.
+        QWidget owner;
+        owner.setGeometry(200, 150, 400, 300);
+        owner.show();
+        auto *log = new LogWidget(&owner);
         log->show();
-        QCOMPARE(log->size(), QSize(503, 416));
+        const QRect screen = owner.screen()->availableGeometry();
+        QCOMPARE(log->size(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3));
+        QVERIFY(screen.contains(log->geometry()));
+        QVERIFY2(
+            qAbs(log->geometry().center().x() - owner.frameGeometry().center().x()) <= screen.width() / 6 + 1,
+            "not centred on its owner");
+        QCOMPARE(log->windowTitle(), QStringLiteral("Shelfwise: log"));
         QCOMPARE(log->objectName(), QStringLiteral("LogWindow"));
         QCOMPARE(log->windowModality(), Qt::ApplicationModal);
         QVERIFY(log->findChild<QTextEdit *>(QStringLiteral("txt")));
@@ -51,6 +63,7 @@ private slots:
         Confirm confirm;
         restoreWindowPlace(&confirm, QStringLiteral("Confirm"));
         QCOMPARE(confirm.size(), QSize(464, 352));
+        QCOMPARE(confirm.windowTitle(), QStringLiteral("Shelfwise: confirmation"));
         QCOMPARE(confirm.objectName(), QStringLiteral("confirmDialog"));
         for (const char *name : {"t1", "t2", "t3"})
             QVERIFY(confirm.findChild<QLabel *>(QLatin1String(name)));
@@ -93,6 +106,32 @@ private slots:
         QTest::mouseClick(log->okButton(), Qt::LeftButton);
         QTRY_VERIFY(log.isNull());
         QCOMPARE(stored(QStringLiteral("LogWidget"), QStringLiteral("size")).toSize(), QSize(520, 430));
+    }
+
+    void enterAndEscapeInTheLogWindow()
+    {
+        QPointer<LogWidget> log = new LogWidget;
+        log->show();
+        log->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(log));
+        // While the operation runs Enter does nothing and Escape cancels.
+        QTest::keyClick(log, Qt::Key_Return);
+        QVERIFY(log);
+        QTest::keyClick(log, Qt::Key_Escape);
+        QVERIFY(log->isCancelled());
+        QVERIFY(log);
+        log->finish(false);
+        QTest::keyClick(log, Qt::Key_Enter);
+        QTRY_VERIFY(log.isNull());
+
+        // After the operation Escape closes it too.
+        QPointer<LogWidget> second = new LogWidget;
+        second->show();
+        second->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        second->finish(false);
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(second.isNull());
     }
 
     void finishTrueDeletesAtOnceAndStoresPlace()
