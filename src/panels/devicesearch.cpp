@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QLabel>
 
 namespace {
 
@@ -39,6 +40,9 @@ public:
         m_panel.deviceRoot = c.drive;
         m_panel.mediaFile = c.mediaFile;
         m_panel.mode = c.isSd ? SdCard : InternalMemory;
+        // The panel says which storage of the reader it shows.
+        if (m_panel.titleLabel)
+            m_panel.titleLabel->setText(c.isSd ? FPanel::tr("SD card") : FPanel::tr("Internal memory"));
     }
 
     bool enterDirectory(const QString &path) override

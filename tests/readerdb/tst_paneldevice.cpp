@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,11 +34,13 @@ struct PanelFixture
     QAction umount{QStringLiteral("U&mount")};
     QAction scan{QStringLiteral("&Scan and create collections")};
     ScriptedPrompt prompt;
+    QLabel title;
     FPanel panel;
 
     PanelFixture()
     {
         PanelControls c;
+        c.titleLabel = &title;
         c.umountAction = &umount;
         c.scanAction = &scan;
         panel.wire(c);
@@ -99,10 +102,12 @@ void TestPanelDevice::opensReaderAndDetaches()
     QVERIFY(f.umount.isEnabled());
     QVERIFY(f.scan.isEnabled());
     QCOMPARE(f.prompt.titles(), QStringList{QStringLiteral("Found")});
+    QCOMPARE(f.title.text(), QStringLiteral("SD card"));
 
     f.panel.detachDevice(QStringLiteral("/"));
     QVERIFY(!f.panel.media);
     QCOMPARE(f.panel.mode, Filesystem);
+    QCOMPARE(f.title.text(), QStringLiteral("Local Files"));
     QVERIFY(f.panel.mediaFile.isEmpty());
     QCOMPARE(f.panel.deviceRoot, QStringLiteral("/"));
     QCOMPARE(f.umount.text(), QStringLiteral("U&mount"));
@@ -123,6 +128,7 @@ void TestPanelDevice::brokenDatabaseDisablesActions()
     bool ok = true;
     QVERIFY(f.panel.findDevice(&ok));
     QVERIFY(!ok);
+    QCOMPARE(f.title.text(), QStringLiteral("Internal memory"));
     QCOMPARE(f.panel.mode, InternalMemory);
     QVERIFY(f.panel.media && !f.panel.media->isLoaded());
     QCOMPARE(f.umount.text(), QStringLiteral("U&mount Sony eBook"));
