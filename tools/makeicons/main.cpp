@@ -302,5 +302,27 @@ int main(int argc, char **argv)
         }
     }
     QTextStream(stdout) << icons.size() << " icons written to " << out.path() << "\n";
+
+    // The program's icon for the desktop's icon theme, drawn at each size
+    // rather than scaled, beside the resources: ../../packaging/icons/N/.
+    const QDir themeDir(out.absoluteFilePath(QStringLiteral("../../packaging/icons")));
+    for (int size : {48, 64, 128, 256}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(size / double(kSize), size / double(kSize));
+        reader(p);
+        p.end();
+        const QString dir = themeDir.filePath(QString::number(size));
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/shelfwise.png");
+        if (!image.save(path, "PNG")) {
+            QTextStream(stderr) << "cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    QTextStream(stdout) << "desktop icons written to " << themeDir.path() << "\n";
     return 0;
 }

@@ -1,0 +1,52 @@
+# `cmake --install`: the program, its translations, manual page and what a
+# Linux desktop needs to show it (launcher entry, icons, AppStream metainfo);
+# `cpack -G DEB` wraps the same files into a Debian package.
+include(GNUInstallDirs)
+
+set(SHELFWISE_APP_ID org.tallowby.shelfwise)
+
+install(TARGETS shelfwise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/${SHELFWISE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${SHELFWISE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 48 64 128 256)
+    install(FILES packaging/icons/${size}/shelfwise.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The translations lrelease writes beside the executable.
+file(GLOB installTsFiles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.ts)
+foreach(ts ${installTsFiles})
+    get_filename_component(base ${ts} NAME_WE)
+    install(FILES ${CMAKE_BINARY_DIR}/bin/${base}.qm DESTINATION ${CMAKE_INSTALL_DATADIR}/shelfwise/translations
+            OPTIONAL)
+endforeach()
+
+# The manual page, made from the program's own --help.
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/shelfwise.1
+    COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:shelfwise> -DOUTPUT=${CMAKE_BINARY_DIR}/shelfwise.1
+            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS shelfwise ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Writing the manual page shelfwise.1")
+add_custom_target(manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/shelfwise.1)
+install(FILES ${CMAKE_BINARY_DIR}/shelfwise.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME shelfwise)
+set(CPACK_PACKAGE_VENDOR Tallowby)
+set(CPACK_PACKAGE_CONTACT "Shelfwise developers <shelfwise@tallowby.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager for the Sony Reader PRS-650")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Copies, moves, renames and deletes books between a Sony Reader PRS-650 and the computer, "
+    "rebuilds the reader's collections from its folders, shows author and title of FB2, EPUB and "
+    "LRF books and converts FB2 books to EPUB or LRF.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY shelfwise)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Library dependencies (Qt, zlib) are read from the binary by dpkg-shlibdeps;
+# the platform plugin is not linked but loaded, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fbreader, calibre")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,38 @@
+# cpack -G DEB, then the package's metadata and its files unpacked into ROOT.
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
+    endif()
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+find_program(DPKG_DEB dpkg-deb)
+if(NOT DPKG_DEB)
+    message(FATAL_ERROR "dpkg-deb is missing: this check needs a Debian system")
+endif()
+
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${ROOT})
+run(cpack -G DEB -B ${ROOT} --config ${BUILD_DIR}/CPackConfig.cmake)
+file(GLOB debs ${ROOT}/shelfwise_*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one shelfwise_*.deb in ${ROOT}, found: ${debs}")
+endif()
+
+run(${DPKG_DEB} --field ${debs} Package Version Depends)
+foreach(expected "Package: shelfwise" "Version: ${VERSION}" "libqt6widgets6" "qt6-qpa-plugins")
+    string(FIND "${out}" "${expected}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "package metadata lacks '${expected}':\n${out}")
+    endif()
+endforeach()
+
+run(${DPKG_DEB} -x ${debs} ${ROOT}/root)
+run(${ROOT}/root/usr/bin/shelfwise --version)
+if(NOT out STREQUAL "shelfwise ${VERSION}\n")
+    message(FATAL_ERROR "packaged shelfwise --version said: ${out}")
+endif()
+message(STATUS "${debs}: metadata and --version passed")
