@@ -66,7 +66,7 @@ public:
     {
         if (!m_panel.umountAction)
             return;
-        m_panel.umountAction->setText(isSd ? QStringLiteral("U&mount SD card") : FPanel::tr("U&mount Sony eBook"));
+        m_panel.umountAction->setText(isSd ? FPanel::tr("U&mount SD card") : FPanel::tr("U&mount Sony eBook"));
         m_panel.umountAction->setIcon(deviceIcon(isSd));
     }
 

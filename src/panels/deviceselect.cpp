@@ -15,10 +15,10 @@ const char *const kDeviceProperty = "shelfwiseDevice";
 DeviceSelect::DeviceSelect(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Select device"));
+    setWindowTitle(tr("Select device"));
     auto *grid = new QGridLayout(this);
-    auto *label = new QLabel(QStringLiteral("There are a few devices which are<br>suitable for collection "
-                                            "management.<br><b><center>Please select one of them.</center></b><br>"),
+    auto *label = new QLabel(tr("There are a few devices which are<br>suitable for collection "
+                                "management.<br><b><center>Please select one of them.</center></b><br>"),
                              this);
     grid->addWidget(label, 0, 0);
 

@@ -7,6 +7,7 @@
 #include "readerdb/transliteration.h"
 #include "readerdb/xmltext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDomComment>
@@ -14,6 +15,11 @@
 #include <QLocale>
 
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CollectionUpdate", text);
+}
 
 qint32 idOf(const QDomElement &e)
 {
@@ -54,7 +60,7 @@ bool CollectionUpdate::run()
     if (!m_media.isLoaded())
         return false;
 
-    m_log.appendHtml(QStringLiteral("<h3>Scan for books</h3><br>"));
+    m_log.appendHtml(QStringLiteral("<h3>%1</h3><br>").arg(tr("Scan for books")));
     m_log.pump();
     m_media.collections().clear();
     m_media.bookPaths().clear();
@@ -84,7 +90,7 @@ bool CollectionUpdate::run()
 
     const QList<QDomElement> books = m_media.elements(Media::BookElement);
     if (books.isEmpty()) {
-        m_log.appendText(QStringLiteral("Error: no books - nothing to do"));
+        m_log.appendText(tr("Error: no books - nothing to do"));
         m_log.pump();
         return false;
     }
@@ -135,7 +141,7 @@ void CollectionUpdate::removeNonDatabaseRecords()
 
 bool CollectionUpdate::removeMissingMedia()
 {
-    m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent media files</h3><br>"));
+    m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Remove nonexistent media files")));
     m_log.pump();
     const QString root = QDir::cleanPath(m_media.deviceRoot()) + QLatin1Char('/');
     // A path that climbs out of the storage ("../../etc/passwd") names no
@@ -150,7 +156,7 @@ bool CollectionUpdate::removeMissingMedia()
 
 bool CollectionUpdate::removeMissingBooks()
 {
-    m_log.appendHtml(QStringLiteral("<br><h3>Remove nonexistent books</h3><br>"));
+    m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Remove nonexistent books")));
     m_log.pump();
     const QString root = m_media.deviceRoot() + QLatin1Char('/');
     const BookInfoCache &cache = m_media.cache();

@@ -171,7 +171,7 @@ void CollectionUpdate::keepRecordsUnder(const QString &dirPath)
 
 void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
 {
-    m_log.appendText(QStringLiteral("    new book       - %1\n").arg(path));
+    m_log.appendText(tr("    new book       - %1\n").arg(path));
     m_log.pump();
     const QString relative = m_media.relativePath(path);
     const qint32 id = m_media.newId();
@@ -284,7 +284,7 @@ bool CollectionUpdate::scanDirectory(
             options.rule = &s.coll_names_rule;
             name = CollectionNames::compose(
                 base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
-            m_log.appendText(QStringLiteral("    new collection - %1\n").arg(name));
+            m_log.appendText(tr("    new collection - %1\n").arg(name));
             m_log.pump();
             m_media.collections().insert(name, QList<qint32>());
         }

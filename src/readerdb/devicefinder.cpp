@@ -12,9 +12,10 @@
 
 namespace {
 
+// The context lupdate gives the texts of namespace DeviceFinder.
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("FPanel", text);
+    return QCoreApplication::translate("DeviceFinder", text);
 }
 
 // A path inside a rich-text message: markup characters escaped, spaces kept
@@ -71,7 +72,7 @@ QList<DeviceCandidate> candidates(const QStringList &drives)
 
 QString kindText(bool isSd)
 {
-    return isSd ? QStringLiteral("SD card") : QStringLiteral("Internal memory");
+    return isSd ? tr("SD card") : tr("Internal memory");
 }
 
 QString bookRootSetting(bool isSd)
@@ -145,7 +146,7 @@ bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives,
     const QString root = rootPath(chosen.drive, bookRoot);
     host.setDevice(chosen);
     if (!host.enterDirectory(root)) {
-        prompt.information(QStringLiteral("Directory not found"), directoryNotFoundText(chosen, bookRoot));
+        prompt.information(QCoreApplication::translate("DeviceFinder", "Directory not found"), directoryNotFoundText(chosen, bookRoot));
         host.setDeviceActionsEnabled(false);
         return true;
     }
@@ -157,6 +158,6 @@ bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives,
     host.setDeviceActionsEnabled(loaded);
     if (ok)
         *ok = loaded;
-    prompt.information(QStringLiteral("Found"), foundText(chosen, root, loaded, error));
+    prompt.information(QCoreApplication::translate("DeviceFinder", "Found"), foundText(chosen, root, loaded, error));
     return true;
 }
