@@ -2,30 +2,590 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>CollectionUpdate</name>
+    <message>
+        <source>Scan for books</source>
+        <translation>Поиск книг</translation>
+    </message>
+    <message>
+        <source>Error: no books - nothing to do</source>
+        <translation>Ошибка: книг нет, делать нечего</translation>
+    </message>
+    <message>
+        <source>Remove nonexistent media files</source>
+        <translation>Удаление записей об отсутствующих файлах</translation>
+    </message>
+    <message>
+        <source>Remove nonexistent books</source>
+        <translation>Удаление отсутствующих книг</translation>
+    </message>
+    <message>
+        <source>Directory not found: %1</source>
+        <translation>Папка не найдена: %1</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed.</source>
+        <translation>Ничего не изменено.</translation>
+    </message>
+    <message>
+        <source>    link out of the storage, left out - %1</source>
+        <translation>    ссылка за пределы носителя, пропущена - %1</translation>
+    </message>
+    <message>
+        <source>    nested deeper than %1 directories, left out (its books keep their records) - %2</source>
+        <translation>    вложенность больше %1 папок, пропущена (записи её книг сохранены) - %2</translation>
+    </message>
+    <message>
+        <source>    directory vanished during the scan - %1</source>
+        <translation>    папка исчезла во время поиска - %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read directory %1: %2</source>
+        <translation>Не удаётся прочитать папку %1: %2</translation>
+    </message>
+    <message>
+        <source>    new book       - %1
+</source>
+        <translation>    новая книга     - %1
+</translation>
+    </message>
+    <message>
+        <source>    name is not valid UTF-8, left out - %1</source>
+        <translation>    имя не в кодировке UTF-8, пропущено - %1</translation>
+    </message>
+    <message>
+        <source>    new collection - %1
+</source>
+        <translation>    новая коллекция - %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>Config</name>
+    <message>
+        <source>Shelfwise: configuration</source>
+        <translation>Shelfwise: настройки</translation>
+    </message>
+    <message>
+        <source>General 1</source>
+        <translation>Общие 1</translation>
+    </message>
+    <message>
+        <source>General 2</source>
+        <translation>Общие 2</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Цвета</translation>
+    </message>
+    <message>
+        <source>External tools</source>
+        <translation>Внешние программы</translation>
+    </message>
+    <message>
+        <source>eBook</source>
+        <translation>Книга</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Коллекции</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Сортировка</translation>
+    </message>
+    <message>
+        <source>EPUB</source>
+        <translation>EPUB</translation>
+    </message>
+    <message>
+        <source>FB2LRF 1</source>
+        <translation>FB2LRF 1</translation>
+    </message>
+    <message>
+        <source>FB2LRF 2</source>
+        <translation>FB2LRF 2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>NA</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Invalid environment syntax: should be VAR=VALUE pair</source>
+        <translation>Ошибка в окружении: нужны строки вида ПЕРЕМЕННАЯ=ЗНАЧЕНИЕ</translation>
+    </message>
+    <message>
+        <source>A rule is written s/regexp/replacement/</source>
+        <translation>Правило записывается так: s/выражение/замена/</translation>
+    </message>
+    <message>
+        <source>author/title/date should appear only once</source>
+        <translation>автор, название и дата должны встречаться по одному разу</translation>
+    </message>
+    <message>
+        <source>Select %1</source>
+        <translation>Выберите: %1</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;&lt;center&gt;&quot;Directory&quot; =&gt; &quot;collection name&quot; replacement&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;If you leave this field empty collection names will exactly reflect corresponding directory names.&lt;/p&gt;&lt;p&gt;But you can replace some character from directory name to some other characters in collection names. The replacement syntax is:&lt;br&gt;&lt;br&gt; &lt;b&gt;s/&lt;font color=#0000FF&gt;regexp&lt;/font&gt;/&lt;font color=#0000FF&gt;replacement&lt;/font&gt;/&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Any character may be used as a delimiter instead of &quot;/&quot;. The syntax of regular expression is pretty much perl/sed like, so I won&apos;t explain it here. The only difference is usage of &lt;font color=#0000FF&gt;\1&lt;/font&gt; like patterns as part of replacement string instead of &lt;font color=#0000FF&gt;$1&lt;/font&gt;&lt;/p&gt;&lt;p&gt;More about Qt regular expressions - </source>
+        <translation>&lt;h3&gt;&lt;center&gt;Замена «папка» =&gt; «имя коллекции»&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Если оставить поле пустым, коллекции будут называться в точности как папки.&lt;/p&gt;&lt;p&gt;Но можно заменить одни символы в имени папки на другие в имени коллекции. Правило замены записывается так:&lt;br&gt;&lt;br&gt; &lt;b&gt;s/&lt;font color=#0000FF&gt;выражение&lt;/font&gt;/&lt;font color=#0000FF&gt;замена&lt;/font&gt;/&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Вместо «/» разделителем может быть любой символ. Регулярные выражения здесь почти такие же, как в perl и sed, поэтому подробно о них не рассказываем. Единственное отличие: в строке замены найденные группы обозначаются &lt;font color=#0000FF&gt;\1&lt;/font&gt;, а не &lt;font color=#0000FF&gt;$1&lt;/font&gt;&lt;/p&gt;&lt;p&gt;О регулярных выражениях Qt можно прочитать </translation>
+    </message>
+    <message>
+        <source>here</source>
+        <translation>здесь</translation>
+    </message>
+    <message>
+        <source>&lt;/p&gt;Examples:&lt;br&gt;&lt;b&gt;s/_/ /&lt;/b&gt; - Change every underscore symbol to space&lt;br&gt;&lt;b&gt;s/Title_([^)]*)/\1/&lt;/b&gt; - Change Title_SOMETHING to SOMETHING&lt;br&gt;</source>
+        <translation>&lt;/p&gt;Примеры:&lt;br&gt;&lt;b&gt;s/_/ /&lt;/b&gt; — заменить каждый знак подчёркивания пробелом&lt;br&gt;&lt;b&gt;s/Title_([^)]*)/\1/&lt;/b&gt; — заменить Title_ЧТО-ТО на ЧТО-ТО&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>dir. name replacement</source>
+        <translation>Замена в именах папок</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Обзор</translation>
+    </message>
+    <message>
+        <source>Selection with &quot;+&quot;</source>
+        <translation>Выделение клавишей «+»</translation>
+    </message>
+    <message>
+        <source>Also select directories</source>
+        <translation>Выделять и папки</translation>
+    </message>
+    <message>
+        <source>Select files only</source>
+        <translation>Выделять только файлы</translation>
+    </message>
+    <message>
+        <source>Selection mode</source>
+        <translation>Способы выделения</translation>
+    </message>
+    <message>
+        <source>Right mouse button</source>
+        <translation>Правая кнопка мыши</translation>
+    </message>
+    <message>
+        <source>Insert key</source>
+        <translation>Клавиша Insert</translation>
+    </message>
+    <message>
+        <source>Ctrl/left mouse button selection</source>
+        <translation>Ctrl + левая кнопка мыши</translation>
+    </message>
+    <message>
+        <source>Shift/left mouse button selection</source>
+        <translation>Shift + левая кнопка мыши</translation>
+    </message>
+    <message>
+        <source>Reports while copy/delete</source>
+        <translation>Отчёт при копировании и удалении</translation>
+    </message>
+    <message>
+        <source>HTML report (fancy and slow)</source>
+        <translation>Отчёт в HTML (красиво, но медленно)</translation>
+    </message>
+    <message>
+        <source>Debug info</source>
+        <translation>Отладочные сведения</translation>
+    </message>
+    <message>
+        <source>Collect more debug information</source>
+        <translation>Собирать больше отладочных сведений</translation>
+    </message>
+    <message>
+        <source>Confirmations</source>
+        <translation>Подтверждения</translation>
+    </message>
+    <message>
+        <source>Deleting non empty directories</source>
+        <translation>Удаление непустых папок</translation>
+    </message>
+    <message>
+        <source>Overwriting files</source>
+        <translation>Перезапись файлов</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Maximal files in conf. screen</source>
+        <translation>Наибольшее число файлов в окне подтверждения</translation>
+    </message>
+    <message>
+        <source>Auxiliary windows behavior</source>
+        <translation>Вспомогательные окна</translation>
+    </message>
+    <message>
+        <source>Log (progress) window automatically disappears when everything is OK</source>
+        <translation>Окно отчёта закрывается само, если всё прошло успешно</translation>
+    </message>
+    <message>
+        <source>F9 action</source>
+        <translation>Действие клавиши F9</translation>
+    </message>
+    <message>
+        <source>Convert to EPUB</source>
+        <translation>Преобразовать в EPUB</translation>
+    </message>
+    <message>
+        <source>Convert to LRF using FB2LRF utility</source>
+        <translation>Преобразовать в LRF программой FB2LRF</translation>
+    </message>
+    <message>
+        <source>Hide files</source>
+        <translation>Скрытые файлы</translation>
+    </message>
+    <message>
+        <source>Regular foreground</source>
+        <translation>Обычный текст</translation>
+    </message>
+    <message>
+        <source>Regular background</source>
+        <translation>Обычный фон</translation>
+    </message>
+    <message>
+        <source>Selected foreground</source>
+        <translation>Текст выделенных</translation>
+    </message>
+    <message>
+        <source>Selected background</source>
+        <translation>Фон выделенных</translation>
+    </message>
+    <message>
+        <source>Active panel</source>
+        <translation>Активная панель</translation>
+    </message>
+    <message>
+        <source>Not active panel</source>
+        <translation>Неактивная панель</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Разное</translation>
+    </message>
+    <message>
+        <source>Saved order</source>
+        <translation>Порядок сохранён</translation>
+    </message>
+    <message>
+        <source>Not saved order</source>
+        <translation>Порядок не сохранён</translation>
+    </message>
+    <message>
+        <source>FB2 viewer</source>
+        <translation>Просмотр FB2</translation>
+    </message>
+    <message>
+        <source>FB2 Viewer</source>
+        <translation>программа просмотра FB2</translation>
+    </message>
+    <message>
+        <source>LRF viewer</source>
+        <translation>Просмотр LRF</translation>
+    </message>
+    <message>
+        <source>LRF Viewer</source>
+        <translation>программа просмотра LRF</translation>
+    </message>
+    <message>
+        <source>Directory -&gt; Collection name replacement rule</source>
+        <translation>Правило замены: папка -&gt; имя коллекции</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation>С учётом регистра</translation>
+    </message>
+    <message>
+        <source>Greedy</source>
+        <translation>Жадный поиск</translation>
+    </message>
+    <message>
+        <source>FB2 file matching patterns</source>
+        <translation>Шаблоны имён файлов FB2</translation>
+    </message>
+    <message>
+        <source>UTF 8 / Latin1 transliteration</source>
+        <translation>Транслитерация UTF-8 / Latin1</translation>
+    </message>
+    <message>
+        <source>Clear old transliteration</source>
+        <translation>Убрать прежнюю транслитерацию</translation>
+    </message>
+    <message>
+        <source>First letter of author</source>
+        <translation>Первая буква автора</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>eBook reader root directory</source>
+        <translation>Папка книг во внутренней памяти</translation>
+    </message>
+    <message>
+        <source>SD card root directory</source>
+        <translation>Папка книг на SD-карте</translation>
+    </message>
+    <message>
+        <source>Concatenate nested directory names to collection name</source>
+        <translation>Составлять имя коллекции из имён вложенных папок</translation>
+    </message>
+    <message>
+        <source>Concatenate</source>
+        <translation>Составлять</translation>
+    </message>
+    <message>
+        <source>Separator:</source>
+        <translation>Разделитель:</translation>
+    </message>
+    <message>
+        <source>Collection for rest of books, which are not part of any other collection</source>
+        <translation>Коллекция для книг, не попавших ни в одну другую</translation>
+    </message>
+    <message>
+        <source>Create such collections</source>
+        <translation>Создавать такую коллекцию</translation>
+    </message>
+    <message>
+        <source>PRS650:</source>
+        <translation>PRS650:</translation>
+    </message>
+    <message>
+        <source>SD card:</source>
+        <translation>SD-карта:</translation>
+    </message>
+    <message>
+        <source>Enumerate collections</source>
+        <translation>Нумеровать коллекции</translation>
+    </message>
+    <message>
+        <source>Create empty collections</source>
+        <translation>Создавать пустые коллекции</translation>
+    </message>
+    <message>
+        <source>Insert dummy book to empty collections</source>
+        <translation>Добавлять в пустые коллекции книгу-заглушку</translation>
+    </message>
+    <message>
+        <source>Sort order</source>
+        <translation>Порядок сортировки</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>По возрастанию</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>По убыванию</translation>
+    </message>
+    <message>
+        <source>First sort criteria</source>
+        <translation>Первый ключ сортировки</translation>
+    </message>
+    <message>
+        <source>Second sort criteria</source>
+        <translation>Второй ключ сортировки</translation>
+    </message>
+    <message>
+        <source>Third sort criteria</source>
+        <translation>Третий ключ сортировки</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Автор</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Replace for sort regular expression</source>
+        <translation>Замена перед сортировкой</translation>
+    </message>
+    <message>
+        <source>EPUB Styles</source>
+        <translation>Стили EPUB</translation>
+    </message>
+    <message>
+        <source>Edit default styles</source>
+        <translation>Изменить стили по умолчанию</translation>
+    </message>
+    <message>
+        <source>Temporary directory for EPUB creation</source>
+        <translation>Временная папка для создания EPUB</translation>
+    </message>
+    <message>
+        <source>EPUB temp. directory</source>
+        <translation>временная папка EPUB</translation>
+    </message>
+    <message>
+        <source>FB2LRF converter</source>
+        <translation>Преобразователь FB2LRF</translation>
+    </message>
+    <message>
+        <source>FB2LRF styles file</source>
+        <translation>Файл стилей FB2LRF</translation>
+    </message>
+    <message>
+        <source>Temporary directory for LRF creation</source>
+        <translation>Временная папка для создания LRF</translation>
+    </message>
+    <message>
+        <source>FB2LRF temp. directory</source>
+        <translation>временная папка FB2LRF</translation>
+    </message>
+    <message>
+        <source>Use the directory for resulting LRF, then copy them to destination</source>
+        <translation>Создавать LRF в этой папке, затем копировать на место</translation>
+    </message>
+    <message>
+        <source>FB2LRF command line</source>
+        <translation>Командная строка FB2LRF</translation>
+    </message>
+    <message>
+        <source>%FB2LRF will be replaced by FB2LRF executable file</source>
+        <translation>%FB2LRF заменяется программой FB2LRF</translation>
+    </message>
+    <message>
+        <source>%STYLES will be replaced by styles file</source>
+        <translation>%STYLES заменяется файлом стилей</translation>
+    </message>
+    <message>
+        <source>%TEMP will be replaced by temp. directory</source>
+        <translation>%TEMP заменяется временной папкой</translation>
+    </message>
+    <message>
+        <source>%INP will be replaced by input file</source>
+        <translation>%INP заменяется исходным файлом</translation>
+    </message>
+    <message>
+        <source>%OUT will be replaced by output file</source>
+        <translation>%OUT заменяется файлом результата</translation>
+    </message>
+    <message>
+        <source>Show FB2LRF details</source>
+        <translation>Подробности работы FB2LRF</translation>
+    </message>
+    <message>
+        <source>Show FB2LRF output only on error</source>
+        <translation>Показывать вывод FB2LRF только при ошибке</translation>
+    </message>
+    <message>
+        <source>Show FB2LRF command line</source>
+        <translation>Показывать командную строку FB2LRF</translation>
+    </message>
+    <message>
+        <source>Wine virtual drives mapping</source>
+        <translation>Виртуальные диски Wine</translation>
+    </message>
+    <message>
+        <source>Wine virtual drive (path) which maps to / directory</source>
+        <translation>Диск Wine (путь), соответствующий корневой папке /</translation>
+    </message>
+    <message>
+        <source>Environment for FB2LRF</source>
+        <translation>Окружение для FB2LRF</translation>
+    </message>
+    <message>
+        <source>Override existing</source>
+        <translation>Заменять существующие</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFinder</name>
     <message>
         <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Options/Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; в книге нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Cache file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;&lt;font color=#008000&gt;Файл cache прочитан и разобран без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Media file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;&lt;font color=#008000&gt;Файл media прочитан и разобран без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>&lt;font color=#ff0000&gt;&lt;b&gt;Cache file error:&lt;/b&gt;&lt;br&gt;%1</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;font color=#ff0000&gt;&lt;b&gt;Ошибка в файле cache:&lt;/b&gt;&lt;br&gt;%1</translation>
     </message>
     <message>
         <source>&lt;font color=#ff0000&gt;&lt;b&gt;Media file error:&lt;/b&gt;&lt;br&gt;%1</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;font color=#ff0000&gt;&lt;b&gt;Ошибка в файле media:&lt;/b&gt;&lt;br&gt;%1</translation>
     </message>
     <message>
         <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Start in &lt;b&gt;&lt;font color=#0000ff&gt;%4&lt;/b&gt;&lt;br&gt;%5</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Начальная папка &lt;b&gt;&lt;font color=#0000ff&gt;%4&lt;/b&gt;&lt;br&gt;%5</translation>
+    </message>
+    <message>
+        <source>SD card</source>
+        <translation>SD-карта</translation>
+    </message>
+    <message>
+        <source>Internal memory</source>
+        <translation>Внутренняя память</translation>
+    </message>
+    <message>
+        <source>Directory not found</source>
+        <translation>Папка не найдена</translation>
+    </message>
+    <message>
+        <source>Found</source>
+        <translation>Найдено</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSelect</name>
+    <message>
+        <source>Select device</source>
+        <translation>Выбор устройства</translation>
+    </message>
+    <message>
+        <source>There are a few devices which are&lt;br&gt;suitable for collection management.&lt;br&gt;&lt;b&gt;&lt;center&gt;Please select one of them.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>Найдено несколько устройств, на которых&lt;br&gt;можно управлять коллекциями.&lt;br&gt;&lt;b&gt;&lt;center&gt;Выберите одно из них.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>EditCSS</name>
+    <message>
+        <source>Shelfwise: EPUB styles</source>
+        <translation>Shelfwise: стили EPUB</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Revert current editing</source>
+        <translation>Отменить правку</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Вернуть исходные</translation>
     </message>
 </context>
 <context>
@@ -39,10 +599,6 @@
         <translation>&amp;Извлечь</translation>
     </message>
     <message>
-        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are exist.&lt;br&gt;Do you want to discard them and continue ?</source>
-        <translation>Переход из &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;В старом каталоге есть несохранённые изменения.&lt;br&gt;Отбросить их и продолжить?</translation>
-    </message>
-    <message>
         <source>cd confirmation</source>
         <translation>Подтверждение перехода</translation>
     </message>
@@ -52,27 +608,27 @@
     </message>
     <message>
         <source>File open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка открытия файла</translation>
     </message>
     <message>
         <source>Can&apos;t open file: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть файл: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
     </message>
     <message>
         <source>Rename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка переименования</translation>
     </message>
     <message>
         <source>Can&apos;t rename: &lt;b&gt;%1&lt;/b&gt; to &lt;b&gt;%2&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся переименовать &lt;b&gt;%1&lt;/b&gt; в &lt;b&gt;%2&lt;/b&gt;</translation>
     </message>
     <message>
         <source>Selection error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка выделения</translation>
     </message>
     <message>
         <source>Expression: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Выражение: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
     </message>
     <message>
         <source>Select</source>
@@ -80,15 +636,51 @@
     </message>
     <message>
         <source>Add selection: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>UnSelect</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделить по шаблону: </translation>
     </message>
     <message>
         <source>Clear selection: </source>
-        <translation type="unfinished"></translation>
+        <translation>Снять выделение по шаблону: </translation>
+    </message>
+    <message>
+        <source>SD card</source>
+        <translation>SD-карта</translation>
+    </message>
+    <message>
+        <source>Internal memory</source>
+        <translation>Внутренняя память</translation>
+    </message>
+    <message>
+        <source>U&amp;mount SD card</source>
+        <translation>&amp;Извлечь SD-карту</translation>
+    </message>
+    <message>
+        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue ?</source>
+        <translation>Переход из папки&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в папку&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Изменения в прежней папке не сохранены.&lt;br&gt;Отказаться от них и продолжить?</translation>
+    </message>
+    <message>
+        <source>Write nothing to eBook</source>
+        <translation>Ничего не записывать в книгу</translation>
+    </message>
+    <message>
+        <source>Write all changes back to &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Note that the backup of original file will be saved as:&lt;br&gt; &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>Записать все изменения в &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Резервная копия исходного файла будет сохранена как&lt;br&gt; &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Collect debug information</source>
+        <translation>Собрать отладочные сведения</translation>
+    </message>
+    <message>
+        <source>Preview %1 file</source>
+        <translation>Просмотреть файл %1</translation>
+    </message>
+    <message>
+        <source>Preview %1 file, then you can write it back or cancel and write nothing to eBook</source>
+        <translation>Просмотреть файл %1, а затем записать его в книгу или отказаться и ничего не записывать</translation>
+    </message>
+    <message>
+        <source>Unselect</source>
+        <translation>Снять выделение</translation>
     </message>
 </context>
 <context>
@@ -113,153 +705,191 @@
 <context>
     <name>LogWindow</name>
     <message>
-        <source>MainWindow</source>
-        <translation type="unfinished"></translation>
+        <source>Shelfwise: log</source>
+        <translation>Shelfwise: отчёт</translation>
     </message>
 </context>
 <context>
     <name>Media</name>
     <message>
         <source>File: %1&lt;br&gt;Line: %2, Column: %3 -- %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл: %1&lt;br&gt;Строка %2, столбец %3 — %4</translation>
     </message>
     <message>
         <source>Can&apos;t open file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть файл %1: %2</translation>
     </message>
     <message>
         <source>the file is too large</source>
-        <translation type="unfinished"></translation>
+        <translation>файл слишком велик</translation>
     </message>
     <message>
         <source>Should be one &quot;cache&quot; tag!</source>
-        <translation type="unfinished"></translation>
+        <translation>Должен быть ровно один тег «cache»!</translation>
     </message>
     <message>
         <source>Should be one &quot;xdbLite&quot; tag!</source>
-        <translation type="unfinished"></translation>
+        <translation>Должен быть ровно один тег «xdbLite»!</translation>
     </message>
     <message>
         <source>Tag &quot;xdbLite&quot; should have &quot;nextID&quot; attribute.</source>
-        <translation type="unfinished"></translation>
+        <translation>У тега «xdbLite» должен быть атрибут «nextID».</translation>
     </message>
     <message>
         <source>Should be one &quot;records&quot; tag.</source>
-        <translation type="unfinished"></translation>
+        <translation>Должен быть ровно один тег «records».</translation>
     </message>
     <message>
         <source>File: %1&lt;br&gt;Line: %2 - missing path</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл: %1&lt;br&gt;Строка %2: не указан путь</translation>
     </message>
     <message>
         <source>File: %1&lt;br&gt;Line: %2 - duplicate id %3 (already used on line %4)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл: %1&lt;br&gt;Строка %2: повторный id %3 (уже встречался в строке %4)</translation>
     </message>
     <message>
         <source>Can&apos;t remove file</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся удалить файл</translation>
     </message>
     <message>
         <source>Can&apos;t remove&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся удалить &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</translation>
     </message>
     <message>
         <source>Can&apos;t backup file</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся сделать резервную копию</translation>
     </message>
     <message>
         <source>Can&apos;t copy &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt; to &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся скопировать &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt; в &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</translation>
     </message>
     <message>
         <source>Can&apos;t open file</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть файл</translation>
     </message>
     <message>
         <source>Can&apos;t open &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</translation>
     </message>
     <message>
         <source>Can&apos;t flush file</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся записать файл</translation>
     </message>
     <message>
         <source>Can&apos;t flush data to&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся дописать данные в &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>File  &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt; &lt;font color=#008000&gt;&lt;br&gt;saved successfully&lt;/font&gt;&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл  &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt; &lt;font color=#008000&gt;&lt;br&gt;сохранён&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>Cache</source>
-        <translation type="unfinished"></translation>
+        <translation>Cache</translation>
     </message>
     <message>
         <source>Media</source>
-        <translation type="unfinished"></translation>
+        <translation>Media</translation>
     </message>
     <message>
         <source>%1 file error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка в файле %1</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1 file error:&lt;/b&gt;&lt;br&gt;&lt;font color=#ff0000&gt;&lt;b&gt;%2&lt;/b&gt;&lt;/font&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;Ошибка в файле %1:&lt;/b&gt;&lt;br&gt;&lt;font color=#ff0000&gt;&lt;b&gt;%2&lt;/b&gt;&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>File: %1&lt;br&gt;Line: %2 - elements nested deeper than %3</source>
+        <translation>Файл: %1&lt;br&gt;Строка %2: вложенность элементов больше %3</translation>
+    </message>
+</context>
+<context>
+    <name>OrderFile</name>
+    <message>
+        <source>%1 is not a regular file; ignored</source>
+        <translation>%1 — не обычный файл; пропущен</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewXml</name>
+    <message>
+        <source>media.xml file preview</source>
+        <translation>Просмотр файла media.xml</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Вернуть</translation>
     </message>
 </context>
 <context>
     <name>Zip</name>
     <message>
         <source>ZIP operation completed successfully.</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция с ZIP выполнена.</translation>
     </message>
     <message>
         <source>Failed to initialize or load zlib library.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось загрузить библиотеку zlib.</translation>
     </message>
     <message>
         <source>zlib library error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка библиотеки zlib.</translation>
     </message>
     <message>
         <source>Unable to create or open file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся создать или открыть файл.</translation>
     </message>
     <message>
         <source>No archive has been created yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Архив ещё не создан.</translation>
     </message>
     <message>
         <source>File or directory does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл или папка не существует.</translation>
     </message>
     <message>
         <source>File read error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка чтения файла.</translation>
     </message>
     <message>
         <source>File write error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка записи файла.</translation>
     </message>
     <message>
         <source>File seek error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка позиционирования в файле.</translation>
     </message>
     <message>
         <source>Unknown error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестная ошибка.</translation>
     </message>
 </context>
 <context>
     <name>confirmDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <source>Shelfwise: confirmation</source>
+        <translation>Shelfwise: подтверждение</translation>
     </message>
 </context>
 <context>
@@ -285,26 +915,8 @@
         <translation>Подтверждение выхода</translation>
     </message>
     <message>
-        <source>Some changes are exist. Do you
-want to discard them and exit ?</source>
-        <translation>Есть несохранённые изменения.
-Отбросить их и выйти?</translation>
-    </message>
-    <message>
-        <source>Do you really want to quit the Shelfkeeper ?</source>
-        <translation>Вы действительно хотите выйти из Shelfkeeper?</translation>
-    </message>
-    <message>
         <source>New device confirmation</source>
         <translation>Подтверждение смены устройства</translation>
-    </message>
-    <message>
-        <source>Some changes are exist. Do you
-want to discard them and continue
-to work with another device ?</source>
-        <translation>Есть несохранённые изменения.
-Отбросить их и продолжить
-работу с другим устройством?</translation>
     </message>
     <message>
         <source>Select configuration file for import</source>
@@ -321,10 +933,6 @@ to work with another device ?</source>
     <message>
         <source>Shelfwise</source>
         <translation>Shelfwise</translation>
-    </message>
-    <message>
-        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware about .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
-        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для устройства Sony eBook Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, и кое-что особенное для Sony eBook Reader, например управление коллекциями&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2 и .fb2.zip и показывает автора и название таких файлов&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
     </message>
     <message>
         <source>F2 - Refresh</source>
@@ -383,10 +991,6 @@ to work with another device ?</source>
         <translation>&amp;Выделить</translation>
     </message>
     <message>
-        <source>&amp;UnSelect</source>
-        <translation>&amp;Снять выделение</translation>
-    </message>
-    <message>
         <source>&amp;Quit</source>
         <translation>В&amp;ыход</translation>
     </message>
@@ -431,10 +1035,6 @@ to work with another device ?</source>
         <translation>Пронумеровать</translation>
     </message>
     <message>
-        <source>Un enumerate</source>
-        <translation>Убрать номера</translation>
-    </message>
-    <message>
         <source>So&amp;rt</source>
         <translation>&amp;Сортировать</translation>
     </message>
@@ -449,10 +1049,6 @@ to work with another device ?</source>
     <message>
         <source>Look for eBook or SD card</source>
         <translation>Искать книгу или SD-карту</translation>
-    </message>
-    <message>
-        <source>&amp;Scan and create colections</source>
-        <translation>&amp;Просмотреть и создать коллекции</translation>
     </message>
     <message>
         <source>U&amp;mount</source>
@@ -509,6 +1105,40 @@ to work with another device ?</source>
     <message>
         <source>Sort all collections</source>
         <translation>Сортировать все коллекции</translation>
+    </message>
+    <message>
+        <source>Some changes are not saved. Do you
+want to discard them and exit?</source>
+        <translation>Изменения не сохранены.
+Отказаться от них и выйти?</translation>
+    </message>
+    <message>
+        <source>Do you really want to quit Shelfwise?</source>
+        <translation>Вы действительно хотите выйти из Shelfwise?</translation>
+    </message>
+    <message>
+        <source>Some changes are not saved. Do you
+want to discard them and continue
+to work with another device?</source>
+        <translation>Изменения не сохранены.
+Отказаться от них и перейти
+к другому устройству?</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
+        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для электронной книги Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно книге Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2 и .fb2.zip и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;Unselect</source>
+        <translation>&amp;Снять выделение</translation>
+    </message>
+    <message>
+        <source>Unenumerate</source>
+        <translation>Убрать нумерацию</translation>
+    </message>
+    <message>
+        <source>&amp;Scan and create collections</source>
+        <translation>Со&amp;брать коллекции</translation>
     </message>
 </context>
 </TS>
