@@ -35,10 +35,9 @@ set(CPACK_PACKAGE_NAME shelfwise)
 set(CPACK_PACKAGE_VENDOR Tallowby)
 set(CPACK_PACKAGE_CONTACT "Shelfwise developers <shelfwise@tallowby.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager for the Sony Reader PRS-650")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Copies, moves, renames and deletes books between a Sony Reader PRS-650 and the computer, "
-    "rebuilds the reader's collections from its folders, shows author and title of FB2, EPUB and "
-    "LRF books and converts FB2 books to EPUB or LRF.")
+set(CPACK_PACKAGE_DESCRIPTION "Copies, moves, renames and deletes books between a Sony Reader \
+PRS-650 and the computer, rebuilds the reader's collections from its folders, shows author and \
+title of FB2, EPUB and LRF books and converts FB2 books to EPUB or LRF.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY shelfwise)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -2,6 +2,8 @@
 # the two never disagree.
 #   cmake -DBINARY=path/to/shelfwise -DOUTPUT=shelfwise.1 -P ManPage.cmake
 
+# A sanitizer build's leak report at exit would fail the step for nothing.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(COMMAND ${BINARY} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${BINARY} --help failed: ${rc}")
