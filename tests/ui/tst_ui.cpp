@@ -134,6 +134,30 @@ private slots:
         QTRY_VERIFY(second.isNull());
     }
 
+    void enterAndEscapeInTheConfirmation_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+    void enterAndEscapeInTheConfirmation()
+    {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        Confirm confirm;
+        confirm.flist()->append(QStringLiteral("a.fb2"));
+        confirm.show();
+        confirm.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&confirm));
+        // The list has the focus, as after a click into it.
+        confirm.flist()->setFocus();
+        QTest::keyClick(confirm.flist(), Qt::Key(key));
+        QCOMPARE(confirm.result(), result);
+        QVERIFY(!confirm.isVisible());
+    }
+
     void finishTrueDeletesAtOnceAndStoresPlace()
     {
         QPointer<LogWidget> log = new LogWidget;
