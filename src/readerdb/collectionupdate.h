@@ -48,7 +48,7 @@ private:
     struct ScanDir;
     bool scanDirectory(
         const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &dir);
-    bool enterDirectory(ScanDir &dir, QList<DirEntry> &entries);
+    bool enterDirectory(ScanDir &dir, QList<DirEntry> &listing);
     void recordNewBook(const QString &path, const BookInfo &info);
     void keepRecordsUnder(const QString &dirPath);
     void logLine(const QString &text);

@@ -105,9 +105,9 @@ bool CollectionUpdate::scanStorage()
     return scanDirectory(QString(), QString(), 0, 0, top);
 }
 
-// Checks that `dir` may be scanned and lists it. False with `entries` empty
-// when it is to be passed over (logged) or could not be read (m_error set).
-bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &entries)
+// Checks that `dir` may be scanned and lists it. False when it is to be
+// passed over (logged) or could not be read (m_error set).
+bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &listing)
 {
     if (dir.isLink) {
         // Resolved once per link, not per directory: on a deep tree that
@@ -132,28 +132,22 @@ bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &entries)
     }
     m_visited.insert(dir.canonical);
 
-    const DirListing listing = m_lister(dir.path);
-    if (!listing.ok()) {
-        if (listing.status == DirListing::Missing && dir.depth > 0) {
+    DirListing read = m_lister(dir.path);
+    if (!read.ok()) {
+        if (read.status == DirListing::Missing && dir.depth > 0) {
             // Listed by its parent a moment ago: removed while we scan.
             logLine(tr("    directory vanished during the scan - %1").arg(dir.path));
             return false;
         }
         // Taken as empty, it would cost every record below it.
-        m_error = tr("Can't read directory %1: %2").arg(dir.path, listing.error);
+        m_error = tr("Can't read directory %1: %2").arg(dir.path, read.error);
         m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1<br>%2</b></font><br>")
                              .arg(m_error.toHtmlEscaped(), tr("Nothing has been changed.")));
         m_log.pump();
         return false;
     }
 
-    QString ignored;
-    const QStringList order = OrderFile::readOrder(dir.path, &ignored);
-    if (!ignored.isEmpty())
-        logLine(QStringLiteral("    ") + ignored);
-    entries = OrderFile::arrange(listing.entries, order,
-        [](const DirEntry &e) { return e.name != QLatin1String(".") && e.name != QLatin1String(".."); });
-    entries.removeIf([](const DirEntry &e) { return isTrash(e); });
+    listing = std::move(read.entries);
     return true;
 }
 
@@ -214,6 +208,14 @@ bool CollectionUpdate::scanDirectory(
     const QString &dirPath = dir.path;
     m_log.appendText(dirPath + QLatin1Char('\n'));
     m_log.pump();
+
+    QString ignored;
+    const QStringList order = OrderFile::readOrder(dir.path, &ignored);
+    if (!ignored.isEmpty())
+        logLine(QStringLiteral("    ") + ignored);
+    entries = OrderFile::arrange(std::move(entries), order,
+        [](const DirEntry &e) { return e.name != QLatin1String(".") && e.name != QLatin1String(".."); });
+    entries.removeIf([](const DirEntry &e) { return isTrash(e); });
 
     // Books: record the new ones, remember what this directory holds.
     const Settings &s = settings();
