@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class LogSink;
 class Media;
@@ -50,6 +51,8 @@ private:
         const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &dir);
     bool enterDirectory(ScanDir &dir, QList<DirEntry> &listing);
     void recordNewBook(const QString &path, const BookInfo &info);
+    std::optional<QString> nameCollection(
+        const QString &dirPath, const QString &prefix, const QString &parentName, int index, int numberWidth);
     void keepRecordsUnder(const QString &dirPath);
     void logLine(const QString &text);
     bool removeMissingMedia();

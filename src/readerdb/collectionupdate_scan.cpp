@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -196,6 +197,39 @@ void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
     }
 }
 
+// The collection of a directory under the books root, recorded empty; none
+// for the books root itself and for directories outside it.
+std::optional<QString> CollectionUpdate::nameCollection(
+    const QString &dirPath, const QString &prefix, const QString &parentName, int index, int numberWidth)
+{
+    const Settings &s = settings();
+    const QString relativeDir = m_media.relativePath(dirPath);
+    QString booksSetting = m_media.isSdCard() ? s.root_sd : s.root_prs;
+    while (booksSetting.startsWith(QLatin1Char('/')))
+        booksSetting.remove(0, 1);
+    if (!relativeDir.startsWith(booksSetting) && !booksSetting.isEmpty())
+        return std::nullopt;
+    if (relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
+        return std::nullopt;
+
+    // The directory's own name unless its index.name gives another.
+    QString ignored;
+    const QString base = OrderFile::collectionName(dirPath, &ignored);
+    if (!ignored.isEmpty())
+        logLine(QStringLiteral("    ") + ignored);
+    CollectionNames::Options options;
+    options.concatenate = s.concatenate;
+    options.separator = s.concatenate_separator;
+    options.enumerate = s.enumerate_collections;
+    options.rule = &s.coll_names_rule;
+    const QString name = CollectionNames::compose(
+        base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
+    m_log.appendText(tr("    new collection - %1\n").arg(name));
+    m_log.pump();
+    m_media.collections().insert(name, QList<qint32>());
+    return name;
+}
+
 bool CollectionUpdate::scanDirectory(
     const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &scanDir)
 {
@@ -257,40 +291,14 @@ bool CollectionUpdate::scanDirectory(
             recordNewBook(path, info);
     }
 
-    // The collection name of this directory, when it lies under the books root.
-    QString name;
-    bool hasName = false;
-    const QString relativeDir = m_media.relativePath(dirPath);
-    QString booksSetting = m_media.isSdCard() ? s.root_sd : s.root_prs;
-    while (booksSetting.startsWith(QLatin1Char('/')))
-        booksSetting.remove(0, 1);
     // Every directory numbers its subdirectories, those above the books root
     // too: their numbers lead the names of the collections below.
     const int subdirectories
         = int(std::count_if(kids.cbegin(), kids.cend(), [](const DirEntry &e) { return e.isDir; }));
     const int childWidth = CollectionNames::childNumberWidth(subdirectories);
-    if (relativeDir.startsWith(booksSetting) || booksSetting.isEmpty()) {
-        const QStringList components
-            = relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!components.isEmpty()) {
-            hasName = true;
-            // The directory's own name unless its index.name gives another.
-            QString ignored;
-            const QString base = OrderFile::collectionName(dirPath, &ignored);
-            if (!ignored.isEmpty())
-                logLine(QStringLiteral("    ") + ignored);
-            CollectionNames::Options options;
-            options.concatenate = s.concatenate;
-            options.separator = s.concatenate_separator;
-            options.enumerate = s.enumerate_collections;
-            options.rule = &s.coll_names_rule;
-            name = CollectionNames::compose(
-                base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
-            m_log.appendText(tr("    new collection - %1\n").arg(name));
-            m_log.pump();
-            m_media.collections().insert(name, QList<qint32>());
-        }
-    }
+    const std::optional<QString> collection = nameCollection(dirPath, prefix, parentName, index, numberWidth);
+    const bool hasName = collection.has_value();
+    const QString name = collection.value_or(QString());
 
     // Children: subdirectories recursively, books into this collection.
     const QString ownNumber = CollectionNames::number(prefix, index, numberWidth);
