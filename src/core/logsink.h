@@ -4,6 +4,15 @@
 
 #include <QString>
 
+// How far a long copy has come; shown as a progress bar where there is one.
+struct LogProgress
+{
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    int filesDone = 0;
+    int filesTotal = 0;
+};
+
 class LogSink
 {
 public:
@@ -18,4 +27,7 @@ public:
     virtual bool isCancelled() const = 0;
     // closeNow: the operation succeeded and may vanish; otherwise wait for OK.
     virtual void finish(bool closeNow) = 0;
+    // Called during work that takes long per line (big files); sinks without
+    // a progress display ignore it.
+    virtual void progress(const LogProgress &) { }
 };

@@ -3,18 +3,20 @@
 
 #include "core/logsink.h"
 
+#include <QList>
 #include <QStringList>
 
 class RecordingLogSink : public LogSink
 {
 public:
-    QStringList html;    // fragments given to appendHtml
-    QStringList text;    // texts given to appendText
-    QStringList lines;   // both, in order
+    QStringList html; // fragments given to appendHtml
+    QStringList text; // texts given to appendText
+    QStringList lines; // both, in order
     int pumps = 0;
     int cancelAfterPumps = -1; // -1: never cancel
     bool finished = false;
     bool closedNow = false;
+    QList<LogProgress> progressReports;
 
     void appendHtml(const QString &fragment) override;
     void appendText(const QString &t) override;
@@ -22,6 +24,7 @@ public:
     void pump() override;
     bool isCancelled() const override;
     void finish(bool closeNow) override;
+    void progress(const LogProgress &p) override { progressReports.append(p); }
 
     QString all() const { return lines.join(QLatin1Char('\n')); }
 };

@@ -1,0 +1,76 @@
+#include "fileops/filecopier.h"
+
+#include "core/logging.h"
+#include "fileops/fsutil.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <atomic>
+#include <vector>
+
+QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
+{
+    static std::atomic<unsigned> counter {0};
+    const QString base = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    for (;;) {
+        const QString name = base
+            + QStringLiteral(".shelfwise-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++)
+            + suffix;
+        if (!FsUtil::existsNoFollow(name))
+            return name;
+    }
+}
+
+FileCopier::Result FileCopier::copyToTemp(
+    const QString &source, const QString &targetDir, const ChunkHook &hook)
+{
+    Result result;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.error = in.errorString();
+        return result;
+    }
+
+    QFile out(freeTempName(targetDir));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        result.error = out.errorString();
+        return result;
+    }
+
+    const auto discard = [&](Status status, const QString &error) {
+        out.close();
+        out.remove();
+        result.status = status;
+        result.error = error;
+        return result;
+    };
+
+    std::vector<char> buffer(static_cast<size_t>(chunkSize));
+    qint64 written = 0;
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), chunkSize);
+        if (n < 0)
+            return discard(Failed, in.errorString());
+        if (n == 0)
+            break;
+        if (out.write(buffer.data(), n) != n)
+            return discard(Failed, out.errorString());
+        written += n;
+        if (hook && !hook(written))
+            return discard(Cancelled, QString());
+    }
+    // A full card may only say so when the last blocks are flushed.
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        const QString error = out.errorString();
+        out.remove();
+        result.error = error;
+        return result;
+    }
+    FsUtil::copyAttributes(source, out.fileName());
+    qCDebug(lcFileOps) << "copied" << written << "bytes of" << source;
+    result.status = Done;
+    result.tempPath = out.fileName();
+    return result;
+}

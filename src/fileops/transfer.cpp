@@ -1,0 +1,415 @@
+#include "fileops/transfer.h"
+
+#include "core/booktype.h"
+#include "core/settings.h"
+#include "fileops/deleter.h"
+#include "fileops/filecopier.h"
+#include "fileops/fsutil.h"
+#include "fileops/reportlines.h"
+#include "fileops/storagenames.h"
+#include "fileops/treelisting.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isDotEntry(const QString &name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+} // namespace
+
+Transfer::Transfer(UserPrompt &prompt, LogSink &log, RememberedAnswers &answers, Options options)
+    : m_prompt(prompt)
+    , m_log(log)
+    , m_answers(answers)
+    , m_options(std::move(options))
+{
+}
+
+bool Transfer::run(const QString &sourceDir, const QStringList &names, const QString &destination,
+    const std::function<void(const QString &)> &done)
+{
+    ReportLines(m_log).transferHeader(m_options.move, m_options.convert, destination);
+    m_log.pump();
+    countTotals(sourceDir, names);
+
+    bool overall = true;
+    QStringList files;
+    for (const QString &name : names) {
+        if (isDotEntry(name))
+            continue;
+        const QString path = joinPath(sourceDir, name);
+        if (FsUtil::isRealDir(path)) {
+            const bool r = copyDirectoryEntry(path, destination);
+            overall = overall && r;
+            if (r) {
+                // Whatever is left in an emptied source stays visible in its panel.
+                if (m_options.move)
+                    FsUtil::removeEntry(path, nullptr);
+                if (done)
+                    done(name);
+            }
+        } else {
+            files.append(name);
+        }
+        if (m_log.isCancelled())
+            return false;
+    }
+
+    const int width = longestName(files);
+    for (const QString &name : std::as_const(files)) {
+        const bool r = copyFileEntry(joinPath(sourceDir, name), destination, width);
+        overall = overall && r;
+        if (r && done)
+            done(name);
+        if (m_log.isCancelled())
+            return false;
+    }
+    return overall;
+}
+
+void Transfer::countTotals(const QString &sourceDir, const QStringList &names)
+{
+    m_progress = LogProgress();
+    for (const QString &name : names) {
+        if (isDotEntry(name))
+            continue;
+        const QString path = joinPath(sourceDir, name);
+        if (FsUtil::isRealDir(path)) {
+            countTree(path);
+        } else {
+            ++m_progress.filesTotal;
+            m_progress.bytesTotal += FsUtil::fileSize(path);
+        }
+    }
+    m_showProgress = m_progress.bytesTotal > progressThreshold;
+    if (m_showProgress)
+        m_log.progress(m_progress);
+}
+
+void Transfer::countTree(const QString &dir)
+{
+    const TreeListing listing = TreeListing::read(dir);
+    for (const QString &name : listing.files) {
+        ++m_progress.filesTotal;
+        m_progress.bytesTotal += FsUtil::fileSize(joinPath(dir, name));
+    }
+    for (const QString &name : listing.dirs)
+        countTree(joinPath(dir, name));
+}
+
+bool Transfer::fileProgress(qint64 written, qint64 size)
+{
+    // Small files report only when done; a big one keeps the window painted
+    // and the Cancel button alive after every chunk.
+    if (size <= FileCopier::chunkSize)
+        return true;
+    if (m_showProgress) {
+        LogProgress p = m_progress;
+        p.bytesDone += written;
+        m_log.progress(p);
+    }
+    m_log.pump();
+    return !m_log.isCancelled();
+}
+
+void Transfer::fileFinished(qint64 size)
+{
+    ++m_progress.filesDone;
+    m_progress.bytesDone += size;
+    if (m_showProgress)
+        m_log.progress(m_progress);
+}
+
+bool Transfer::restrictedNames(const QString &dir)
+{
+    const auto it = m_restricted.constFind(dir);
+    if (it != m_restricted.cend())
+        return *it;
+    const bool r = StorageNames::restricted(dir);
+    m_restricted.insert(dir, r);
+    return r;
+}
+
+bool Transfer::confirmOverwriteFile(const QString &target)
+{
+    if (!settings().conf_overwrite)
+        return true;
+    return askRemembered(m_prompt, m_answers.overwrite, tr("File %1 exists. Overwrite ?").arg(target));
+}
+
+bool Transfer::confirmReplaceDirectory(const QString &target)
+{
+    if (!settings().conf_overwrite)
+        return true;
+    return askRemembered(
+        m_prompt, m_answers.replaceDir, tr("Directory %1 is exists. Overwrite with a file ?").arg(target));
+}
+
+bool Transfer::makeTemp(const QString &source, const QString &destination, QString *temp, QString *error)
+{
+    switch (FsUtil::kind(source)) {
+    case FsUtil::Kind::Link:
+        // A link is copied as the link itself: never followed out of its tree.
+        *temp = FileCopier::freeTempName(destination);
+        return FsUtil::copySymLink(source, *temp, error);
+    case FsUtil::Kind::File: {
+        const qint64 size = FsUtil::fileSize(source);
+        const FileCopier::Result r = FileCopier::copyToTemp(
+            source, destination, [this, size](qint64 written) { return fileProgress(written, size); });
+        if (r.status == FileCopier::Cancelled)
+            *error = tr("Cancelled");
+        else
+            *error = r.error;
+        *temp = r.tempPath;
+        return r.status == FileCopier::Done;
+    }
+    case FsUtil::Kind::Missing:
+        *error = FsUtil::missingText();
+        return false;
+    default:
+        *error = tr("Not a regular file");
+        return false;
+    }
+}
+
+bool Transfer::copyFileEntry(const QString &source, const QString &destination, int width)
+{
+    ReportLines lines(m_log);
+    const QString fileName = lastComponent(source);
+    const bool converting = m_options.convert && matchesFb2Pattern(fileName);
+    const QString targetName = converting ? conversionTargetName(fileName, m_options.lrf) : fileName;
+    const QString target = joinPath(destination, targetName);
+    const int pad = width - int(fileName.size());
+    const auto opening = [&] {
+        lines.fileOpening(source);
+        lines.padding(pad);
+        m_log.pump();
+    };
+    const auto failed = [&](const QString &error) {
+        lines.fail(error);
+        m_log.pump();
+        return false;
+    };
+
+    if (restrictedNames(destination)) {
+        const QString problem = StorageNames::problem(targetName);
+        if (!problem.isEmpty()) {
+            opening();
+            fileFinished(FsUtil::fileSize(source));
+            return failed(StorageNames::message(problem));
+        }
+    }
+
+    const FsUtil::Kind existing = FsUtil::kind(target);
+    const bool replacingDir = existing == FsUtil::Kind::Dir;
+    if (existing != FsUtil::Kind::Missing) {
+        if (FsUtil::sameFile(source, target)) {
+            opening();
+            fileFinished(FsUtil::fileSize(source));
+            return failed(tr("Source and target are the same file"));
+        }
+        const bool ok = replacingDir ? confirmReplaceDirectory(target) : confirmOverwriteFile(target);
+        if (!ok) {
+            lines.fileOpeningBeforeSkip(source);
+            lines.padding(pad);
+            lines.skip();
+            m_log.pump();
+            fileFinished(FsUtil::fileSize(source));
+            return false;
+        }
+    }
+
+    if (converting)
+        return convertEntry(source, target, replacingDir, pad);
+
+    const qint64 size = FsUtil::fileSize(source);
+    if (!replacingDir)
+        opening();
+
+    // A move within one file system is a rename: no byte copied, no room needed.
+    if (m_options.move && !replacingDir) {
+        QString error;
+        bool crossDevice = false;
+        if (FsUtil::renameReplacing(source, target, &error, &crossDevice)) {
+            fileFinished(size);
+            lines.ok();
+            lines.endLine();
+            m_log.pump();
+            return true;
+        }
+        if (!crossDevice) {
+            fileFinished(size);
+            return failed(error);
+        }
+    }
+
+    QString temp, error;
+    if (!makeTemp(source, destination, &temp, &error)) {
+        fileFinished(size);
+        if (replacingDir)
+            opening();
+        return failed(error);
+    }
+    fileFinished(size);
+
+    if (replacingDir) {
+        lines.endLine();
+        RememberedAnswers none;
+        const bool gone = Deleter(m_prompt, m_log, none).deleteDirectory(target, false);
+        lines.endLine();
+        opening();
+        if (!gone) {
+            FsUtil::removeEntry(temp, nullptr);
+            return failed(tr("The directory could not be replaced"));
+        }
+    }
+    if (!FsUtil::renameReplacing(temp, target, &error)) {
+        FsUtil::removeEntry(temp, nullptr);
+        return failed(error);
+    }
+    lines.ok();
+    bool result = true;
+    if (m_options.move && !FsUtil::removeEntry(source, &error)) {
+        lines.notRemoved(error);
+        result = false;
+    } else {
+        lines.endLine();
+    }
+    m_log.pump();
+    return result;
+}
+
+bool Transfer::convertEntry(const QString &source, const QString &target, bool replacingDir, int pad)
+{
+    ReportLines lines(m_log);
+    lines.fileOpening(source);
+    lines.padding(pad);
+    m_log.pump();
+    const qint64 size = FsUtil::fileSize(source);
+    if (!m_options.converter) {
+        fileFinished(size);
+        lines.fail(tr("No converter is available"));
+        m_log.pump();
+        return false;
+    }
+    // An existing target is replaced only by a finished conversion.
+    const bool viaTemp = FsUtil::kind(target) != FsUtil::Kind::Missing;
+    const QString suffix = QLatin1Char('.') + QFileInfo(target).suffix();
+    const QString destination = QFileInfo(target).path();
+    const QString output = viaTemp ? FileCopier::freeTempName(destination, suffix) : target;
+    const bool converted = m_options.converter(QFileInfo(source).absoluteFilePath(), output, m_log);
+    fileFinished(size);
+    m_log.pump();
+    if (!converted || !viaTemp) {
+        if (!converted && viaTemp)
+            FsUtil::removeEntry(output, nullptr);
+        return converted;
+    }
+    if (replacingDir) {
+        RememberedAnswers none;
+        if (!Deleter(m_prompt, m_log, none).deleteDirectory(target, false)) {
+            FsUtil::removeEntry(output, nullptr);
+            lines.detail(tr("The directory could not be replaced"));
+            m_log.pump();
+            return false;
+        }
+    }
+    QString error;
+    if (!FsUtil::renameReplacing(output, target, &error)) {
+        FsUtil::removeEntry(output, nullptr);
+        lines.detail(error);
+        m_log.pump();
+        return false;
+    }
+    return true;
+}
+
+bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinationParent)
+{
+    ReportLines lines(m_log);
+    const QString name = lastComponent(source);
+    const TreeListing listing = TreeListing::read(source);
+    lines.dirOpening(source);
+    m_log.pump();
+    const auto failed = [&](const QString &error) {
+        lines.detail(error);
+        lines.dirClosing(source, false);
+        m_log.pump();
+        return false;
+    };
+
+    if (FsUtil::isInsideOrSame(destinationParent, source))
+        return failed(tr("A directory cannot go into itself"));
+    if (!listing.ok)
+        return failed(tr("The directory cannot be read"));
+    if (restrictedNames(destinationParent)) {
+        const QString problem = StorageNames::problem(name);
+        if (!problem.isEmpty())
+            return failed(StorageNames::message(problem));
+    }
+
+    const QString target = joinPath(destinationParent, name);
+    if (FsUtil::sameFile(source, target))
+        return failed(tr("Source and target are the same directory"));
+    const FsUtil::Kind existing = FsUtil::kind(target);
+    bool created = false;
+    if (existing != FsUtil::Kind::Dir) {
+        if (existing != FsUtil::Kind::Missing) {
+            if (!confirmOverwriteFile(target)) {
+                lines.dirClosing(source, false);
+                m_log.pump();
+                return false;
+            }
+            QString error;
+            if (!FsUtil::removeEntry(target, &error))
+                return failed(error);
+        }
+        QString error;
+        if (!FsUtil::makeDir(target, &error))
+            return failed(error);
+        created = true;
+    }
+
+    bool result = true;
+    const int width = longestName(listing.files);
+    for (const QString &file : listing.files) {
+        const bool r = copyFileEntry(joinPath(source, file), target, width);
+        result = result && r;
+        if (m_log.isCancelled())
+            return false;
+    }
+    for (const QString &dir : listing.dirs) {
+        const QString sub = joinPath(source, dir);
+        const bool r = copyDirectoryEntry(sub, target);
+        result = result && r;
+        if (m_options.move && result) {
+            QString error;
+            result = FsUtil::removeEntry(sub, &error);
+            if (!result)
+                lines.detail(error);
+        }
+        if (m_log.isCancelled())
+            return false;
+    }
+    // Last, as every file written inside changed it.
+    if (created)
+        FsUtil::copyAttributes(source, target);
+    lines.dirClosing(source, result);
+    m_log.pump();
+    return result;
+}
