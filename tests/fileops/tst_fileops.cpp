@@ -134,7 +134,9 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("<Dir: %1/dir/sub - OK\n<Dir: %1/dir - OK\n").arg(src)));
         // Files of one level padded to the longest name.
         QVERIFY(log.endsWith(
-            QStringLiteral("File: %1/z.txt ...         OK\nFile: %1/longer-name.txt ...OK\n").arg(src)));
+            QString(QStringLiteral("File: %1/z.txt ...") + QString(10, QLatin1Char(' '))
+                + QStringLiteral("OK\nFile: %1/longer-name.txt ...OK\n"))
+                .arg(src)));
         QVERIFY(run.prompt.boxes.isEmpty());
     }
 
