@@ -11,6 +11,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -124,13 +125,18 @@ public:
     void moveUp();
     void moveDown();
 
-    // ---- Reached from the function keys; they do nothing until the viewer
-    // and the file operations land (fpanel_pending.cpp) ----
+    // ---- Reached from the function keys; does nothing until the viewer
+    // lands (fpanel_pending.cpp) ----
     void viewCurrentFile();
+
+    // ---- File operations (fpanel_fileops.cpp) ----
     void startRename();
     void transferSelection(bool move, bool convert);
     void makeDirectory();
     void deleteSelection();
+    // The entries an operation works on: the marked ones in list order, or
+    // else the current one unless it is "." or "..".
+    QStringList chosenEntries() const;
 
     // ---- Reader device (devicesearch.cpp) ----
     bool findDevice(bool *ok);
@@ -162,6 +168,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override; // fpanel_selection.cpp
     void keyPressEvent(QKeyEvent *event) override; // fpanel_keys.cpp
+    // Ends an in-place rename (fpanel_fileops.cpp).
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 public:
     // The panel's state, read and written by the panel operations that live
@@ -230,4 +238,6 @@ private:
     std::unique_ptr<UserPrompt> m_defaultPrompt; // used when none is given
     std::unique_ptr<UserPrompt> m_panelPrompt; // parented to the panel, when none is given
     QString m_declinedPath; // combo choice just refused at the cd question
+    QPersistentModelIndex m_renameIndex; // entry being renamed in place; invalid when none
+    QString m_renameOld; // its name before the edit
 };

@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -155,4 +158,27 @@ void LogWidget::finish(bool closeNow)
     QPushButton *ok = okButton();
     ok->setEnabled(true);
     ok->setDefault(true);
+}
+
+void LogWidget::progress(const LogProgress &p)
+{
+    if (!m_progressBar) {
+        m_progressText = new QLabel(statusBar());
+        m_progressText->setObjectName(QStringLiteral("progressText"));
+        m_progressBar = new QProgressBar(statusBar());
+        m_progressBar->setObjectName(QStringLiteral("progressBar"));
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setTextVisible(true);
+        statusBar()->addWidget(m_progressText, 1);
+        statusBar()->addPermanentWidget(m_progressBar, 1);
+    }
+    // Per mille of the bytes: a byte count of gigabytes does not fit an int.
+    const int value = p.bytesTotal > 0 ? int(qMin<qint64>(1000, p.bytesDone * 1000 / p.bytesTotal)) : 0;
+    m_progressBar->setValue(value);
+    const QLocale locale;
+    m_progressText->setText(
+        QCoreApplication::translate("LogWindow", "%1 of %2, %3 of %4 files")
+            .arg(locale.formattedDataSize(p.bytesDone), locale.formattedDataSize(p.bytesTotal))
+            .arg(p.filesDone)
+            .arg(p.filesTotal));
 }

@@ -8,6 +8,8 @@
 
 class QDialogButtonBox;
 class QGridLayout;
+class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -29,6 +31,8 @@ public:
     bool isCancelled() const override;
     // closeNow deletes the window at once: the caller must drop its pointer.
     void finish(bool closeNow) override;
+    // A bar and a line in the status bar, shown from the first report on.
+    void progress(const LogProgress &p) override;
 
     // For operations that add their own row of buttons below the report and
     // restyle or reconnect OK and Cancel.
@@ -48,5 +52,7 @@ private:
     QGridLayout *m_grid = nullptr;
     QTextEdit *m_txt = nullptr;
     QDialogButtonBox *m_bbox = nullptr;
+    QProgressBar *m_progressBar = nullptr; // made on the first progress report
+    QLabel *m_progressText = nullptr;
     bool m_cancelled = false;
 };

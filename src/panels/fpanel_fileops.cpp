@@ -1,0 +1,217 @@
+// The panel's side of copy, move, convert, delete, make directory and
+// rename: it picks the entries, shows the confirmation and the report
+// window, and lets the file-operation engine do the work.
+
+#include "panels/fpanel.h"
+
+#include "core/bookconverter.h"
+#include "core/settings.h"
+#include "core/userprompt.h"
+#include "fileops/deleter.h"
+#include "fileops/inplace.h"
+#include "fileops/transfer.h"
+#include "ui/confirm.h"
+#include "ui/logwidget.h"
+#include "ui/windowplace.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace {
+
+bool isDotEntry(const QString &name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+// Names and paths go into rich text: markup in a file name must show as typed.
+QString richPath(const QString &path)
+{
+    return path.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+}
+
+// The one place where F9 learns which converter writes the chosen format.
+BookConverter converterForF9(bool lrf)
+{
+    Q_UNUSED(lrf);
+    return BookConverter();
+}
+
+} // namespace
+
+QStringList FPanel::chosenEntries() const
+{
+    QStringList names;
+    if (markedNames.isEmpty()) {
+        const QListWidgetItem *cur = currentItem();
+        if (cur && !isDotEntry(cur->text()))
+            names << cur->text();
+        return names;
+    }
+    for (int r = 0; r < count(); ++r) {
+        const QString name = item(r)->text();
+        if (markedNames.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+namespace {
+
+// Files in blue, directories in dark red, at most "conf_max_files" of them.
+void listEntries(Confirm &dialog, const QString &dir, const QStringList &names)
+{
+    const int max = settings().conf_max_files;
+    const QDir d(dir);
+    for (int i = 0; i < names.size(); ++i) {
+        if (max > 0 && i >= max) {
+            dialog.flist()->append(FPanel::tr("... more files/dirs skipped<br>"));
+            break;
+        }
+        const QString colour = QFileInfo(d.filePath(names.at(i))).isDir() ? QStringLiteral("#a00000")
+                                                                          : QStringLiteral("#0000ff");
+        dialog.flist()->append(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=%1>%2</font></b><br>")
+                                   .arg(colour, richPath(names.at(i))));
+    }
+}
+
+bool confirmed(Confirm &dialog)
+{
+    restoreWindowPlace(&dialog, QStringLiteral("Confirm"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void FPanel::transferSelection(bool move, bool convert)
+{
+    if (!otherPanel)
+        return;
+    const QStringList names = chosenEntries();
+    if (names.isEmpty())
+        return;
+    const QString destination = otherPanel->currentPath;
+
+    Confirm dialog(this);
+    QString what = move ? tr("Move") : tr("Copy");
+    if (convert)
+        what += tr(" and convert");
+    dialog.t1()->setText(tr("%1 %2 files/dirs from:").arg(what).arg(names.size()));
+    dialog.t2()->setText(
+        tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#0000ff>%1</font></b><br>To:<br>&nbsp;&nbsp;&nbsp;"
+           "&nbsp;<b><font color=#0000ff>%2</font></b><br>")
+            .arg(richPath(currentPath), richPath(destination)));
+    QString how = move ? tr("moved") : tr("copied");
+    if (convert)
+        how += tr(" and converted");
+    dialog.t3()->setText(tr("Follow file(s)/dir(s) will be %1:").arg(how));
+    listEntries(dialog, currentPath, names);
+    if (!confirmed(dialog))
+        return;
+
+    auto *log = new LogWidget(this);
+    log->show();
+    Transfer::Options options;
+    options.move = move;
+    options.convert = convert;
+    if (convert) {
+        options.lrf = settings().f9_lrf;
+        options.converter = converterForF9(options.lrf);
+    }
+    RememberedAnswers answers;
+    QHash<QString, QListWidgetItem *> items;
+    for (int r = 0; r < count(); ++r)
+        items.insert(item(r)->text(), item(r));
+    Transfer transfer(panelPrompt(), *log, answers, options);
+    const bool overall = transfer.run(currentPath, names, destination, [&](const QString &name) {
+        if (QListWidgetItem *it = items.value(name))
+            unmarkItem(it);
+    });
+    if (move)
+        refresh();
+    otherPanel->refresh();
+    log->finish(overall && settings().log_disappears);
+}
+
+void FPanel::deleteSelection()
+{
+    const QStringList names = chosenEntries();
+    Confirm dialog(this);
+    dialog.t1()->setText(tr("Directory:"));
+    dialog.t2()->setText(
+        tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#0000ff>%1</font></b>").arg(richPath(currentPath)));
+    dialog.t3()->setText(tr("Delete %1 file(s)/dir(s):").arg(names.size()));
+    listEntries(dialog, currentPath, names);
+    if (!confirmed(dialog))
+        return;
+
+    auto *log = new LogWidget(this);
+    log->show();
+    RememberedAnswers answers;
+    QHash<QString, QListWidgetItem *> items;
+    for (int r = 0; r < count(); ++r)
+        items.insert(item(r)->text(), item(r));
+    Deleter deleter(panelPrompt(), *log, answers);
+    const bool overall = deleter.run(currentPath, names, [&](const QString &name) {
+        if (QListWidgetItem *it = items.value(name))
+            unmarkItem(it);
+    });
+    refresh();
+    log->finish(overall && settings().log_disappears);
+}
+
+void FPanel::makeDirectory()
+{
+    const std::optional<QString> name
+        = panelPrompt().textInput(tr("Create directory"), tr("Enter new directory: "), QString());
+    if (!name)
+        return;
+    if (!InPlace::makeDirectory(currentPath, *name)) {
+        panelPrompt().warning(tr("Directory error"),
+            tr("Can't create directory: <b><font color=#0000ff>%1</font></b>").arg(richPath(*name)));
+        return;
+    }
+    refresh();
+    selectByName(*name);
+}
+
+void FPanel::startRename()
+{
+    QListWidgetItem *cur = currentItem();
+    if (!cur || isDotEntry(cur->text()))
+        return;
+    m_renameIndex = QPersistentModelIndex(indexFromItem(cur));
+    m_renameOld = cur->text();
+    // Editable only long enough to open the editor: no other way starts one.
+    const Qt::ItemFlags flags = cur->flags();
+    cur->setFlags(flags | Qt::ItemIsEditable);
+    editItem(cur);
+    cur->setFlags(flags);
+}
+
+void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    QListWidgetItem *it = m_renameIndex.isValid() ? itemFromIndex(m_renameIndex) : nullptr;
+    if (line && it) {
+        const QString oldName = m_renameOld;
+        const QString newName = line->text();
+        m_renameIndex = QPersistentModelIndex();
+        m_renameOld.clear();
+        // Escape means "leave it as it was", on disk as in the list.
+        const bool renamed = hint != QAbstractItemDelegate::RevertModelCache
+            && InPlace::renameEntry(currentPath, oldName, newName);
+        if (renamed) {
+            it->setText(newName);
+            if (markedNames.remove(oldName))
+                markedNames.insert(newName);
+        } else {
+            it->setText(oldName);
+        }
+        colourItem(it);
+    }
+    QListWidget::closeEditor(editor, hint);
+}

@@ -1,0 +1,264 @@
+// The panel's file operations driven by their keys: what the confirmation
+// shows, what is marked afterwards, what the panels list, and the in-place
+// rename and make-directory dialogs.
+
+#include "panelpair.h"
+
+#include "core/settings.h"
+#include "ui/confirm.h"
+#include "ui/logwidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct ConfirmSeen
+{
+    bool shown = false;
+    QString t1, t3, list;
+};
+
+// Answers the next confirmation as soon as it runs, noting what it showed.
+void answerConfirm(ConfirmSeen *seen, bool accept)
+{
+    QTimer::singleShot(0, qApp, [seen, accept] {
+        auto *dialog = qobject_cast<Confirm *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen->shown = true;
+        seen->t1 = dialog->t1()->text();
+        seen->t3 = dialog->t3()->text();
+        seen->list = dialog->flist()->toPlainText();
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
+} // namespace
+
+class TestFileOpsPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PanelPair> m_pair;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FPanel *m_left = nullptr;
+    FPanel *m_right = nullptr;
+    QString m_src, m_dst;
+
+    void mark(const QStringList &names)
+    {
+        for (int r = 0; r < m_left->count(); ++r) {
+            if (names.contains(m_left->item(r)->text()))
+                m_left->markItem(m_left->item(r));
+        }
+    }
+    void press(int key)
+    {
+        m_left->setFocus();
+        QTest::keyClick(m_left, Qt::Key(key));
+    }
+    LogWidget *openLog() const { return m_left->findChild<LogWidget *>(); }
+
+private slots:
+    void init()
+    {
+        settings().resetSettingsToDefaults();
+        settings().html_report = false;
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_src = m_dir->filePath("src");
+        m_dst = m_dir->filePath("dst");
+        makeEntries(m_src, {"d1/", "d1/in.txt", "d2/", "a.txt", "b.txt", "c.txt"});
+        QDir().mkpath(m_dst);
+        m_pair = std::make_unique<PanelPair>();
+        m_left = m_pair->left;
+        m_right = m_pair->right;
+        QVERIFY(m_right->cd(m_dst));
+        QVERIFY(m_left->cd(m_src));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "d1", "d2", "a.txt", "b.txt", "c.txt"}));
+    }
+    void cleanup()
+    {
+        delete openLog();
+        m_pair.reset();
+        m_dir.reset();
+    }
+
+    void copyMarkedEntries()
+    {
+        mark({"c.txt", "d1", "a.txt"});
+        m_left->setCurrentRow(4); // ignored while entries are marked
+        ConfirmSeen seen;
+        answerConfirm(&seen, true);
+        press(Qt::Key_F5);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.t1, QStringLiteral("Copy 3 files/dirs from:"));
+        QCOMPARE(seen.t3, QStringLiteral("Follow file(s)/dir(s) will be copied:"));
+        QCOMPARE(seen.list.split('\n', Qt::SkipEmptyParts).size(), 3);
+        QVERIFY(m_left->markedNames.isEmpty());
+        QCOMPARE(rowTexts(m_right), QStringList({"..", "d1", "a.txt", "c.txt"}));
+        QCOMPARE(namesOnDisk(m_dst + "/d1"), QStringList {"in.txt"});
+        QCOMPARE(rowTexts(m_left).size(), 6);
+        QVERIFY(!openLog()); // all went well: the report closed by itself
+    }
+
+    void confirmationListIsCapped_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("skippedLine");
+        const QStringList five {"d1", "d2", "a.txt", "b.txt", "c.txt"};
+        QTest::newRow("five of three") << 3 << five << 4 << true;
+        QTest::newRow("exactly three") << 3 << QStringList {"a.txt", "b.txt", "c.txt"} << 3 << false;
+        QTest::newRow("no cap") << 0 << five << 5 << false;
+    }
+    void confirmationListIsCapped()
+    {
+        QFETCH(int, max);
+        QFETCH(QStringList, marked);
+        settings().conf_max_files = max;
+        mark(marked);
+        ConfirmSeen seen;
+        answerConfirm(&seen, false);
+        press(Qt::Key_F6);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.t1, QStringLiteral("Move %1 files/dirs from:").arg(marked.size()));
+        const QStringList lines = seen.list.split('\n', Qt::SkipEmptyParts);
+        QTEST(int(lines.size()), "lines");
+        QTEST(lines.last() == QStringLiteral("... more files/dirs skipped"), "skippedLine");
+        // Rejected: nothing moved, marks kept.
+        QCOMPARE(namesOnDisk(m_dst), QStringList());
+        QCOMPARE(int(m_left->markedNames.size()), marked.size());
+    }
+
+    void nothingChosenDoesNothing()
+    {
+        m_left->setCurrentRow(0); // ".."
+        ConfirmSeen seen;
+        answerConfirm(&seen, true);
+        press(Qt::Key_F5);
+        QTest::qWait(0);
+        QVERIFY(!seen.shown);
+        QCOMPARE(namesOnDisk(m_dst), QStringList());
+
+        // Delete still asks, about nothing.
+        answerConfirm(&seen, true);
+        press(Qt::Key_Delete);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.t3, QStringLiteral("Delete 0 file(s)/dir(s):"));
+        QCOMPARE(namesOnDisk(m_src).size(), 5);
+    }
+
+    void moveRefreshesBothPanels()
+    {
+        mark({"d2", "b.txt"});
+        ConfirmSeen seen;
+        answerConfirm(&seen, true);
+        press(Qt::Key_F6);
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "d1", "a.txt", "c.txt"}));
+        QCOMPARE(rowTexts(m_right), QStringList({"..", "d2", "b.txt"}));
+    }
+
+    // A skipped entry stays marked and keeps the report open for OK.
+    void skippedEntryKeepsReportOpen()
+    {
+        makeEntries(m_dst, {"a.txt"});
+        m_right->refresh();
+        mark({"a.txt", "b.txt"});
+        m_pair->prompt.answers.enqueue(int(UserPrompt::No));
+        ConfirmSeen seen;
+        answerConfirm(&seen, true);
+        press(Qt::Key_F5);
+        QCOMPARE(sortedMarks(m_left), QStringList {"a.txt"});
+        QCOMPARE(fileBytes(m_dst + "/a.txt"), QByteArray("a.txt"));
+        LogWidget *log = openLog();
+        QVERIFY(log);
+        QVERIFY(log->okButton()->isEnabled());
+        QVERIFY(!log->cancelButton()->isEnabled());
+        QVERIFY(log->textView()->toPlainText().contains("a.txt ... SKIP"));
+    }
+
+    void deleteMarkedEntries()
+    {
+        settings().conf_non_empty_dirs = true;
+        mark({"d1", "c.txt"});
+        m_pair->prompt.answers.enqueue(int(UserPrompt::Yes));
+        ConfirmSeen seen;
+        answerConfirm(&seen, true);
+        press(Qt::Key_F8);
+        QCOMPARE(seen.t1, QStringLiteral("Directory:"));
+        QCOMPARE(seen.t3, QStringLiteral("Delete 2 file(s)/dir(s):"));
+        QCOMPARE(m_pair->prompt.titles(), QStringList {"Confirmation"});
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "d2", "a.txt", "b.txt"}));
+        QVERIFY(m_left->markedNames.isEmpty());
+    }
+
+    void makeDirectory()
+    {
+        m_pair->prompt.answers.enqueue(QStringLiteral("new one"));
+        press(Qt::Key_F7);
+        QCOMPARE(m_pair->prompt.boxes.last().title, QStringLiteral("Create directory"));
+        QCOMPARE(m_left->currentItem()->text(), QStringLiteral("new one"));
+        QVERIFY(QFileInfo(m_src + "/new one").isDir());
+
+        m_pair->prompt.answers.enqueue(QStringLiteral("a.txt"));
+        press(Qt::Key_F7);
+        QCOMPARE(m_pair->prompt.boxes.last().kind, QStringLiteral("warning"));
+        QCOMPARE(m_pair->prompt.boxes.last().title, QStringLiteral("Directory error"));
+        QCOMPARE(m_pair->prompt.boxes.last().text,
+            QStringLiteral("Can't create directory: <b><font color=#0000ff>a.txt</font></b>"));
+
+        const int boxes = m_pair->prompt.boxes.size();
+        press(Qt::Key_F7); // cancelled: no answer queued
+        QCOMPARE(m_pair->prompt.boxes.size(), boxes + 1);
+        QCOMPARE(namesOnDisk(m_src).size(), 6);
+    }
+
+    void renameInPlace_data()
+    {
+        QTest::addColumn<int>("endKey");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("enter renames, keeps the mark") << int(Qt::Key_Return) << "renamed.txt"
+                                                       << "renamed.txt";
+        QTest::newRow("escape leaves it") << int(Qt::Key_Escape) << "renamed.txt"
+                                          << "b.txt";
+        QTest::newRow("existing name refused") << int(Qt::Key_Return) << "c.txt"
+                                               << "b.txt";
+    }
+    void renameInPlace()
+    {
+        QFETCH(int, endKey);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        mark({"b.txt"});
+        m_left->setCurrentRow(4);
+        press(Qt::Key_F4);
+        auto *editor = m_left->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key(endKey));
+        QTRY_VERIFY(!m_left->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
+        QCOMPARE(m_left->item(4)->text(), shown);
+        QVERIFY(QFileInfo::exists(m_src + "/" + shown));
+        QCOMPARE(fileBytes(m_src + "/" + shown), QByteArray("b.txt"));
+        QCOMPARE(fileBytes(m_src + "/c.txt"), QByteArray("c.txt"));
+        QCOMPARE(sortedMarks(m_left), QStringList {shown});
+        QCOMPARE(namesOnDisk(m_src).size(), 5);
+    }
+};
+
+QTEST_MAIN(TestFileOpsPanel)
+#include "tst_fileopspanel.moc"
