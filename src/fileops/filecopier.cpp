@@ -68,7 +68,6 @@ FileCopier::Result FileCopier::copyToTemp(
         result.error = error;
         return result;
     }
-    FsUtil::copyAttributes(source, out.fileName());
     qCDebug(lcFileOps) << "copied" << written << "bytes of" << source;
     result.status = Done;
     result.tempPath = out.fileName();

@@ -24,8 +24,8 @@ public:
         QString error; // for the user, when Failed
     };
 
-    // The copy keeps the source's modification time and permissions. On
-    // Failed or Cancelled nothing is left in targetDir.
+    // On Failed or Cancelled nothing is left in targetDir. Times are the
+    // caller's business: some storage resets them when the copy is renamed.
     static Result copyToTemp(const QString &source, const QString &targetDir, const ChunkHook &hook = {});
 
     // A name in `dir` that no entry has, ending in `suffix`, for work in progress.

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -118,12 +122,22 @@ void copyAttributes(const QString &from, const QString &to)
     std::error_code ec;
     const fs::path src = toPath(from);
     const fs::path dst = toPath(to);
-    const auto time = fs::last_write_time(src, ec);
-    if (!ec)
-        fs::last_write_time(dst, time, ec);
+    // Permissions first: some storage stamps the time anew on a change of mode.
     const auto status = fs::status(src, ec);
     if (!ec)
         fs::permissions(dst, status.permissions(), ec);
+#ifdef Q_OS_UNIX
+    // Both times given: some FUSE storage ignores a time left out (UTIME_OMIT).
+    struct stat st;
+    if (::stat(src.c_str(), &st) == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
+    }
+#else
+    const auto time = fs::last_write_time(src, ec);
+    if (!ec)
+        fs::last_write_time(dst, time, ec);
+#endif
 }
 
 bool copySymLink(const QString &from, const QString &to, QString *error)

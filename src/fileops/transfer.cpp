@@ -127,6 +127,8 @@ bool Transfer::fileProgress(qint64 written, qint64 size)
     return !m_log.isCancelled();
 }
 
+// Only a file that arrived counts: after a failure or a cancel the bar shows
+// what was really done.
 void Transfer::fileFinished(qint64 size)
 {
     ++m_progress.filesDone;
@@ -210,7 +212,6 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         const QString problem = StorageNames::problem(targetName);
         if (!problem.isEmpty()) {
             opening();
-            fileFinished(FsUtil::fileSize(source));
             return failed(StorageNames::message(problem));
         }
     }
@@ -220,7 +221,6 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
     if (existing != FsUtil::Kind::Missing) {
         if (FsUtil::sameFile(source, target)) {
             opening();
-            fileFinished(FsUtil::fileSize(source));
             return failed(tr("Source and target are the same file"));
         }
         const bool ok = replacingDir ? confirmReplaceDirectory(target) : confirmOverwriteFile(target);
@@ -229,7 +229,6 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
             lines.padding(pad);
             lines.skip();
             m_log.pump();
-            fileFinished(FsUtil::fileSize(source));
             return false;
         }
     }
@@ -253,14 +252,12 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
             return true;
         }
         if (!crossDevice) {
-            fileFinished(size);
             return failed(error);
         }
     }
 
     QString temp, error;
     if (!makeTemp(source, destination, &temp, &error)) {
-        fileFinished(size);
         if (replacingDir)
             opening();
         return failed(error);
@@ -282,6 +279,9 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         FsUtil::removeEntry(temp, nullptr);
         return failed(error);
     }
+    // After the rename: some storage stamps a renamed file with the time of day.
+    if (FsUtil::kind(target) == FsUtil::Kind::File)
+        FsUtil::copyAttributes(source, target);
     lines.ok();
     bool result = true;
     if (m_options.move && !FsUtil::removeEntry(source, &error)) {
@@ -302,7 +302,6 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
     m_log.pump();
     const qint64 size = FsUtil::fileSize(source);
     if (!m_options.converter) {
-        fileFinished(size);
         lines.fail(tr("No converter is available"));
         m_log.pump();
         return false;
@@ -313,7 +312,8 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
     const QString destination = QFileInfo(target).path();
     const QString output = viaTemp ? FileCopier::freeTempName(destination, suffix) : target;
     const bool converted = m_options.converter(QFileInfo(source).absoluteFilePath(), output, m_log);
-    fileFinished(size);
+    if (converted)
+        fileFinished(size);
     m_log.pump();
     if (!converted || !viaTemp) {
         if (!converted && viaTemp)

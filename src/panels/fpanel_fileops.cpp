@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -78,6 +79,18 @@ void listEntries(Confirm &dialog, const QString &dir, const QStringList &names)
     }
 }
 
+// The report closes by itself only when all went well and the user wants it
+// so; the panel then has the keyboard again.
+void finishReport(LogWidget *log, bool overall)
+{
+    QWidget *panel = log->parentWidget();
+    const bool closeNow = overall && settings().log_disappears;
+    log->finish(closeNow);
+    if (closeNow)
+        panel->window()->activateWindow();
+    panel->setFocus(Qt::OtherFocusReason);
+}
+
 bool confirmed(Confirm &dialog)
 {
     restoreWindowPlace(&dialog, QStringLiteral("Confirm"));
@@ -133,7 +146,7 @@ void FPanel::transferSelection(bool move, bool convert)
     if (move)
         refresh();
     otherPanel->refresh();
-    log->finish(overall && settings().log_disappears);
+    finishReport(log, overall);
 }
 
 void FPanel::deleteSelection()
@@ -160,7 +173,7 @@ void FPanel::deleteSelection()
             unmarkItem(it);
     });
     refresh();
-    log->finish(overall && settings().log_disappears);
+    finishReport(log, overall);
 }
 
 void FPanel::makeDirectory()

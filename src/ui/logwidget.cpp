@@ -158,6 +158,9 @@ void LogWidget::finish(bool closeNow)
     QPushButton *ok = okButton();
     ok->setEnabled(true);
     ok->setDefault(true);
+    // Enter dismisses the finished report, as its default button promises.
+    activateWindow();
+    ok->setFocus(Qt::OtherFocusReason);
 }
 
 void LogWidget::progress(const LogProgress &p)

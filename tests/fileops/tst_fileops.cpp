@@ -133,10 +133,9 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("File: %1/dir/a b.txt ...OK\n>Dir: %1/dir/sub\n").arg(src)));
         QVERIFY(log.contains(QStringLiteral("<Dir: %1/dir/sub - OK\n<Dir: %1/dir - OK\n").arg(src)));
         // Files of one level padded to the longest name.
-        QVERIFY(log.endsWith(
-            QString(QStringLiteral("File: %1/z.txt ...") + QString(10, QLatin1Char(' '))
-                + QStringLiteral("OK\nFile: %1/longer-name.txt ...OK\n"))
-                .arg(src)));
+        QVERIFY(log.endsWith(QString(QStringLiteral("File: %1/z.txt ...") + QString(10, QLatin1Char(' '))
+            + QStringLiteral("OK\nFile: %1/longer-name.txt ...OK\n"))
+                                 .arg(src)));
         QVERIFY(run.prompt.boxes.isEmpty());
     }
 

@@ -1,0 +1,161 @@
+// Copy and move against the system's own copy, side by side:
+//   bench_fileops [DIR] [FILES] [TREE_MB] [BIG_MB]   (defaults: temp dir, 2000, 500, 1024)
+// Builds a tree of FILES files holding TREE_MB megabytes and one file of
+// BIG_MB megabytes under DIR, then times: the tree copied by us and by
+// "cp -a", the big file copied by both, and the tree moved within the file
+// system by us. Each copy goes to a fresh target; the page cache is warm for
+// both sides alike, as the source is read once before timing.
+
+#include "core/settings.h"
+#include "core/userprompt.h"
+#include "fileops/transfer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class NullLog : public LogSink
+{
+public:
+    void appendHtml(const QString &) override { }
+    void appendText(const QString &) override { }
+    void report(const QString &, const QString &) override { }
+    void pump() override { }
+    bool isCancelled() const override { return false; }
+    void finish(bool) override { }
+};
+
+class YesPrompt : public UserPrompt
+{
+public:
+    Button question(const QString &, const QString &, Buttons, Button) override { return Yes; }
+    void information(const QString &, const QString &) override { }
+    void warning(const QString &, const QString &) override { }
+    void critical(const QString &, const QString &) override { }
+    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+};
+
+bool writeBytes(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < block.size(); i += 4096)
+        block[i] = char(i / 4096 + size);
+    for (qint64 left = size; left > 0; left -= block.size())
+        if (f.write(block.constData(), qMin<qint64>(left, block.size())) < 0)
+            return false;
+    return true;
+}
+
+double ours(const QString &from, const QStringList &names, const QString &to, bool move)
+{
+    NullLog log;
+    YesPrompt prompt;
+    RememberedAnswers answers;
+    Transfer::Options o;
+    o.move = move;
+    QElapsedTimer t;
+    t.start();
+    const bool ok = Transfer(prompt, log, answers, o).run(from, names, to, {});
+    const double s = t.nsecsElapsed() / 1e9;
+    if (!ok)
+        std::fprintf(stderr, "our run reported a failure\n");
+    return s;
+}
+
+double cpA(const QStringList &sources, const QString &to)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess::execute(QStringLiteral("cp"), QStringList {QStringLiteral("-a")} + sources + QStringList {to});
+    return t.nsecsElapsed() / 1e9;
+}
+
+void warm(const QString &dir)
+{
+    QProcess::execute(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("cat \"$0\"/* \"$0\"/*/* > /dev/null"), dir});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    const int files = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+    const qint64 treeMb = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 500;
+    const qint64 bigMb = argc > 4 ? QString::fromLocal8Bit(argv[4]).toLongLong() : 1024;
+    QTextStream out(stdout);
+    settings().conf_overwrite = false;
+
+    QTemporaryDir tmp(base + QStringLiteral("/bench-fileops-XXXXXX"));
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const qint64 perFile = treeMb * 1024 * 1024 / files;
+    for (int i = 0; i < files; ++i) {
+        const QString dir = src + QStringLiteral("/tree/d%1").arg(i / 100, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(dir);
+        if (!writeBytes(dir + QStringLiteral("/book %1.fb2").arg(i), perFile)) {
+            out << "cannot write under " << dir << "\n";
+            return 1;
+        }
+    }
+    if (!writeBytes(src + QStringLiteral("/big.bin"), bigMb * 1024 * 1024)) {
+        out << "cannot write the big file\n";
+        return 1;
+    }
+    warm(src + QStringLiteral("/tree"));
+    out << QStringLiteral("tree: %1 files, %2 MB; big file: %3 MB; in %4\n")
+               .arg(files)
+               .arg(treeMb)
+               .arg(bigMb)
+               .arg(base);
+    out.flush();
+
+    const auto fresh = [&](const QString &name) {
+        const QString d = tmp.filePath(name);
+        QDir(d).removeRecursively();
+        QDir().mkpath(d);
+        return d;
+    };
+    const auto line = [&](const char *what, double a, double b) {
+        out << QStringLiteral("%1  ours %2 s   cp -a %3 s   ratio %4\n")
+                   .arg(QLatin1String(what), -16)
+                   .arg(a, 0, 'f', 3)
+                   .arg(b, 0, 'f', 3)
+                   .arg(b > 0 ? a / b : 0, 0, 'f', 2);
+        out.flush();
+    };
+
+    const double treeCp = cpA({src + QStringLiteral("/tree")}, fresh(QStringLiteral("cp1")));
+    const double treeOurs = ours(src, {QStringLiteral("tree")}, fresh(QStringLiteral("ours1")), false);
+    line("tree copy", treeOurs, treeCp);
+    QDir(tmp.filePath(QStringLiteral("cp1"))).removeRecursively();
+
+    const double bigCp = cpA({src + QStringLiteral("/big.bin")}, fresh(QStringLiteral("cp2")));
+    QDir(tmp.filePath(QStringLiteral("cp2"))).removeRecursively();
+    const double bigOurs = ours(src, {QStringLiteral("big.bin")}, fresh(QStringLiteral("ours2")), false);
+    QDir(tmp.filePath(QStringLiteral("ours2"))).removeRecursively();
+    line("big file copy", bigOurs, bigCp);
+
+    const double move = ours(tmp.filePath(QStringLiteral("ours1")), {QStringLiteral("tree")},
+        fresh(QStringLiteral("moved")), true);
+    out << QStringLiteral("%1  ours %2 s\n").arg(QLatin1String("tree move"), -16).arg(move, 0, 'f', 3);
+    return 0;
+}
