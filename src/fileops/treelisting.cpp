@@ -1,6 +1,5 @@
 #include "fileops/treelisting.h"
 
-#include "fileops/fsutil.h"
 #include "platform/dirlist.h"
 
 #include <algorithm>
@@ -8,13 +7,13 @@
 TreeListing TreeListing::read(const QString &dir)
 {
     TreeListing out;
-    const QList<DirEntry> entries = Platform::listDirectory(dir, &out.ok);
-    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    for (const DirEntry &e : entries) {
+    const DirListing listing = Platform::readDirectory(dir);
+    out.ok = listing.ok();
+    for (const DirEntry &e : listing.entries) {
         if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
             continue;
-        // The listing follows links; only a real directory is walked into.
-        if (e.isDir && FsUtil::isRealDir(prefix + e.name))
+        // Only a real directory is walked into, never a link to one.
+        if (e.isDir && !e.isLink)
             out.dirs.append(e.name);
         else
             out.files.append(e.name);
