@@ -682,6 +682,224 @@
         <source>Unselect</source>
         <translation>Снять выделение</translation>
     </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Подтверждение</translation>
+    </message>
+    <message>
+        <source>The directory cannot be read</source>
+        <translation>Каталог не читается</translation>
+    </message>
+    <message>
+        <source>Directory %1 is not empty. Delete anyway ?</source>
+        <translation>Каталог %1 не пуст. Всё равно удалить?</translation>
+    </message>
+    <message>
+        <source>Moving</source>
+        <translation>Перемещение</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <translation>Копирование</translation>
+    </message>
+    <message>
+        <source> and converting</source>
+        <translation> с преобразованием</translation>
+    </message>
+    <message>
+        <source>%1 files to &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;</source>
+        <translation>%1 файлов в &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>%1 files to %2
+
+</source>
+        <translation>%1 файлов в %2
+
+</translation>
+    </message>
+    <message>
+        <source>File: &lt;b&gt;&lt;font color=#00c0c0&gt;%1&lt;/font&gt;&lt;/b&gt; ... </source>
+        <translation>Файл: &lt;b&gt;&lt;font color=#00c0c0&gt;%1&lt;/font&gt;&lt;/b&gt; ... </translation>
+    </message>
+    <message>
+        <source>File: %1 ...</source>
+        <translation>Файл: %1 ...</translation>
+    </message>
+    <message>
+        <source>File: %1 ... </source>
+        <translation>Файл: %1 ... </translation>
+    </message>
+    <message>
+        <source>,&lt;b&gt;&lt;font color=#ff0000&gt;Not removed&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>,&lt;b&gt;&lt;font color=#ff0000&gt;Не удалён&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>,Not removed
+</source>
+        <translation>,Не удалён
+</translation>
+    </message>
+    <message>
+        <source>&amp;gt;Dir: &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&amp;gt;Кат: &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&gt;Dir: %1
+</source>
+        <translation>&gt;Кат: %1
+</translation>
+    </message>
+    <message>
+        <source>&amp;lt;Dir: &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt; - </source>
+        <translation>&amp;lt;Кат: &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt; - </translation>
+    </message>
+    <message>
+        <source>&lt;Dir: %1 - </source>
+        <translation>&lt;Кат: %1 - </translation>
+    </message>
+    <message>
+        <source>Remove files from &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;</source>
+        <translation>Удаление файлов из &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Remove files from %1
+</source>
+        <translation>Удаление файлов из %1
+</translation>
+    </message>
+    <message>
+        <source>&lt;font color=#ff0000&gt;File:&lt;/font&gt; &lt;b&gt;&lt;font color=#00c0c0&gt;%1&lt;/font&gt;&lt;/b&gt; ... </source>
+        <translation>&lt;font color=#ff0000&gt;Файл:&lt;/font&gt; &lt;b&gt;&lt;font color=#00c0c0&gt;%1&lt;/font&gt;&lt;/b&gt; ... </translation>
+    </message>
+    <message>
+        <source>&lt;font color=#ff0000&gt;&amp;gt;Dir:&lt;/font&gt; &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;font color=#ff0000&gt;&amp;gt;Кат:&lt;/font&gt; &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=#ff0000&gt;&amp;lt;Dir:&lt;/font&gt; &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt; - </source>
+        <translation>&lt;font color=#ff0000&gt;&amp;lt;Кат:&lt;/font&gt; &lt;b&gt;&lt;font color=#808000&gt;%1&lt;/font&gt;&lt;/b&gt; - </translation>
+    </message>
+    <message>
+        <source>control character %1</source>
+        <translation>управляющий символ %1</translation>
+    </message>
+    <message>
+        <source>a dot at the end</source>
+        <translation>точка в конце</translation>
+    </message>
+    <message>
+        <source>a blank at the end</source>
+        <translation>пробел в конце</translation>
+    </message>
+    <message>
+        <source>name not allowed on this storage: %1</source>
+        <translation>имя недопустимо на этом носителе: %1</translation>
+    </message>
+    <message>
+        <source>File %1 exists. Overwrite ?</source>
+        <translation>Файл %1 существует. Заменить?</translation>
+    </message>
+    <message>
+        <source>Directory %1 is exists. Overwrite with a file ?</source>
+        <translation>Каталог %1 существует. Заменить его файлом?</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Отменено</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Не обычный файл</translation>
+    </message>
+    <message>
+        <source>Source and target are the same file</source>
+        <translation>Источник и цель — один и тот же файл</translation>
+    </message>
+    <message>
+        <source>The directory could not be replaced</source>
+        <translation>Каталог не удалось заменить</translation>
+    </message>
+    <message>
+        <source>No converter is available</source>
+        <translation>Нет преобразователя</translation>
+    </message>
+    <message>
+        <source>A directory cannot go into itself</source>
+        <translation>Каталог нельзя поместить в него самого</translation>
+    </message>
+    <message>
+        <source>Source and target are the same directory</source>
+        <translation>Источник и цель — один и тот же каталог</translation>
+    </message>
+    <message>
+        <source>... more files/dirs skipped&lt;br&gt;</source>
+        <translation>... остальные файлы/каталоги не показаны&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Переместить</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source> and convert</source>
+        <translation> с преобразованием</translation>
+    </message>
+    <message>
+        <source>%1 %2 files/dirs from:</source>
+        <translation>%1 %2 файлов/каталогов из:</translation>
+    </message>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;To:&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в:&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>перемещены</translation>
+    </message>
+    <message>
+        <source>copied</source>
+        <translation>скопированы</translation>
+    </message>
+    <message>
+        <source> and converted</source>
+        <translation> с преобразованием</translation>
+    </message>
+    <message>
+        <source>Follow file(s)/dir(s) will be %1:</source>
+        <translation>Следующие файлы/каталоги будут %1:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Каталог:</translation>
+    </message>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Delete %1 file(s)/dir(s):</source>
+        <translation>Удалить файлов/каталогов: %1</translation>
+    </message>
+    <message>
+        <source>Create directory</source>
+        <translation>Создать каталог</translation>
+    </message>
+    <message>
+        <source>Enter new directory: </source>
+        <translation>Имя нового каталога: </translation>
+    </message>
+    <message>
+        <source>Directory error</source>
+        <translation>Ошибка каталога</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create directory: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>Не удалось создать каталог: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
 </context>
 <context>
     <name>Info</name>
@@ -707,6 +925,10 @@
     <message>
         <source>Shelfwise: log</source>
         <translation>Shelfwise: отчёт</translation>
+    </message>
+    <message>
+        <source>%1 of %2, %3 of %4 files</source>
+        <translation>%1 из %2, файлов %3 из %4</translation>
     </message>
 </context>
 <context>
