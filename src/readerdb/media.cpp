@@ -1,8 +1,11 @@
 #include "readerdb/media.h"
-#include "readerdb/xmlnesting.h"
+#include "readerdb/xmldecode.h"
 
 #include "core/logging.h"
+#include "core/xmlencoding.h"
+#include "core/xmllimits.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,10 +17,6 @@
 #include <limits>
 
 namespace {
-
-// A real reader database is a few megabytes; refuse to pull anything absurd
-// into memory (the parsed tree takes several times the file size).
-constexpr qint64 MaxDatabaseSize = 512LL * 1024 * 1024;
 
 // `path` with `prefix` and the separator after it removed; null when `path`
 // is not `prefix` itself or below it. A mount path "/media/R" is no prefix of
@@ -31,18 +30,6 @@ QString stripRoot(const QString &path, const QString &prefix)
     if (!prefix.isEmpty() && path.at(prefix.size()) != QLatin1Char('/') && !prefix.endsWith(QLatin1Char('/')))
         return QString();
     return path.mid(prefix.size());
-}
-
-QString declaredEncoding(const QByteArray &data)
-{
-    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
-        return QStringLiteral("UTF-16");
-    const int end = data.indexOf("?>");
-    if (!data.startsWith("<?xml") && !data.startsWith("\xEF\xBB\xBF<?xml"))
-        return QStringLiteral("UTF-8");
-    static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    const auto m = re.match(QString::fromLatin1(data.left(end < 0 ? 200 : end)));
-    return m.hasMatch() ? m.captured(1) : QStringLiteral("UTF-8");
 }
 
 } // namespace
@@ -122,19 +109,7 @@ bool Media::reload(QString &error)
     return load(m_sdCard, root, books, file, error);
 }
 
-bool Media::parse(const QByteArray &data, QString &error)
-{
-    QString message;
-    int line = 0, column = 0;
-    // Without namespace processing "cache:text" keeps its prefix as written.
-    if (m_doc.setContent(data, false, &message, &line, &column))
-        return true;
-    error = tr("File: %1<br>Line: %2, Column: %3 -- %4").arg(m_fileName).arg(line).arg(column).arg(message);
-    return false;
-}
-
-bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir,
-                 const QString &fileName, QString &error)
+void Media::reset(bool sdCard, const QString &fileName)
 {
     m_loaded = false;
     // Later lookups and messages use the new file and kind even when the load fails.
@@ -147,46 +122,123 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     m_usedIdSet.clear();
     m_releasedUsedIds.clear();
     m_liveIds.clear();
+    m_loadError = LoadError();
+}
 
+bool Media::fail(int line, int column, const QString &reason, const QString &message, QString &error)
+{
+    m_loadError = LoadError{line, column, reason};
+    error = message;
+    return false;
+}
+
+bool Media::failAt(const QDomNode &where, const QString &reason, const QString &message, QString &error)
+{
+    return fail(where.isNull() ? 0 : where.lineNumber(), where.isNull() ? 0 : where.columnNumber(), reason,
+        message, error);
+}
+
+bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir,
+                 const QString &fileName, QString &error)
+{
+    reset(sdCard, fileName);
+    m_fileDigest.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         error = tr("Can't open file %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    if (file.size() > MaxDatabaseSize) {
+    if (file.size() > MaxFileSize) {
         error = tr("Can't open file %1: %2").arg(fileName, tr("the file is too large"));
         return false;
     }
-    const QByteArray data = file.readAll();
-    file.close();
-    m_encoding = declaredEncoding(data);
-    const qsizetype tooDeep = findNestingPast(data, maxDatabaseNesting);
-    if (tooDeep >= 0) {
-        error = tr("File: %1<br>Line: %2 - elements nested deeper than %3")
-                    .arg(fileName)
-                    .arg(data.left(tooDeep).count('\n') + 1)
-                    .arg(maxDatabaseNesting);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = tr("Can't open file %1: %2").arg(fileName, file.errorString());
         return false;
+    }
+    file.close();
+    m_fileDigest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    DecodedXml decoded = decodeXml(data);
+    data = QByteArray(); // the text and the tree are big enough
+    m_encoding = decoded.encoding;
+    if (!decoded.ok()) {
+        return fail(decoded.line, decoded.column, decoded.problem,
+            tr("File: %1<br>Line: %2, Column: %3 -- %4")
+                .arg(fileName)
+                .arg(decoded.line)
+                .arg(decoded.column)
+                .arg(decoded.problem),
+            error);
+    }
+    return loadDecoded(deviceRoot, startDir, decoded.text, error);
+}
+
+bool Media::loadText(bool sdCard, const QString &deviceRoot, const QString &startDir,
+                     const QString &fileName, const QString &text, QString &error)
+{
+    reset(sdCard, fileName);
+    m_fileDigest.clear();
+    m_encoding = XmlEncoding::declared(text);
+    return loadDecoded(deviceRoot, startDir, text, error);
+}
+
+bool Media::fileUnchanged() const
+{
+    QFile file(m_fileName);
+    if (m_fileDigest.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return false;
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1) == m_fileDigest;
+}
+
+bool Media::loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text,
+                        QString &error)
+{
+    const bool sdCard = m_sdCard;
+    const QString &fileName = m_fileName;
+    const auto syntaxError = [&](int line, int column, const QString &reason) {
+        return fail(line, column, reason,
+            tr("File: %1<br>Line: %2, Column: %3 -- %4").arg(fileName).arg(line).arg(column).arg(reason),
+            error);
+    };
+    // Checked on the decoded text, so that no encoding slips past.
+    if (const auto excess = XmlLimits::find(text)) {
+        int line = 0, column = 0;
+        lineAndColumn(text, excess->offset, line, column);
+        return syntaxError(line, column, XmlLimits::describe(*excess));
     }
     QElapsedTimer timer;
     timer.start();
-    if (!parse(data, error))
-        return false;
+    {
+        QString message;
+        int line = 0, column = 0;
+        // Without namespace processing "cache:text" keeps its prefix as written.
+        if (!m_doc.setContent(text, false, &message, &line, &column))
+            return syntaxError(line, column, message);
+    }
     const qint64 parseMs = timer.restart();
 
     const Scan scan = scanDocument();
     if (scan.rootCount != 1) {
-        error = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
-        return false;
+        const QString message = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
+        return failAt(scan.secondRoot.isNull() ? QDomNode(m_doc.documentElement()) : QDomNode(scan.secondRoot),
+            message, message, error);
     }
     const QDomElement &rootElement = scan.root;
     if (rootElement.hasAttribute(QStringLiteral("nextID"))) {
-        m_nextId = rootElement.attribute(QStringLiteral("nextID")).toInt();
+        bool numeric = false;
+        m_nextId = rootElement.attribute(QStringLiteral("nextID")).toInt(&numeric);
+        if (!numeric || m_nextId < 0) {
+            // Damaged: no id that the file uses may come out of it again.
+            m_nextId = firstIdAboveUsed();
+            qCWarning(lcReaderDb) << fileName << "nextID" << rootElement.attribute(QStringLiteral("nextID"))
+                                  << "unusable, taking" << m_nextId;
+        }
     } else if (sdCard) {
         m_nextId = DefaultCacheNextId;
     } else {
-        error = tr("Tag \"xdbLite\" should have \"nextID\" attribute.");
-        return false;
+        const QString message = tr("Tag \"xdbLite\" should have \"nextID\" attribute.");
+        return failAt(rootElement, message, message, error);
     }
 
     const QList<QDomElement> &books = scan.books;
@@ -197,8 +249,8 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
         m_container = rootElement;
     } else {
         if (scan.recordsCount != 1) {
-            error = tr("Should be one \"records\" tag.");
-            return false;
+            const QString message = tr("Should be one \"records\" tag.");
+            return failAt(scan.secondRecords.isNull() ? rootElement : scan.secondRecords, message, message, error);
         }
         m_container = scan.records;
     }
@@ -221,8 +273,8 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     for (QDomElement book : books) {
         const QDomAttr path = book.attributeNode(pathAttr);
         if (path.isNull()) {
-            error = tr("File: %1<br>Line: %2 - missing path").arg(fileName).arg(book.lineNumber());
-            return false;
+            return failAt(book, tr("missing path"),
+                tr("File: %1<br>Line: %2 - missing path").arg(fileName).arg(book.lineNumber()), error);
         }
         BookInfo info;
         info.path = path.value();
@@ -235,11 +287,21 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
             m_recordList.append(info);
     }
 
+    if (!scan.badId.isNull()) {
+        const QString id = scan.badId.attribute(QStringLiteral("id"));
+        return failAt(scan.badId, tr("id \"%1\" is not a number").arg(id),
+            tr("File: %1<br>Line: %2 - id \"%3\" is not a number").arg(fileName).arg(scan.badId.lineNumber()).arg(id),
+            error);
+    }
     if (scan.duplicateId.has_value()) {
         const Scan::Duplicate &d = *scan.duplicateId;
-        error = tr("File: %1<br>Line: %2 - duplicate id %3 (already used on line %4)")
-                    .arg(fileName).arg(d.line).arg(d.id).arg(d.firstLine);
-        return false;
+        return failAt(d.element, tr("duplicate id %1 (already used on line %2)").arg(d.id).arg(d.firstLine),
+            tr("File: %1<br>Line: %2 - duplicate id %3 (already used on line %4)")
+                .arg(fileName)
+                .arg(d.element.lineNumber())
+                .arg(d.id)
+                .arg(d.firstLine),
+            error);
     }
 
     m_deviceRoot = keyPrefix;
@@ -250,10 +312,22 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
         rel.remove(0, 1);
     m_booksRoot = rel;
     m_freeIds.clear();
+    m_pastTopId = false;
+    m_lowId = 1;
     m_loaded = true;
     qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId << "parse"
                         << parseMs << "ms, records" << timer.elapsed() << "ms";
     return true;
+}
+
+qint32 Media::firstIdAboveUsed() const
+{
+    qint64 largest = m_sdCard ? DefaultCacheNextId - 1 : 0;
+    for (auto it = m_liveIds.cbegin(); it != m_liveIds.cend(); ++it)
+        largest = std::max<qint64>(largest, it.key());
+    for (qint32 id : m_usedIdSet)
+        largest = std::max<qint64>(largest, id);
+    return qint32(std::min<qint64>(largest + 1, std::numeric_limits<qint32>::max()));
 }
 
 // One walk over the whole document, in document order, gathering what the load
@@ -281,26 +355,29 @@ Media::Scan Media::scanDocument()
             QDomElement e = node.toElement();
             const QString name = e.tagName();
             isContainer = name == containerName;
-            if (name == rootName && ++scan.rootCount == 1)
-                scan.root = e;
-            if (!m_sdCard && isContainer && ++scan.recordsCount == 1)
-                scan.records = e;
+            if (name == rootName && ++scan.rootCount <= 2)
+                (scan.rootCount == 1 ? scan.root : scan.secondRoot) = e;
+            if (!m_sdCard && isContainer && ++scan.recordsCount <= 2)
+                (scan.recordsCount == 1 ? scan.records : scan.secondRecords) = e;
             const bool isBook = name == bookName;
             if (isBook)
                 scan.books.append(e);
             const QDomAttr idNode = e.attributeNode(idAttr);
             if (!idNode.isNull()) {
-                const qint32 id = idNode.value().toInt();
+                bool numeric = false;
+                const qint32 id = idNode.value().toInt(&numeric);
                 if (m_sdCard)
                     addUsedId(id);
                 if (name != entryName) {
                     m_liveIds[id] += 1;
                     const bool isRecord = isBook || inContainer.back() || name == collectionName
                         || name == pictureName || name == soundName;
-                    if (isRecord && !scan.duplicateId) {
+                    if (isRecord && !numeric && scan.badId.isNull())
+                        scan.badId = e;
+                    if (isRecord && numeric && !scan.duplicateId) {
                         const auto seen = recordLines.constFind(id);
                         if (seen != recordLines.cend())
-                            scan.duplicateId = Scan::Duplicate{id, e.lineNumber(), seen.value()};
+                            scan.duplicateId = Scan::Duplicate{id, e, seen.value()};
                         else
                             recordLines.insert(id, e.lineNumber());
                     }
@@ -407,7 +484,7 @@ qint32 Media::newId()
     if (!m_sdCard) {
         while (!m_freeIds.isEmpty()) {
             const qint32 id = m_freeIds.takeFirst();
-            if (!isLive(id)) {
+            if (id >= 0 && !isLive(id)) {
                 m_liveIds[id] += 1;
                 return id;
             }
@@ -416,17 +493,27 @@ qint32 Media::newId()
     // "nextID" may be below ids that the file uses (hand-edited, or written by
     // another tool): skip those.
     constexpr qint32 maxId = std::numeric_limits<qint32>::max();
-    for (;;) {
+    while (!m_pastTopId) {
         const qint32 id = m_nextId;
         if (m_nextId < maxId)
             ++m_nextId;
-        if (!isLive(id) && !(m_sdCard && m_usedIdSet.contains(id))) {
+        else
+            m_pastTopId = true;
+        if (isFree(id)) {
             m_liveIds[id] += 1;
             return id;
         }
-        if (id == maxId)
-            return -1; // every id taken: the reader could not hold such a file anyway
     }
+    // Past the top of the range the ids below are searched, lowest first;
+    // those from "nextID" up were all tried already.
+    while (m_lowId < m_nextId) {
+        const qint32 id = m_lowId++;
+        if (isFree(id)) {
+            m_liveIds[id] += 1;
+            return id;
+        }
+    }
+    return NoId;
 }
 
 QString Media::relativePath(const QString &path) const

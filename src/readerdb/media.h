@@ -36,6 +36,20 @@ public:
 
     static constexpr qint32 DefaultCacheNextId = 500;
     static constexpr int StageCount = 7;
+    // newId's answer when every id is taken.
+    static constexpr qint32 NoId = -1;
+    // A real reader database is a few megabytes; refuse to pull anything
+    // absurd into memory (the parsed tree takes several times the file size).
+    static constexpr qint64 MaxFileSize = 512LL * 1024 * 1024;
+
+    // Where and why the last load failed, for messages that point into a
+    // text (line and column 0 when the failure has no place).
+    struct LoadError
+    {
+        int line = 0;
+        int column = 0;
+        QString reason;
+    };
 
     // The cache and the record list belong to the panel showing the storage and
     // must outlive this object; a load refills them.
@@ -51,10 +65,19 @@ public:
                       QString &error);
     // The same load again with the remembered arguments (discarding edits).
     bool reload(QString &error);
+    // The load of a database given as text instead of a file: the checks of
+    // a load, for text about to be written. `fileName` only names it in
+    // messages.
+    bool loadText(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+                  const QString &text, QString &error);
+    const LoadError &loadError() const { return m_loadError; }
+    // Whether the file's bytes are still those of the last load.
+    bool fileUnchanged() const;
 
     // --- ids -----------------------------------------------------------------
     // Next record id: freed ids first (media.xml), then from "nextID" upwards,
-    // never one that a record of the document still carries.
+    // then, past the top of the range, the free ids below; never one that a
+    // record of the document still carries. NoId when none is left.
     qint32 newId();
     // Call after removing a collection element from the document: its "id"
     // (0 when missing) leaves usedIds (cache.xml) or joins freeIds (media.xml).
@@ -115,6 +138,7 @@ public:
     UserPrompt *prompt() const { return m_prompt; }
     void setPrompt(UserPrompt *prompt) { m_prompt = prompt; }
     QString &editedText() { return m_editedText; }
+    const QString &editedText() const { return m_editedText; }
     bool textEdited() const { return m_textEdited; }
     void setTextEdited(bool edited) { m_textEdited = edited; }
     QStringList &listing() { return m_listing; }
@@ -123,23 +147,31 @@ public:
     QStringList &stageDumps() { return m_stageDumps; } // StageCount entries
 
 private:
+    void reset(bool sdCard, const QString &fileName);
     bool load(bool sdCard, const QString &deviceRoot, const QString &startDir,
               const QString &fileName, QString &error);
-    bool parse(const QByteArray &data, QString &error);
+    bool loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text, QString &error);
+    bool fail(int line, int column, const QString &reason, const QString &message, QString &error);
+    bool failAt(const QDomNode &where, const QString &reason, const QString &message, QString &error);
+    qint32 firstIdAboveUsed() const;
+    bool isFree(qint32 id) const { return !isLive(id) && !(m_sdCard && m_usedIdSet.contains(id)); }
     struct Scan
     {
         struct Duplicate
         {
             qint32 id;
-            int line;
+            QDomElement element;
             int firstLine;
         };
         int rootCount = 0;
         QDomElement root;
+        QDomElement secondRoot;
         int recordsCount = 0;
         QDomElement records;
+        QDomElement secondRecords;
         QList<QDomElement> books;
         std::optional<Duplicate> duplicateId;
+        QDomElement badId; // first record whose "id" is not a number
     };
     Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
@@ -156,10 +188,14 @@ private:
     QString m_deviceRoot; // no trailing '/'
     QString m_booksRoot;  // relative to m_deviceRoot, no leading '/'
     QString m_encoding = QStringLiteral("UTF-8");
+    QByteArray m_fileDigest; // of the bytes last loaded
+    LoadError m_loadError;
     bool m_loaded = false;
     LogSink *m_log = nullptr;       // not owned
     UserPrompt *m_prompt = nullptr; // not owned
     qint32 m_nextId = 0;
+    bool m_pastTopId = false; // every id from "nextID" up has been tried
+    qint32 m_lowId = 1;       // where the search for free ids below goes on
     QList<qint32> m_freeIds; // handed out first (media.xml)
     mutable QList<qint32> m_usedIds;     // every id in the file (cache.xml)
     QSet<qint32> m_usedIdSet;            // the same ids, for newId's lookups

@@ -1,8 +1,9 @@
 #include "readerdb/xmltext.h"
 
+#include "core/xmlencoding.h"
+
 #include <QDomDocument>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -69,7 +70,19 @@ public:
 private:
     static bool isTextLike(const QDomNode &n) { return !n.isNull() && (n.isText() || n.isCDATASection()); }
 
-    void indent(int depth) { m_out += QString(depth * 4, QLatin1Char(' ')); }
+    static bool isFlat(int depth) { return depth >= XmlText::MaxIndentedDepth; }
+
+    void indent(int depth)
+    {
+        if (!isFlat(depth))
+            m_out += QString(depth * 4, QLatin1Char(' '));
+    }
+
+    void lineBreak(int depth)
+    {
+        if (!isFlat(depth))
+            m_out += QLatin1Char('\n');
+    }
 
     // Same escaping as the DOM's own writer, plus references for characters
     // the target encoding lacks.
@@ -144,7 +157,7 @@ private:
                 m_out += QLatin1Char(' ');
             m_out += QLatin1String("-->");
             if (!isTextLike(n.nextSibling()))
-                m_out += QLatin1Char('\n');
+                lineBreak(depth);
             break;
         }
         case QDomNode::ProcessingInstructionNode: {
@@ -193,15 +206,15 @@ private:
         } else {
             m_out += QLatin1Char('>');
             if (!isTextLike(first))
-                m_out += QLatin1Char('\n');
+                lineBreak(depth + 1);
             for (QDomNode c = first; !c.isNull(); c = c.nextSibling())
                 node(c, depth + 1);
-            if (!isTextLike(e.lastChild()))
+            if (!isTextLike(e.lastChild()) && !isFlat(depth + 1))
                 indent(depth);
             m_out += QLatin1String("</") + name + QLatin1Char('>');
         }
         if (!isTextLike(e.nextSibling()))
-            m_out += QLatin1Char('\n');
+            lineBreak(depth);
     }
 
     Repertoire m_chars;
@@ -217,12 +230,8 @@ QString declaredEncoding(const QDomDocument &doc)
     const QDomNode first = doc.firstChild();
     if (first.isProcessingInstruction()) {
         const QDomProcessingInstruction pi = first.toProcessingInstruction();
-        if (pi.target() == QLatin1String("xml")) {
-            static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*['\"]([^'\"]+)['\"]"));
-            const QRegularExpressionMatch m = re.match(pi.data());
-            if (m.hasMatch())
-                return m.captured(1);
-        }
+        if (pi.target() == QLatin1String("xml"))
+            return XmlEncoding::declared(QString(QStringLiteral("<?xml ") + pi.data() + QStringLiteral("?>")));
     }
     return QStringLiteral("UTF-8");
 }
@@ -234,18 +243,27 @@ QString toText(const QDomDocument &doc, const QString &encoding)
     return writer.take();
 }
 
-QByteArray encode(const QString &text, const QString &encoding)
+QByteArray encode(const QString &text, const QString &encoding, bool *ok)
 {
-    QStringEncoder enc(encoding.toLatin1().constData());
-    if (!enc.isValid())
+    const QByteArray name = encoding.toLatin1();
+    // A wide encoding without a mark would leave the next load guessing.
+    const bool wide = isUnicodeEncoding(encoding) && !encoding.contains(QLatin1String("8"));
+    QStringEncoder enc(name.constData(), wide ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    if (!enc.isValid()) {
+        if (ok)
+            *ok = true;
         return text.toUtf8();
-    return enc.encode(text);
+    }
+    QByteArray bytes = enc.encode(text);
+    if (ok)
+        *ok = !enc.hasError();
+    return bytes;
 }
 
-QByteArray toBytes(const QDomDocument &doc)
+QByteArray toBytes(const QDomDocument &doc, bool *ok)
 {
     const QString encoding = declaredEncoding(doc);
-    return encode(toText(doc, encoding), encoding);
+    return encode(toText(doc, encoding), encoding, ok);
 }
 
 } // namespace XmlText

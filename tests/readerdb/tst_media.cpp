@@ -109,7 +109,7 @@ void TestMedia::loadErrors_data()
     // QDomDocument would take minutes over a small file nested this deep.
     QTest::newRow("nested 100,000 deep")
         << false << mediaXml(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
-        << QStringLiteral("File: %1<br>Line: 7 - elements nested deeper than 256");
+        << QStringLiteral("File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
     QTest::newRow("cache.xml read as media.xml")
         << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
