@@ -10,6 +10,7 @@
 #include "core/userprompt.h"
 #include "platform/drives.h"
 #include "readerdb/collectionupdate.h"
+#include "readerdb/databaselock.h"
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 #include "readerdb/xmlsave.h"
@@ -152,6 +153,11 @@ int runCollectionsCommand(const QStringList &args)
     if (!QFileInfo(root).isDir())
         return fail(QStringLiteral("Directory not found: %1")
                         .arg(oneLine(DeviceFinder::directoryNotFoundText(c, bookRoot))));
+    // From the load to the save, so that no other update writes in between.
+    DatabaseLock lock(c.mediaFile);
+    QString lockError;
+    if (parser.isSet(QStringLiteral("write")) && !lock.tryLock(lockError))
+        return fail(oneLine(lockError));
     BookInfoCache cache;
     QList<BookInfo> records;
     Media media(cache, records);

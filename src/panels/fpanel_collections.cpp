@@ -2,12 +2,12 @@
 // database in a log window, which then offers to write the file, to drop the
 // changes, or to preview the XML first.
 
+#include "panels/collectionsession.h"
 #include "panels/fpanel.h"
 #include "panels/previewxml.h"
 
 #include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
-#include "readerdb/xmlsave.h"
 #include "ui/logwidget.h"
 
 #include <QDialogButtonBox>
@@ -32,16 +32,22 @@ bool FPanel::updateColl()
     if (!media || !media->isLoaded())
         return false;
 
-    // Parented to the panel: deleted by OK, or with the panel.
+    // Parented to the panel: deleted by OK, by closing it, or with the panel.
     auto *log = new LogWidget(this);
+    log->setAttribute(Qt::WA_DeleteOnClose);
     media->setLog(log);
     log->show();
-    if (!updateCollections(*media, *log))
-        return false; // the window stays, OK disabled; the file was read again
+    auto *session = new CollectionSession(*media, prompt(), log);
+    if (!session->begin())
+        return false; // the reason is in the window
+    if (!updateCollections(*media, *log)) {
+        delete session; // nothing to guard: the file was read again
+        return false;   // the window stays, OK disabled
+    }
+    session->updated();
 
     // The window may outlive this Media (a new device search replaces it).
     QPointer<Media> db(media.get());
-    UserPrompt *ask = &prompt();
     QPointer<LogWidget> window(log);
     connect(log, &QObject::destroyed, db, [db, sink = static_cast<LogSink *>(log)] {
         if (db && db->log() == sink)
@@ -52,8 +58,8 @@ bool FPanel::updateColl()
     cancel->setEnabled(true);
     cancel->setToolTip(tr("Write nothing to eBook"));
     disconnect(cancel, &QPushButton::pressed, log, nullptr);
-    connect(cancel, &QPushButton::pressed, log, [db, ask, window] {
-        if (db && cancelXml(*db, *ask) && window) {
+    connect(cancel, &QPushButton::pressed, session, [session, window] {
+        if (session->discard() && window) {
             window->close();
             window->deleteLater();
         }
@@ -67,8 +73,8 @@ bool FPanel::updateColl()
                       "<b><font color=#0000ff>%2</font></b>")
                        .arg(db->fileName(), db->fileName() + QLatin1String(".bak")));
     disconnect(ok, &QPushButton::pressed, log, nullptr);
-    connect(ok, &QPushButton::pressed, log, [db, ask, window] {
-        if (db && saveXml(*db, *ask) && window) {
+    connect(ok, &QPushButton::pressed, session, [session, window] {
+        if (session->save() && window) {
             window->close();
             window->deleteLater();
         }

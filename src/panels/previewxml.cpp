@@ -64,6 +64,7 @@ PreviewXml::~PreviewXml()
 void PreviewXml::fill(const QString &text)
 {
     QPointer<PreviewXml> alive(this);
+    m_filling = true;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     QTextCursor cursor(m_text->document());
@@ -83,6 +84,7 @@ void PreviewXml::fill(const QString &text)
         if (m_stopped)
             break;
     }
+    m_filling = false;
     if (m_media) {
         m_media->setTextEdited(false);
         m_media->editedText() = m_text->toPlainText();
@@ -99,9 +101,15 @@ void PreviewXml::stopReq()
     m_stopped = true;
 }
 
+void PreviewXml::abandon()
+{
+    m_stopped = true;
+    m_media = nullptr;
+}
+
 void PreviewXml::textChanged()
 {
-    if (m_media)
+    if (m_media && !m_filling && !m_text->isReadOnly())
         m_media->setTextEdited(true);
 }
 
@@ -126,7 +134,9 @@ void PreviewXml::revertReq()
 {
     if (!m_media)
         return;
+    m_filling = true;
     m_text->setPlainText(m_media->editedText());
+    m_filling = false;
     m_media->setTextEdited(false);
 }
 

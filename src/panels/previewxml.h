@@ -30,6 +30,11 @@ public:
     QPushButton *editButton() const { return m_edit; }
     QPushButton *cancelButton() const { return m_cancel; }
     bool isStopped() const { return m_stopped; }
+    bool isFilling() const { return m_filling; }
+
+    // Stops a filling under way and lets go of the Media: the log window's
+    // OK or Cancel is about to act on it, and nothing shown here counts.
+    void abandon();
 
 public slots:
     void stopReq();
@@ -45,6 +50,9 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_cancel = nullptr;
     bool m_stopped = false;
+    // Set while the program itself puts text into the area: only the user's
+    // own typing is an edit.
+    bool m_filling = false;
     QPointer<Media> m_media; // holds the target text and the edited flag
 };
 

@@ -79,8 +79,11 @@ bool CollectionUpdate::run()
     removeNonDatabaseRecords();
     dump(1);
 
+    noteExternalEntities();
     m_idByPath = m_media.bookIdIndex();
-    if (!scanStorage())
+    m_collectionDirs.clear();
+    m_outOfIds = false;
+    if (!scanStorage() || m_outOfIds)
         return false;
     dump(2);
 
@@ -100,6 +103,8 @@ bool CollectionUpdate::run()
     dump(4);
     collectOthers();
     createCollections();
+    if (m_outOfIds)
+        return false;
     dump(5);
 
     if (!m_media.isSdCard())
@@ -114,6 +119,53 @@ void CollectionUpdate::dump(int stage)
 {
     if (m_dumps)
         m_media.stageDumps()[stage] = XmlText::toText(m_media.doc());
+}
+
+void CollectionUpdate::formCollection(const QString &name, const QString &dirPath)
+{
+    const auto first = m_collectionDirs.constFind(name);
+    if (first == m_collectionDirs.constEnd()) {
+        m_collectionDirs.insert(name, dirPath);
+        m_media.collections().insert(name, QList<qint32>());
+        return;
+    }
+    // Dropping the earlier list would send its books to the others collection
+    // without a word.
+    m_log.appendText(
+        QStringLiteral("    merged collection - %1: books of %2 and %3\n").arg(name, first.value(), dirPath));
+    m_log.pump();
+}
+
+qint32 CollectionUpdate::takeId()
+{
+    const qint32 id = m_media.newId();
+    if (id == Media::NoId && !m_outOfIds) {
+        m_outOfIds = true;
+        m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>Error: no free record id left in %1 - "
+                                        "nothing changed</b></font><br>")
+                             .arg(m_media.fileName().toHtmlEscaped()));
+        m_log.pump();
+    }
+    return id;
+}
+
+// The parser reads no external entity (a database could otherwise make the
+// program read any file); the places that use one are left empty.
+void CollectionUpdate::noteExternalEntities()
+{
+    const QDomNamedNodeMap entities = m_media.doc().doctype().entities();
+    QStringList names;
+    for (int i = 0; i < entities.count(); ++i) {
+        const QDomEntity entity = entities.item(i).toEntity();
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+            names.append(entity.nodeName());
+    }
+    if (names.isEmpty())
+        return;
+    m_log.appendText(QStringLiteral("Warning: %1 declares external entities (%2); they were not read and are "
+                                    "written back empty\n")
+                         .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
+    m_log.pump();
 }
 
 void CollectionUpdate::removeCollections()
@@ -249,7 +301,10 @@ void CollectionUpdate::createCollections()
         QDomElement coll = doc.createElement(collectionName);
         coll.setAttribute(QStringLiteral("title"), title);
         coll.setAttribute(QStringLiteral("sourceid"), QStringLiteral("0"));
-        coll.setAttribute(idKey, QString::number(m_media.newId()));
+        const qint32 id = takeId();
+        if (id == Media::NoId)
+            return;
+        coll.setAttribute(idKey, QString::number(id));
         for (qint32 id : ids) {
             QDomElement entry = doc.createElement(entryName);
             entry.setAttribute(idKey, QString::number(id));

@@ -55,6 +55,12 @@ private:
         const QString &dirPath, const QString &prefix, const QString &parentName, int index, int numberWidth);
     void keepRecordsUnder(const QString &dirPath);
     void logLine(const QString &text);
+    // Stores the collection of a directory. A name that an earlier directory
+    // formed too gets the books of both, in scan order.
+    void formCollection(const QString &name, const QString &dirPath);
+    // A record id for a new record; NoId, logged once, when every id is taken.
+    qint32 takeId();
+    void noteExternalEntities();
     bool removeMissingMedia();
     bool removeMissingBooks();
     bool removeRecords(
@@ -74,6 +80,8 @@ private:
     // book, a walk through the document each time would make it quadratic.
     QHash<QString, qint32> m_idByPath;
     QSet<QString> m_newPaths; // paths of the books this scan recorded
+    QHash<QString, QString> m_collectionDirs; // collection name -> the directory that formed it first
+    bool m_outOfIds = false;
     // Canonical paths of the directories scanned, so a link back up the tree
     // is not followed round and round. Built up name by name from the root;
     // only a link costs a path resolution.

@@ -169,7 +169,9 @@ void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
     m_log.appendText(tr("    new book       - %1\n").arg(path));
     m_log.pump();
     const QString relative = m_media.relativePath(path);
-    const qint32 id = m_media.newId();
+    const qint32 id = takeId();
+    if (id == Media::NoId)
+        return;
     QDomElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
     book.setAttribute(QStringLiteral("author"), info.author);
     book.setAttribute(QStringLiteral("date"), info.date);
@@ -226,7 +228,7 @@ std::optional<QString> CollectionUpdate::nameCollection(
         base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
     m_log.appendText(tr("    new collection - %1\n").arg(name));
     m_log.pump();
-    m_media.collections().insert(name, QList<qint32>());
+    formCollection(name, dirPath);
     return name;
 }
 

@@ -1,82 +1,163 @@
 #include "readerdb/xmlsave.h"
 
 #include "core/userprompt.h"
+#include "core/xmllimits.h"
 #include "readerdb/media.h"
+#include "readerdb/xmldecode.h"
 #include "readerdb/xmltext.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <QSaveFile>
 
-QString declaredEncodingOfText(const QString &text)
+#include <optional>
+
+namespace {
+
+QString tr(const char *text)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral("^\\s*<\\?xml\\s[^>]*encoding\\s*=\\s*['\"]([^'\"]+)['\"]"));
-    const QRegularExpressionMatch m = declaration.match(text.left(1024));
-    return m.hasMatch() ? m.captured(1) : QStringLiteral("UTF-8");
+    return QCoreApplication::translate("Media", text);
 }
+
+void refuse(UserPrompt &prompt, const Media &media, const QString &why)
+{
+    prompt.critical(tr("Can't save file"),
+        tr("<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
+}
+
+void refuseAt(UserPrompt &prompt, const Media &media, const QString &what, int line, int column,
+    const QString &reason)
+{
+    refuse(prompt, media,
+        tr("%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
+            .arg(what)
+            .arg(line)
+            .arg(column)
+            .arg(reason.toHtmlEscaped()));
+}
+
+// The bytes to write, or nothing after a box saying why not. Whatever is
+// written must load again: the reader has no other copy of its library.
+std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
+{
+    std::optional<Media> probe;
+    BookInfoCache probeCache;
+    QList<BookInfo> probeRecords;
+    const QDomDocument *doc = &media.doc();
+    if (media.textEdited()) {
+        // Parsed with the load's own checks, in the storage's kind; then
+        // written like any document, so that characters the encoding lacks
+        // become references.
+        probe.emplace(probeCache, probeRecords);
+        QString error;
+        if (!probe->loadText(media.isSdCard(), media.deviceRoot(), media.booksRoot(), media.fileName(),
+                media.editedText(), error)) {
+            const Media::LoadError &e = probe->loadError();
+            refuseAt(prompt, media, tr("the edited text is not a valid %1 file.").arg(media.fileKindName()),
+                e.line, e.column, e.reason);
+            return std::nullopt;
+        }
+        doc = &probe->doc();
+    }
+    const QString encoding = XmlText::declaredEncoding(*doc);
+    const QString text = XmlText::toText(*doc, encoding);
+    if (const auto excess = XmlLimits::find(text)) {
+        int line = 0, column = 0;
+        lineAndColumn(text, excess->offset, line, column);
+        refuseAt(prompt, media, tr("it could not be read back."), line, column, XmlLimits::describe(*excess));
+        return std::nullopt;
+    }
+    bool complete = false;
+    QByteArray bytes = XmlText::encode(text, encoding, &complete);
+    if (!complete) {
+        refuse(prompt, media, tr("it holds characters that %1 cannot represent in names or comments.").arg(encoding));
+        return std::nullopt;
+    }
+    if (bytes.size() > Media::MaxFileSize) {
+        refuse(prompt, media,
+            tr("it would take %1 bytes, more than a load accepts (%2).").arg(bytes.size()).arg(Media::MaxFileSize));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The ".bak" copy, written under a temporary name and renamed over the old
+// copy only when complete: a full card keeps the old copy.
+bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
+{
+    const auto failed = [&](const QString &reason) {
+        prompt.critical(tr("Can't backup file"),
+            tr("Can't copy <b><font color=#0000ff>%1</font><b> to <b><font color=#0000ff>%2</font><b>: "
+               "<b><font color=#ff0000>%3</font><b>")
+                .arg(fileName, backup, reason));
+        return false;
+    };
+    QFile original(fileName);
+    if (!original.open(QIODevice::ReadOnly))
+        return failed(original.errorString());
+    QSaveFile copy(backup);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (QFileInfo::exists(backup)) {
+            prompt.critical(tr("Can't remove file"),
+                tr("Can't remove<b><font color=#0000ff>%1</font><b>: <b><font color=#ff0000>%2</font><b>")
+                    .arg(backup, copy.errorString()));
+            return false;
+        }
+        return failed(copy.errorString());
+    }
+    QByteArray chunk;
+    while (!(chunk = original.read(1 << 20)).isEmpty()) {
+        if (copy.write(chunk) != chunk.size())
+            return failed(copy.errorString());
+    }
+    if (original.error() != QFileDevice::NoError)
+        return failed(original.errorString());
+    if (!copy.commit())
+        return failed(copy.errorString());
+    return true;
+}
+
+} // namespace
 
 bool saveXml(Media &media, UserPrompt &prompt)
 {
     const QString fileName = media.fileName();
     const QString backup = fileName + QLatin1String(".bak");
 
-    if (QFile::exists(backup)) {
-        QFile old(backup);
-        if (!old.remove()) {
-            prompt.critical(QCoreApplication::translate("Media", "Can't remove file"),
-                QCoreApplication::translate("Media",
-                    "Can't remove<b><font color=#0000ff>%1</font><b>: <b><font color=#ff0000>%2</font><b>")
-                    .arg(backup, old.errorString()));
-            return false;
-        }
-    }
-
-    QFile original(fileName);
-    if (!original.copy(backup)) {
-        prompt.critical(QCoreApplication::translate("Media", "Can't backup file"),
-            QCoreApplication::translate("Media",
-                "Can't copy <b><font color=#0000ff>%1</font><b> to <b><font color=#0000ff>%2</font><b>: "
-                "<b><font color=#ff0000>%3</font><b>")
-                .arg(fileName, backup, original.errorString()));
+    const std::optional<QByteArray> data = bytesToWrite(media, prompt);
+    if (!data)
         return false;
-    }
+    if (!backUp(fileName, backup, prompt))
+        return false;
 
     QSaveFile file(fileName);
     // Unbuffered: a buffered QSaveFile loses the error of the final flush and
     // commits an empty file on a full card.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        prompt.critical(QCoreApplication::translate("Media", "Can't open file"),
-            QCoreApplication::translate("Media",
-                "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+        prompt.critical(tr("Can't open file"),
+            tr("Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(fileName, file.errorString()));
         return false;
     }
-
-    // Text from the preview is written in the encoding its own declaration
-    // names, so the file never says one encoding and holds another.
-    const QByteArray data = media.textEdited()
-        ? XmlText::encode(media.editedText(), declaredEncodingOfText(media.editedText()))
-        : XmlText::toBytes(media.doc());
-    const bool written = file.write(data) == data.size() && file.error() == QFileDevice::NoError;
+    const bool written = file.write(*data) == data->size() && file.error() == QFileDevice::NoError;
     if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        prompt.critical(QCoreApplication::translate("Media", "Can't flush file"),
-            QCoreApplication::translate("Media",
-                "Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font "
-                "color=#ff0000>%2</font><b>")
+        prompt.critical(tr("Can't flush file"),
+            tr("Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(fileName, reason));
         return false;
     }
 
     QString shown = fileName;
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    prompt.information(QCoreApplication::translate("Media", "OK"),
-        QCoreApplication::translate("Media",
-            "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
-            .arg(shown));
+    prompt.information(tr("OK"),
+        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
+
+    // The records this update added are database records now; a second update
+    // in the same session must find them so, not record their books again.
+    cancelXml(media, prompt);
     return true;
 }
 
@@ -85,10 +166,8 @@ bool cancelXml(Media &media, UserPrompt &prompt)
     QString error;
     if (media.reload(error))
         return true;
-    const QString kind = media.isSdCard() ? QCoreApplication::translate("Media", "Cache")
-                                          : QCoreApplication::translate("Media", "Media");
-    prompt.warning(QCoreApplication::translate("Media", "%1 file error").arg(kind),
-        QCoreApplication::translate("Media", "<b>%1 file error:</b><br><font color=#ff0000><b>%2</b></font>")
-            .arg(kind, error));
+    const QString kind = media.isSdCard() ? tr("Cache") : tr("Media");
+    prompt.warning(tr("%1 file error").arg(kind),
+        tr("<b>%1 file error:</b><br><font color=#ff0000><b>%2</b></font>").arg(kind, error));
     return false;
 }

@@ -229,10 +229,10 @@ void TestCollectionWindow::previewEditAndSave()
     QCOMPARE(media.editedText(), edited);
     QTRY_VERIFY(preview.isNull());
 
-    // OK writes the edited text; the document keeps the old title.
+    // OK writes the edited text, and the document is read back from the file.
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
     QVERIFY(s.fileBytes().contains("title=\"Edited by hand\""));
-    QVERIFY(XmlText::toText(media.doc()).contains("title=\"Fresh\""));
+    QCOMPARE(XmlText::toBytes(media.doc()), s.fileBytes());
 }
 
 void TestCollectionWindow::previewRevertAndCancel()

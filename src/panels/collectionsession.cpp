@@ -1,0 +1,96 @@
+#include "panels/collectionsession.h"
+
+#include "panels/previewxml.h"
+#include "readerdb/media.h"
+#include "readerdb/xmlsave.h"
+#include "ui/logwidget.h"
+
+#include <QCloseEvent>
+
+CollectionSession::CollectionSession(Media &media, UserPrompt &prompt, LogWidget *log)
+    : QObject(log)
+    , m_media(&media)
+    , m_prompt(&prompt)
+    , m_log(log)
+    , m_lock(media.fileName())
+{
+    log->installEventFilter(this);
+}
+
+void CollectionSession::fail(const QString &message)
+{
+    if (!m_log)
+        return;
+    m_log->appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>").arg(message));
+    m_log->finish(false);
+}
+
+bool CollectionSession::begin()
+{
+    QString error;
+    if (!m_lock.tryLock(error)) {
+        fail(error);
+        return false;
+    }
+    if (!m_media->fileUnchanged() && !m_media->reload(error)) {
+        fail(error);
+        end();
+        return false;
+    }
+    return true;
+}
+
+void CollectionSession::updated()
+{
+    m_pending = true;
+}
+
+void CollectionSession::stopPreviews()
+{
+    // A preview still filling runs inside this very call chain; stopped here,
+    // it neither counts its text as an edit nor touches the Media afterwards.
+    if (!m_log)
+        return;
+    for (PreviewXml *preview : m_log->findChildren<PreviewXml *>())
+        preview->abandon();
+}
+
+void CollectionSession::end()
+{
+    m_pending = false;
+    m_lock.unlock();
+}
+
+bool CollectionSession::save()
+{
+    stopPreviews();
+    if (!m_media || !m_pending || !saveXml(*m_media, *m_prompt))
+        return false;
+    end();
+    return true;
+}
+
+bool CollectionSession::discard()
+{
+    stopPreviews();
+    if (!m_media || !m_pending)
+        return false;
+    const bool reread = cancelXml(*m_media, *m_prompt);
+    // A failed re-read leaves the Media not loaded: nothing is left to guard.
+    if (reread || !m_media->isLoaded())
+        end();
+    return reread;
+}
+
+bool CollectionSession::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_log && event->type() == QEvent::Close) {
+        stopPreviews();
+        if (m_pending && m_media) {
+            // Closed without OK or Cancel: the changes are dropped, as with Cancel.
+            cancelXml(*m_media, *m_prompt);
+        }
+        end();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// One collection update in its log window, from the lock to the end: the
+// database stays locked while the window offers OK, Cancel and the preview,
+// and whichever way the window goes, the Media ends up agreeing with the
+// file (written and read back, or read again unchanged).
+
+#include "readerdb/databaselock.h"
+
+#include <QObject>
+#include <QPointer>
+
+class LogWidget;
+class Media;
+class UserPrompt;
+
+class CollectionSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A child of `log`: it lives as long as the window.
+    CollectionSession(Media &media, UserPrompt &prompt, LogWidget *log);
+
+    // Takes the lock and, when the file changed since it was loaded (another
+    // program wrote it), loads it again. On failure the reason is in the log.
+    bool begin();
+    // The update reached its end: the document differs from the file until
+    // save() or discard(), or until the window is closed (which discards).
+    void updated();
+    // OK and Cancel of the finished window. True when done; the window closes.
+    bool save();
+    bool discard();
+
+    bool isPending() const { return m_pending; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stopPreviews();
+    void end();
+    void fail(const QString &message);
+
+    QPointer<Media> m_media;
+    UserPrompt *m_prompt; // the panel's
+    QPointer<LogWidget> m_log;
+    DatabaseLock m_lock;
+    bool m_pending = false;
+};

@@ -1,0 +1,63 @@
+#include "readerdb/databaselock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
+
+DatabaseLock::DatabaseLock(const QString &databaseFile)
+    : m_databaseFile(databaseFile)
+    , m_lockFileName(databaseFile + QLatin1String(".lock"))
+{
+}
+
+DatabaseLock::~DatabaseLock() = default;
+
+bool DatabaseLock::tryLock(QString &error)
+{
+    if (isLocked())
+        return true;
+    auto lock = std::make_unique<QLockFile>(m_lockFileName);
+    // Held as long as the update window is open, which may be long: only a
+    // dead holder makes a lock stale, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return true;
+    }
+    switch (lock->error()) {
+    case QLockFile::PermissionError:
+        if (!QFileInfo(QFileInfo(m_lockFileName).absolutePath()).isWritable()) {
+            m_readOnly = true;
+            return true;
+        }
+        error = QCoreApplication::translate("Media", "Can't create the lock file %1: permission denied")
+                    .arg(m_lockFileName);
+        return false;
+    case QLockFile::LockFailedError: {
+        qint64 pid = 0;
+        QString host, application;
+        lock->getLockInfo(&pid, &host, &application);
+        error = QCoreApplication::translate("Media",
+            "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4). Try again when "
+            "it has finished; if it is no longer running, delete <b><font color=#0000ff>%5</font></b>.")
+                    .arg(m_databaseFile, application.isEmpty() ? QStringLiteral("?") : application)
+                    .arg(pid)
+                    .arg(host.isEmpty() ? QStringLiteral("?") : host, m_lockFileName);
+        return false;
+    }
+    default:
+        error = QCoreApplication::translate("Media", "Can't create the lock file %1").arg(m_lockFileName);
+        return false;
+    }
+}
+
+void DatabaseLock::unlock()
+{
+    m_lock.reset();
+    m_readOnly = false;
+}
+
+bool DatabaseLock::isLocked() const
+{
+    return m_readOnly || (m_lock && m_lock->isLocked());
+}
