@@ -150,7 +150,8 @@ qint32 CollectionUpdate::takeId()
 }
 
 // The parser reads no external entity (a database could otherwise make the
-// program read any file); the places that use one are left empty.
+// program read any file); the places that use one are left empty, and the
+// writer leaves out the DOCTYPE. The reader's own files have none.
 void CollectionUpdate::noteExternalEntities()
 {
     const QDomNamedNodeMap entities = m_media.doc().doctype().entities();
@@ -162,8 +163,8 @@ void CollectionUpdate::noteExternalEntities()
     }
     if (names.isEmpty())
         return;
-    m_log.appendText(QStringLiteral("Warning: %1 declares external entities (%2); they were not read and are "
-                                    "written back empty\n")
+    m_log.appendText(QStringLiteral("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
+                                    "the places that use them are left empty, and the DOCTYPE is not written back\n")
                          .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
     m_log.pump();
 }

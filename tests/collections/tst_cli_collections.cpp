@@ -3,6 +3,7 @@
 #include "collectionfixture.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -74,7 +75,54 @@ private slots:
     void failures_data();
     void failures();
     void unreadableDirectoryWritesNothing();
+    void lockedStorage();
 };
+
+void TestCliCollections::lockedStorage()
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), false);
+    makeStorage(tree);
+    const QByteArray original = readAll(tree.databaseFile());
+    const QString lockName = tree.databaseFile() + ".lock";
+    {
+        // Held by a live process (this one): refused, naming the holder.
+        QLockFile held(lockName);
+        QVERIFY(held.tryLock(0));
+        const Run r = shelfwise({"--device", dir.path(), "--write"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(errorLines(r).size(), 1);
+        QVERIFY2(errorLines(r).first().contains(QStringLiteral("is being updated by %1 (process %2 on ")
+                                                      .arg(QCoreApplication::applicationName())
+                                                      .arg(QCoreApplication::applicationPid())),
+            qPrintable(r.err));
+        QCOMPARE(readAll(tree.databaseFile()), original);
+        QVERIFY(!QFile::exists(tree.databaseFile() + ".bak"));
+        // A dry run writes nothing and needs no lock.
+        QCOMPARE(shelfwise({"--device", dir.path()}).exitCode, 0);
+    }
+
+    // Left behind by a process that died: taken over.
+    QProcess gone;
+    gone.start("true", QStringList());
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+    {
+        QLockFile model(lockName);
+        QVERIFY(model.tryLock(0));
+        QByteArray info = readAll(lockName);
+        model.unlock();
+        info.replace(QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + '\n'),
+            QByteArray(QByteArray::number(deadPid) + '\n'));
+        QFile f(lockName);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(info);
+    }
+    const Run r = shelfwise({"--device", dir.path(), "--write"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readAll(tree.databaseFile() + ".bak"), original);
+    QVERIFY(!QFile::exists(lockName));
+}
 
 void TestCliCollections::dryRunWritesNothing_data()
 {

@@ -53,6 +53,8 @@ private slots:
 
     void collectionsFromDirectories_data();
     void collectionsFromDirectories();
+    void sameNameMerges();
+    void externalEntityNamed();
     void naming_data();
     void naming();
     void newBooksRecorded_data();
@@ -125,6 +127,49 @@ void TestCollectionUpdate::collectionsFromDirectories()
     QVERIFY(log.all().contains("    new collection - Fiction\n"));
     QVERIFY(log.all().contains("    new book       - " + s.tree.path(b + "/root.fb2") + "\n"));
     QCOMPARE(log.html.first(), QStringLiteral("<h3>Scan for books</h3><br>"));
+}
+
+void TestCollectionUpdate::sameNameMerges()
+{
+    settings().concatenate = false;
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative();
+    s.tree.addBook(b + "/Fiction/Classics/f1.fb2");
+    s.tree.addBook(b + "/Fiction/Classics/f2.fb2");
+    s.tree.addBook(b + "/Poetry/Classics/p1.fb2");
+    s.tree.writeDatabase({}, 1);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    const QMap<QString, QStringList> colls = collectionsOf(s.media->doc(), s.tree);
+    QCOMPARE(colls.value("Classics"),
+        QStringList({b + "/Fiction/Classics/f1.fb2", b + "/Fiction/Classics/f2.fb2", b + "/Poetry/Classics/p1.fb2"}));
+    QVERIFY(!colls.contains(" Others PRS"));
+    QCOMPARE(log.text.filter("merged collection").size(), 1);
+    QCOMPARE(log.text.filter("merged collection").first(),
+        QStringLiteral("    merged collection - Classics: books of %1 and %2\n")
+            .arg(s.tree.path(b + "/Fiction/Classics"), s.tree.path(b + "/Poetry/Classics")));
+}
+
+void TestCollectionUpdate::externalEntityNamed()
+{
+    Storage s(true);
+    const QString b = s.tree.booksRootRelative();
+    s.tree.addBook(b + "/a.fb2");
+    s.tree.writeDatabase({{b + "/a.fb2", 1}}, 9, "<note>EXT</note>");
+    QByteArray data = s.fileBytes();
+    data.replace(QByteArray("EXT"), QByteArray("&ext;"));
+    data.replace(QByteArray("<cache"), QByteArray("<!DOCTYPE cache [<!ENTITY ext SYSTEM \"/etc/hostname\">]>\n<cache"));
+    s.tree.writeFile(QFileInfo(s.tree.databaseFile()).absoluteFilePath().mid(s.tree.root().size() + 1), data);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    QCOMPARE(log.text.filter("external entities").size(), 1);
+    QCOMPARE(log.text.filter("external entities").first(),
+        QStringLiteral("Warning: %1 has a DOCTYPE with external entities (ext): they were not read, the places "
+                       "that use them are left empty, and the DOCTYPE is not written back\n")
+            .arg(s.tree.databaseFile()));
+    QVERIFY(!XmlText::toText(s.media->doc()).contains("DOCTYPE"));
 }
 
 void TestCollectionUpdate::naming_data()

@@ -9,6 +9,7 @@
 #include "readerdb/xmltext.h"
 #include "ui/logwidget.h"
 
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -81,6 +82,10 @@ private slots:
     void previewEditAndSave();
     void previewRevertAndCancel();
     void previewStoppedEarly();
+    void okDuringPreviewFill();
+    void closedWindowRereads();
+    void lockedByAnotherUpdate();
+    void fileChangedSinceLoad();
 };
 
 void TestCollectionWindow::finishedWindow_data()
@@ -284,6 +289,101 @@ void TestCollectionWindow::previewStoppedEarly()
     QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
     QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
+}
+
+void TestCollectionWindow::okDuringPreviewFill()
+{
+    PanelStorage s;
+    s.make(200);
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    const QByteArray expected = XmlText::toBytes(media.doc());
+    QPointer<PreviewXml> filling;
+    QTimer::singleShot(0, log, [&] {
+        filling = log->findChild<PreviewXml *>();
+        if (filling && filling->isFilling())
+            QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QVERIFY(filling);
+    // The whole document was written, not the few lines shown so far.
+    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
+    QCOMPARE(s.fileBytes(), expected);
+    QVERIFY(!media.textEdited());
+    QTRY_VERIFY(log.isNull());
+}
+
+void TestCollectionWindow::closedWindowRereads()
+{
+    PanelStorage s;
+    s.make();
+    const QByteArray original = s.fileBytes();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    log->close(); // the title bar's button
+    QTRY_VERIFY(log.isNull());
+    Media &media = *s.panel.media;
+    QVERIFY(elementsNamed(media.doc(), s.tree.collectionElement()).isEmpty());
+    QCOMPARE(elementsNamed(media.doc(), s.tree.bookElement()).size(), 1);
+    QCOMPARE(s.fileBytes(), original);
+    QVERIFY(!QFile::exists(s.tree.databaseFile() + ".lock"));
+
+    // The next update records the new book once.
+    QVERIFY(s.panel.updateColl());
+    QTest::mouseClick(s.log()->okButton(), Qt::LeftButton);
+    QDomDocument written;
+    QVERIFY(written.setContent(s.fileBytes()));
+    QStringList paths;
+    for (const QDomElement &e : elementsNamed(written, s.tree.bookElement()))
+        paths << e.attribute("path").section('/', -1);
+    paths.sort();
+    QCOMPARE(paths, QStringList({"a.fb2", "new.fb2"}));
+}
+
+void TestCollectionWindow::lockedByAnotherUpdate()
+{
+    PanelStorage s;
+    s.make();
+    const QByteArray original = s.fileBytes();
+    QVERIFY(s.open());
+    QLockFile other(s.tree.databaseFile() + ".lock");
+    QVERIFY(other.tryLock(0));
+    QVERIFY(!s.panel.updateColl());
+    LogWidget *log = s.log();
+    QVERIFY(log);
+    const QString shown = log->textView()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("is being updated by %1 (process %2 on ")
+                                .arg(QCoreApplication::applicationName())
+                                .arg(QCoreApplication::applicationPid())),
+        qPrintable(shown));
+    QVERIFY(!shown.contains("Scan for books"));
+    QVERIFY(log->okButton()->isEnabled());
+    QCOMPARE(s.fileBytes(), original);
+    delete log;
+
+    // Released: the update runs and holds the lock until OK.
+    other.unlock();
+    QVERIFY(s.panel.updateColl());
+    QLockFile again(s.tree.databaseFile() + ".lock");
+    QVERIFY(!again.tryLock(0));
+    QTest::mouseClick(s.log()->okButton(), Qt::LeftButton);
+    QVERIFY(again.tryLock(0));
+}
+
+void TestCollectionWindow::fileChangedSinceLoad()
+{
+    PanelStorage s;
+    s.make();
+    QVERIFY(s.open());
+    // Another program records new.fb2 after the panel loaded the file.
+    const QString b = s.tree.booksRootRelative() + "/Shelf";
+    s.tree.writeDatabase({{b + "/a.fb2", 1}, {b + "/new.fb2", 2}}, 5);
+    QVERIFY(s.panel.updateColl());
+    QVERIFY(!s.log()->textView()->toPlainText().contains("new book"));
+    QCOMPARE(elementsNamed(s.panel.media->doc(), s.tree.bookElement()).size(), 2);
 }
 
 QTEST_MAIN(TestCollectionWindow)

@@ -25,11 +25,21 @@ private slots:
     void saveKeepsBackup();
     void backupCannotBeRemoved();
     void fullCardLeavesOriginal();
+    void fullCardKeepsOldBackup();
     void editedTextWritten();
+    void editedTextChecked_data();
+    void editedTextChecked();
+    void secondUpdateFindsBooksOnce_data();
+    void secondUpdateFindsBooksOnce();
+    void idsNearTheTopLoadAgain();
+    void nothingTheLoaderRefuses();
     void cancelRereads_data();
     void cancelRereads();
     void textForm();
     void legacyEncodingKept();
+
+private:
+    void fillAndSave(const QString &mount, bool noRoom);
 };
 
 namespace {
@@ -135,8 +145,28 @@ void TestXmlSave::fullCardLeavesOriginal()
         QString path;
         ~Unmount() { QProcess::execute("umount", {path}); }
     } unmount {mountPoint.path()};
+    fillAndSave(mountPoint.path(), false);
+}
 
-    ReaderTree tree(mountPoint.path(), false);
+void TestXmlSave::fullCardKeepsOldBackup()
+{
+    QTemporaryDir mountPoint;
+    const int rc = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint.path()});
+    if (rc != 0)
+        QSKIP("cannot mount a tmpfs here");
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount {mountPoint.path()};
+    fillAndSave(mountPoint.path(), true);
+}
+
+// A storage on the card at `mount`, updated, then the card filled (leaving
+// room for the backup unless `noRoom`) before the save.
+void TestXmlSave::fillAndSave(const QString &mount, bool noRoom)
+{
+    ReaderTree tree(mount, false);
     const QString b = tree.booksRootRelative();
     QList<ReaderTree::Record> records;
     for (int i = 0; i < 40; ++i) {
@@ -157,23 +187,35 @@ void TestXmlSave::fullCardLeavesOriginal()
     const QByteArray original = readAll(tree.databaseFile());
     QVERIFY(XmlText::toBytes(media.doc()).size() > original.size() + 4096);
 
-    // Fill the card, then leave room for the backup only.
+    const QByteArray oldBackup = "<old backup/>";
+    if (noRoom)
+        tree.writeFile(QFileInfo(tree.databaseFile() + ".bak").absoluteFilePath().mid(tree.root().size() + 1), oldBackup);
+
+    // Fill the card, then leave room for the backup only, or for nothing.
     int n = 0;
     for (;; ++n) {
-        QFile f(mountPoint.path() + QStringLiteral("/fill%1").arg(n));
+        QFile f(mount + QStringLiteral("/fill%1").arg(n));
         if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(4096, 'x')) != 4096 || !f.flush())
             break;
     }
-    const int pages = int((original.size() + 4095) / 4096);
+    const int pages = noRoom ? 0 : int((original.size() + 4095) / 4096);
     for (int i = 0; i < pages && n - 1 - i >= 0; ++i)
-        QFile::remove(mountPoint.path() + QStringLiteral("/fill%1").arg(n - 1 - i));
-    QFile::remove(mountPoint.path() + QStringLiteral("/fill%1").arg(n));
+        QFile::remove(mount + QStringLiteral("/fill%1").arg(n - 1 - i));
+    QFile::remove(mount + QStringLiteral("/fill%1").arg(n));
 
     ScriptedPrompt prompt;
     QVERIFY(!saveXml(media, prompt));
-    QCOMPARE(prompt.titles(), QStringList({"Can't flush file"}));
     QCOMPARE(readAll(tree.databaseFile()), original);
-    QCOMPARE(readAll(tree.databaseFile() + ".bak"), original);
+    if (noRoom) {
+        // The old copy stays whole, and the box says why in the system's words.
+        QCOMPARE(prompt.titles(), QStringList({"Can't backup file"}));
+        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"), qPrintable(prompt.boxes.first().text));
+        QCOMPARE(readAll(tree.databaseFile() + ".bak"), oldBackup);
+    } else {
+        QCOMPARE(prompt.titles(), QStringList({"Can't flush file"}));
+        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"), qPrintable(prompt.boxes.first().text));
+        QCOMPARE(readAll(tree.databaseFile() + ".bak"), original);
+    }
     // No half-written temporary left beside it.
     QCOMPARE(QDir(QFileInfo(tree.databaseFile()).absolutePath()).entryList(QDir::Files),
         QStringList({"media.xml", "media.xml.bak"}));
@@ -183,20 +225,185 @@ void TestXmlSave::editedTextWritten()
 {
     UpdatedStorage s(false);
     QVERIFY(s.prepare());
+    const QString b = s.tree.booksRootRelative();
+    // 漢 and the emoji are not in windows-1251: references, not control bytes.
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                                        "<xdbLite nextID=\"1\"><records title=\"Жизнь\"/></xdbLite>\n");
+                                        "<xdbLite nextID=\"9\"><records><cache:text id=\"1\" path=\"%1/a.fb2\" "
+                                        "title=\"Жизнь 漢\" author=\"A 😀\"/></records></xdbLite>\n")
+                             .arg(b);
     s.media->editedText() = text;
     s.media->setTextEdited(true);
     ScriptedPrompt prompt;
     QVERIFY(saveXml(*s.media, prompt));
+    QCOMPARE(prompt.titles(), QStringList({"OK"}));
     const QByteArray bytes = readAll(s.tree.databaseFile());
-    QVERIFY(bytes.contains("\xc6\xe8\xe7\xed\xfc")); // Жизнь in windows-1251
-    QCOMPARE(QStringDecoder("windows-1251").decode(bytes), text);
+    QVERIFY(bytes.contains("title=\"\xc6\xe8\xe7\xed\xfc &#x6f22;\""));
+    QVERIFY(bytes.contains("author=\"A &#x1f600;\""));
+    for (char c : bytes)
+        QVERIFY2(uchar(c) >= 0x20 || c == '\n', "a control byte in the file");
+    // Read back: the document, the cache and the ids are the file's.
+    QCOMPARE(s.media->encoding(), QStringLiteral("windows-1251"));
+    QCOMPARE(s.cache.value(s.tree.path(b + "/a.fb2")).title, QStringLiteral("Жизнь 漢"));
+    QCOMPARE(s.cache.size(), 1);
+    QCOMPARE(s.media->nextId(), 9);
 
     // Not edited: the document is written, whatever the text holds.
+    s.media->editedText() = QStringLiteral("garbage");
     s.media->setTextEdited(false);
     QVERIFY(saveXml(*s.media, prompt));
     QCOMPARE(readAll(s.tree.databaseFile()), XmlText::toBytes(s.media->doc()));
+}
+
+void TestXmlSave::editedTextChecked_data()
+{
+    QTest::addColumn<bool>("sdCard");
+    QTest::addColumn<QString>("edit");     // applied to the shown text: "from=>to"
+    QTest::addColumn<QString>("expected"); // the end of the box's text
+
+    // Columns are the parser's: the end of an element's start tag.
+    QTest::newRow("stray character") << false << "<records>=><records>x<"
+                                     << "Line: 5, Column: 0 -- <b><font color=#ff0000>Unexpected ' '.</font></b>";
+    QTest::newRow("cut short") << false << "CUT" << "Line: *";
+    QTest::newRow("another kind's root")
+        << false << "xdbLite=>cache"
+        << "Line: 3, Column: 65 -- <b><font color=#ff0000>Should be one &quot;xdbLite&quot; tag!</font></b>";
+    QTest::newRow("book without path")
+        << true << " path=\"=> where=\""
+        << "Line: 4, Column: 178 -- <b><font color=#ff0000>missing path</font></b>";
+    QTest::newRow("id not a number")
+        << true << "id=\"1\"=>id=\"one\""
+        << "Line: 5, Column: 102 -- <b><font color=#ff0000>id &quot;one&quot; is not a number</font></b>";
+}
+
+void TestXmlSave::editedTextChecked()
+{
+    QFETCH(bool, sdCard);
+    QFETCH(QString, edit);
+    QFETCH(QString, expected);
+    UpdatedStorage s(sdCard);
+    QVERIFY(s.prepare());
+    const QByteArray original = readAll(s.tree.databaseFile());
+    QString text = XmlText::toText(s.media->doc());
+    if (edit == QLatin1String("CUT"))
+        text = text.left(text.size() / 2);
+    else
+        text.replace(edit.section("=>", 0, 0), edit.section("=>", 1));
+    s.media->editedText() = text;
+    s.media->setTextEdited(true);
+
+    ScriptedPrompt prompt;
+    QVERIFY(!saveXml(*s.media, prompt));
+    QCOMPARE(prompt.titles(), QStringList({"Can't save file"}));
+    const QString box = prompt.boxes.first().text;
+    QVERIFY2(box.contains(QStringLiteral("the edited text is not a valid %1 file.")
+                              .arg(sdCard ? "cache.xml" : "media.xml")),
+        qPrintable(box));
+    if (expected.endsWith('*'))
+        QVERIFY2(box.contains(expected.chopped(1)), qPrintable(box));
+    else
+        QVERIFY2(box.endsWith(expected), qPrintable(box));
+    // Nothing written, not even the backup.
+    QCOMPARE(readAll(s.tree.databaseFile()), original);
+    QVERIFY(!QFile::exists(s.tree.databaseFile() + ".bak"));
+    QVERIFY(s.media->textEdited());
+}
+
+void TestXmlSave::secondUpdateFindsBooksOnce_data()
+{
+    saveKeepsBackup_data();
+}
+
+void TestXmlSave::secondUpdateFindsBooksOnce()
+{
+    QFETCH(bool, sdCard);
+    UpdatedStorage s(sdCard);
+    QVERIFY(s.prepare());
+    ScriptedPrompt prompt;
+    QVERIFY(saveXml(*s.media, prompt));
+    // Again on the same Media, as the window does, with one more book.
+    s.tree.addBook(s.tree.booksRootRelative() + "/Shelf/third.fb2");
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    QCOMPARE(log.all().count("new book"), 1);
+    QVERIFY(saveXml(*s.media, prompt));
+
+    QDomDocument written;
+    QVERIFY(written.setContent(readAll(s.tree.databaseFile())));
+    QStringList paths; // a list, not a map: a duplicate must show
+    QSet<QString> ids;
+    for (const QDomElement &e : elementsNamed(written, s.tree.bookElement())) {
+        paths << e.attribute("path").section('/', -1);
+        ids.insert(e.attribute("id"));
+    }
+    paths.sort();
+    QCOMPARE(paths, QStringList({"a.fb2", "new.fb2", "third.fb2"}));
+    QCOMPARE(ids.size(), 3);
+    const QMap<QString, QStringList> colls = collectionsOf(written, s.tree);
+    QCOMPARE(colls.keys(), QStringList({"Shelf"}));
+    QCOMPARE(colls.value("Shelf").size(), 3);
+}
+
+void TestXmlSave::idsNearTheTopLoadAgain()
+{
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative() + "/S";
+    for (int i = 0; i < 6; ++i)
+        s.tree.addBook(QStringLiteral("%1/n%2.fb2").arg(b).arg(i));
+    s.tree.writeDatabase({{b + "/n0.fb2", 3}}, 2147483640);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    ScriptedPrompt prompt;
+    QVERIFY(saveXml(*s.media, prompt));
+    QCOMPARE(prompt.titles(), QStringList({"OK"})); // read back without a complaint
+    QStringList ids;
+    for (const QDomElement &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+        ids << e.attribute("id");
+    ids.sort();
+    QCOMPARE(ids, QStringList({"2147483640", "2147483641", "2147483642", "2147483643", "2147483644", "3"}));
+    QCOMPARE(elementsNamed(s.media->doc(), s.tree.collectionElement()).first().attribute("id"),
+        QStringLiteral("2147483645"));
+}
+
+void TestXmlSave::nothingTheLoaderRefuses()
+{
+    // A deep element saved with 4 spaces per level used to grow with the
+    // square of its depth.
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative() + "/S";
+    s.tree.addBook(b + "/a.fb2");
+    const QString deep = QStringLiteral("<x>").repeated(240) + QStringLiteral("</x>").repeated(240) + "\n";
+    s.tree.writeDatabase({{b + "/a.fb2", 1}}, 5, deep);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    ScriptedPrompt prompt;
+    QVERIFY(saveXml(*s.media, prompt));
+    QVERIFY(s.fileBytes().size() < readAll(s.tree.databaseFile() + ".bak").size() + 2000);
+    QVERIFY(s.media->isLoaded());
+
+    // Records nested so deep that the new collection would pass the loader's
+    // limit (an empty element opens no level): refused, nothing written.
+    Storage d(false);
+    const QString db = d.tree.booksRootRelative() + "/S";
+    d.tree.addBook(db + "/a.fb2");
+    d.tree.writeDatabase({}, 5);
+    QByteArray data = d.fileBytes();
+    const QByteArray book = QStringLiteral("<cache:text id=\"1\" path=\"%1/a.fb2\"/>").arg(db).toUtf8();
+    const QByteArray nested
+        = QByteArray("<records>") + QByteArray("<n>").repeated(254) + book + QByteArray("</n>").repeated(254);
+    data.replace(QByteArray("<records>"), nested);
+    d.tree.writeFile(QFileInfo(d.tree.databaseFile()).absoluteFilePath().mid(d.tree.root().size() + 1), data);
+    QVERIFY(d.load());
+    RecordingLogSink log2;
+    QVERIFY(updateCollections(*d.media, log2));
+    ScriptedPrompt prompt2;
+    QVERIFY(!saveXml(*d.media, prompt2));
+    QCOMPARE(prompt2.titles(), QStringList({"Can't save file"}));
+    QVERIFY2(prompt2.boxes.first().text.contains("it could not be read back.<br>Line: "), qPrintable(prompt2.boxes.first().text));
+    QVERIFY(prompt2.boxes.first().text.contains("is nested deeper than 256 levels"));
+    QCOMPARE(d.fileBytes(), data);
+    QVERIFY(!QFile::exists(d.tree.databaseFile() + ".bak"));
 }
 
 void TestXmlSave::cancelRereads_data()

@@ -74,6 +74,8 @@ private slots:
     void plainTextElementsAreNotBooksInMediaXml();
     void missingPathKeepsEarlierBooks();
     void otherEncoding();
+    void wideEncodings_data();
+    void wideEncodings();
     void hundredThousandBooks();
     void newId_data();
     void newId();
@@ -136,6 +138,34 @@ void TestMedia::loadErrors_data()
     QTest::newRow("duplicate ids in cache.xml")
         << true << cacheXml("<text id=\"7\" path=\"a.lrf\"/>\n<playlist id=\"7\" title=\"x\"/>\n")
         << QStringLiteral("File: %1<br>Line: 4 - duplicate id 7 (already used on line 3)");
+    QTest::newRow("ids that are not numbers")
+        << false << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 7 - id \"abc\" is not a number");
+    QTest::newRow("bad UTF-8 byte on line 7")
+        << false << mediaXml("<cache:text id=\"2\" path=\"a\" title=\"x\xff\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 7, Column: 37 -- byte 0xff is not valid UTF-8");
+    QTest::newRow("unknown encoding")
+        << true << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?>\n<cache/>")
+        << QStringLiteral("File: %1<br>Line: 1, Column: 1 -- unknown encoding \"x-nothing\"");
+    {
+        // The parser's duplicate check is quadratic in the attributes of one element.
+        QByteArray many = "<cache:text id=\"2\" path=\"a\"";
+        for (int i = 0; i < 50000; ++i)
+            many += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("50,000 attributes")
+            << false << mediaXml(many + "/>\n")
+            << QStringLiteral("File: %1<br>Line: 7, Column: 1 -- element \"cache:text\" has more than 256 attributes");
+    }
+    {
+        // A wide encoding is checked too, after decoding.
+        const QString deep = QString::fromUtf8(
+            mediaXml(QByteArray("<a>").repeated(10000) + QByteArray("</a>").repeated(10000)));
+        QByteArray utf16 = "\xFF\xFE";
+        utf16 += QByteArray(reinterpret_cast<const char *>(deep.utf16()), deep.size() * 2);
+        QTest::newRow("UTF-16 nested 10,000 deep")
+            << false << utf16
+            << QStringLiteral("File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
+    }
 }
 
 void TestMedia::loadErrors()
@@ -267,6 +297,34 @@ void TestMedia::otherEncoding()
     QCOMPARE(b.title, QStringLiteral("Евгений Онегин"));
 }
 
+void TestMedia::wideEncodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("encoding");
+    const QString text = QString::fromUtf8(
+        mediaXml("<cache:text id=\"2\" path=\"b/a.fb2\" author=\"Пушкин\"/>\n").replace("UTF-8", "UTF-16"));
+    const QByteArray le(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray be;
+    for (int i = 0; i < le.size(); i += 2)
+        be += le.mid(i + 1, 1) + le.mid(i, 1);
+    QTest::newRow("UTF-16LE with a mark") << QByteArray("\xFF\xFE") + le << "UTF-16LE";
+    QTest::newRow("UTF-16BE with a mark") << QByteArray("\xFE\xFF") + be << "UTF-16BE";
+    QTest::newRow("UTF-16LE without a mark") << le << "UTF-16LE";
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + mediaXml("<cache:text id=\"2\" path=\"b/a.fb2\" author=\"Пушкин\"/>\n") << "UTF-8";
+}
+
+void TestMedia::wideEncodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, encoding);
+    Fixture f;
+    const QString file = f.write(content);
+    QString error;
+    QVERIFY2(f.load(false, file, error), qPrintable(error));
+    QCOMPARE(f.media.encoding(), encoding);
+    QCOMPARE(f.cache.value(f.dir.path() + QStringLiteral("/b/a.fb2")).author, QStringLiteral("Пушкин"));
+}
+
 void TestMedia::hundredThousandBooks()
 {
     Fixture f;
@@ -304,6 +362,17 @@ void TestMedia::newId_data()
         << QList<int>{501, 504, 505};
     QTest::newRow("cache.xml nextID 500 with 500 and 501 in use")
         << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"501\" path=\"b\"/>\n") << QList<int>{502, 503};
+    // At the top of the range the free ids below are taken (0 and 1 are the
+    // library's, 3 a book's).
+    QTest::newRow("media.xml nextID near the top")
+        << false << mediaXml("<cache:text id=\"3\" path=\"a\"/>\n", 2147483645)
+        << QList<int>{2147483645, 2147483646, 2147483647, 2, 4};
+    QTest::newRow("media.xml negative nextID")
+        << false << mediaXml("<cache:text id=\"2\" path=\"a\"/><cache:text id=\"9\" path=\"b\"/>\n", -5)
+        << QList<int>{10, 11};
+    QTest::newRow("cache.xml nextID past the range")
+        << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"640\" path=\"b\"/>\n", "nextID=\"99999999999\"")
+        << QList<int>{641, 642};
 }
 
 void TestMedia::newId()
