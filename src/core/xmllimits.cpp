@@ -8,8 +8,7 @@
 namespace {
 
 // Works on any code unit type: the XML syntax characters are all ASCII.
-template<typename Char>
-class Scanner
+template <typename Char> class Scanner
 {
 public:
     Scanner(const Char *begin, const Char *end)

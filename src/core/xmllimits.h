@@ -22,7 +22,7 @@ struct Excess
     enum Kind { TooDeep, TooManyAttributes };
     Kind kind;
     qsizetype offset; // of the '<' that opens the element, in the text given
-    QString element;  // its name
+    QString element; // its name
 };
 
 // The first element that nests deeper than `maxNesting` or carries more than
@@ -31,7 +31,8 @@ struct Excess
 // ASCII-compatible encoding (UTF-8, single-byte charsets); decode anything
 // else first.
 std::optional<Excess> find(QStringView text, int maxNesting = MaxNesting, int maxAttributes = MaxAttributes);
-std::optional<Excess> find(QByteArrayView text, int maxNesting = MaxNesting, int maxAttributes = MaxAttributes);
+std::optional<Excess> find(
+    QByteArrayView text, int maxNesting = MaxNesting, int maxAttributes = MaxAttributes);
 
 // A parser's kind of message for an excess: "element "x" has more than 256
 // attributes", "element "x" is nested deeper than 256 levels".

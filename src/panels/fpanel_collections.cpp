@@ -42,7 +42,7 @@ bool FPanel::updateColl()
         return false; // the reason is in the window
     if (!updateCollections(*media, *log)) {
         delete session; // nothing to guard: the file was read again
-        return false;   // the window stays, OK disabled
+        return false; // the window stays, OK disabled
     }
     session->updated();
 

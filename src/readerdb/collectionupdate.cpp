@@ -163,9 +163,10 @@ void CollectionUpdate::noteExternalEntities()
     }
     if (names.isEmpty())
         return;
-    m_log.appendText(QStringLiteral("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
-                                    "the places that use them are left empty, and the DOCTYPE is not written back\n")
-                         .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
+    m_log.appendText(
+        QStringLiteral("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
+                       "the places that use them are left empty, and the DOCTYPE is not written back\n")
+            .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
     m_log.pump();
 }
 

@@ -35,7 +35,9 @@ QString stripRoot(const QString &path, const QString &prefix)
 } // namespace
 
 Media::Media(BookInfoCache &cache, QList<BookInfo> &recordList, QObject *parent)
-    : QObject(parent), m_cache(cache), m_recordList(recordList)
+    : QObject(parent)
+    , m_cache(cache)
+    , m_recordList(recordList)
 {
     for (int i = 0; i < StageCount; ++i)
         m_stageDumps.append(QString());
@@ -91,14 +93,14 @@ QList<QDomElement> Media::elements(ElementKind kind) const
     return out;
 }
 
-bool Media::loadMediaXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
-                         QString &error)
+bool Media::loadMediaXml(
+    const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error)
 {
     return load(false, deviceRoot, startDir, fileName, error);
 }
 
-bool Media::loadCacheXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
-                         QString &error)
+bool Media::loadCacheXml(
+    const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error)
 {
     return load(true, deviceRoot, startDir, fileName, error);
 }
@@ -127,7 +129,7 @@ void Media::reset(bool sdCard, const QString &fileName)
 
 bool Media::fail(int line, int column, const QString &reason, const QString &message, QString &error)
 {
-    m_loadError = LoadError{line, column, reason};
+    m_loadError = LoadError {line, column, reason};
     error = message;
     return false;
 }
@@ -138,8 +140,8 @@ bool Media::failAt(const QDomNode &where, const QString &reason, const QString &
         message, error);
 }
 
-bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir,
-                 const QString &fileName, QString &error)
+bool Media::load(
+    bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error)
 {
     reset(sdCard, fileName);
     m_fileDigest.clear();
@@ -174,8 +176,8 @@ bool Media::load(bool sdCard, const QString &deviceRoot, const QString &startDir
     return loadDecoded(deviceRoot, startDir, decoded.text, error);
 }
 
-bool Media::loadText(bool sdCard, const QString &deviceRoot, const QString &startDir,
-                     const QString &fileName, const QString &text, QString &error)
+bool Media::loadText(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+    const QString &text, QString &error)
 {
     reset(sdCard, fileName);
     m_fileDigest.clear();
@@ -191,8 +193,8 @@ bool Media::fileUnchanged() const
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1) == m_fileDigest;
 }
 
-bool Media::loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text,
-                        QString &error)
+bool Media::loadDecoded(
+    const QString &deviceRoot, const QString &startDir, const QString &text, QString &error)
 {
     const bool sdCard = m_sdCard;
     const QString &fileName = m_fileName;
@@ -220,9 +222,11 @@ bool Media::loadDecoded(const QString &deviceRoot, const QString &startDir, cons
 
     const Scan scan = scanDocument();
     if (scan.rootCount != 1) {
-        const QString message = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
-        return failAt(scan.secondRoot.isNull() ? QDomNode(m_doc.documentElement()) : QDomNode(scan.secondRoot),
-            message, message, error);
+        const QString message
+            = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
+        return failAt(
+            scan.secondRoot.isNull() ? QDomNode(m_doc.documentElement()) : QDomNode(scan.secondRoot), message,
+            message, error);
     }
     const QDomElement &rootElement = scan.root;
     if (rootElement.hasAttribute(QStringLiteral("nextID"))) {
@@ -250,7 +254,8 @@ bool Media::loadDecoded(const QString &deviceRoot, const QString &startDir, cons
     } else {
         if (scan.recordsCount != 1) {
             const QString message = tr("Should be one \"records\" tag.");
-            return failAt(scan.secondRecords.isNull() ? rootElement : scan.secondRecords, message, message, error);
+            return failAt(
+                scan.secondRecords.isNull() ? rootElement : scan.secondRecords, message, message, error);
         }
         m_container = scan.records;
     }
@@ -290,7 +295,10 @@ bool Media::loadDecoded(const QString &deviceRoot, const QString &startDir, cons
     if (!scan.badId.isNull()) {
         const QString id = scan.badId.attribute(QStringLiteral("id"));
         return failAt(scan.badId, tr("id \"%1\" is not a number").arg(id),
-            tr("File: %1<br>Line: %2 - id \"%3\" is not a number").arg(fileName).arg(scan.badId.lineNumber()).arg(id),
+            tr("File: %1<br>Line: %2 - id \"%3\" is not a number")
+                .arg(fileName)
+                .arg(scan.badId.lineNumber())
+                .arg(id),
             error);
     }
     if (scan.duplicateId.has_value()) {
@@ -377,7 +385,7 @@ Media::Scan Media::scanDocument()
                     if (isRecord && numeric && !scan.duplicateId) {
                         const auto seen = recordLines.constFind(id);
                         if (seen != recordLines.cend())
-                            scan.duplicateId = Scan::Duplicate{id, e, seen.value()};
+                            scan.duplicateId = Scan::Duplicate {id, e, seen.value()};
                         else
                             recordLines.insert(id, e.lineNumber());
                     }

@@ -25,13 +25,13 @@ class Media : public QObject
 public:
     // Kinds of element; the two database files name them differently.
     enum ElementKind {
-        RootElement,       // "xdbLite" / "cache"
-        BookElement,       // "cache:text" / "text"
+        RootElement, // "xdbLite" / "cache"
+        BookElement, // "cache:text" / "text"
         CollectionElement, // "cache:playlist" / "playlist"
-        EntryElement,      // "cache:item" / "item" (one book of a collection)
-        PictureElement,    // "cache:image" / "image"
-        SoundElement,      // "cache:audio" / "audio"
-        ContainerElement,  // "records" / "cache": holds the records when there is no book
+        EntryElement, // "cache:item" / "item" (one book of a collection)
+        PictureElement, // "cache:image" / "image"
+        SoundElement, // "cache:audio" / "audio"
+        ContainerElement, // "records" / "cache": holds the records when there is no book
     };
 
     static constexpr qint32 DefaultCacheNextId = 500;
@@ -59,17 +59,17 @@ public:
     // Read the file; on failure return false with the message in `error`
     // (rich text, the file's full path in it). Never writes the file.
     // `startDir` is the books root, absolute or relative to `deviceRoot`.
-    bool loadMediaXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
-                      QString &error);
-    bool loadCacheXml(const QString &deviceRoot, const QString &startDir, const QString &fileName,
-                      QString &error);
+    bool loadMediaXml(
+        const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error);
+    bool loadCacheXml(
+        const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error);
     // The same load again with the remembered arguments (discarding edits).
     bool reload(QString &error);
     // The load of a database given as text instead of a file: the checks of
     // a load, for text about to be written. `fileName` only names it in
     // messages.
     bool loadText(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
-                  const QString &text, QString &error);
+        const QString &text, QString &error);
     const LoadError &loadError() const { return m_loadError; }
     // Whether the file's bytes are still those of the last load.
     bool fileUnchanged() const;
@@ -148,8 +148,8 @@ public:
 
 private:
     void reset(bool sdCard, const QString &fileName);
-    bool load(bool sdCard, const QString &deviceRoot, const QString &startDir,
-              const QString &fileName, QString &error);
+    bool load(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+        QString &error);
     bool loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text, QString &error);
     bool fail(int line, int column, const QString &reason, const QString &message, QString &error);
     bool failAt(const QDomNode &where, const QString &reason, const QString &message, QString &error);
@@ -182,23 +182,23 @@ private:
     QDomDocument m_doc;
     QDomElement m_container;
     QDomElement m_firstBook; // null when the file has no book
-    BookInfoCache &m_cache;          // the panel's
-    QList<BookInfo> &m_recordList;   // the panel's
+    BookInfoCache &m_cache; // the panel's
+    QList<BookInfo> &m_recordList; // the panel's
     QString m_fileName;
     QString m_deviceRoot; // no trailing '/'
-    QString m_booksRoot;  // relative to m_deviceRoot, no leading '/'
+    QString m_booksRoot; // relative to m_deviceRoot, no leading '/'
     QString m_encoding = QStringLiteral("UTF-8");
     QByteArray m_fileDigest; // of the bytes last loaded
     LoadError m_loadError;
     bool m_loaded = false;
-    LogSink *m_log = nullptr;       // not owned
+    LogSink *m_log = nullptr; // not owned
     UserPrompt *m_prompt = nullptr; // not owned
     qint32 m_nextId = 0;
     bool m_pastTopId = false; // every id from "nextID" up has been tried
-    qint32 m_lowId = 1;       // where the search for free ids below goes on
+    qint32 m_lowId = 1; // where the search for free ids below goes on
     QList<qint32> m_freeIds; // handed out first (media.xml)
-    mutable QList<qint32> m_usedIds;     // every id in the file (cache.xml)
-    QSet<qint32> m_usedIdSet;            // the same ids, for newId's lookups
+    mutable QList<qint32> m_usedIds; // every id in the file (cache.xml)
+    QSet<qint32> m_usedIdSet; // the same ids, for newId's lookups
     mutable QSet<qint32> m_releasedUsedIds; // released, still to be pruned from m_usedIds
     // Record ids the document carries now (entries of collections excluded), with
     // their count: "nextID" may lie, so newId checks here before handing out.

@@ -26,8 +26,8 @@ void refuse(UserPrompt &prompt, const Media &media, const QString &why)
         tr("<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
 }
 
-void refuseAt(UserPrompt &prompt, const Media &media, const QString &what, int line, int column,
-    const QString &reason)
+void refuseAt(
+    UserPrompt &prompt, const Media &media, const QString &what, int line, int column, const QString &reason)
 {
     refuse(prompt, media,
         tr("%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
@@ -71,12 +71,15 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
     bool complete = false;
     QByteArray bytes = XmlText::encode(text, encoding, &complete);
     if (!complete) {
-        refuse(prompt, media, tr("it holds characters that %1 cannot represent in names or comments.").arg(encoding));
+        refuse(prompt, media,
+            tr("it holds characters that %1 cannot represent in names or comments.").arg(encoding));
         return std::nullopt;
     }
     if (bytes.size() > Media::MaxFileSize) {
         refuse(prompt, media,
-            tr("it would take %1 bytes, more than a load accepts (%2).").arg(bytes.size()).arg(Media::MaxFileSize));
+            tr("it would take %1 bytes, more than a load accepts (%2).")
+                .arg(bytes.size())
+                .arg(Media::MaxFileSize));
         return std::nullopt;
     }
     return bytes;
@@ -145,7 +148,8 @@ bool saveXml(Media &media, UserPrompt &prompt)
         const QString reason = file.errorString();
         file.cancelWriting();
         prompt.critical(tr("Can't flush file"),
-            tr("Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+            tr("Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font "
+               "color=#ff0000>%2</font><b>")
                 .arg(fileName, reason));
         return false;
     }
@@ -153,7 +157,8 @@ bool saveXml(Media &media, UserPrompt &prompt)
     QString shown = fileName;
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
     prompt.information(tr("OK"),
-        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
+        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
+            .arg(shown));
 
     // The records this update added are database records now; a second update
     // in the same session must find them so, not record their books again.

@@ -231,7 +231,8 @@ QString declaredEncoding(const QDomDocument &doc)
     if (first.isProcessingInstruction()) {
         const QDomProcessingInstruction pi = first.toProcessingInstruction();
         if (pi.target() == QLatin1String("xml"))
-            return XmlEncoding::declared(QString(QStringLiteral("<?xml ") + pi.data() + QStringLiteral("?>")));
+            return XmlEncoding::declared(
+                QString(QStringLiteral("<?xml ") + pi.data() + QStringLiteral("?>")));
     }
     return QStringLiteral("UTF-8");
 }
@@ -248,7 +249,8 @@ QByteArray encode(const QString &text, const QString &encoding, bool *ok)
     const QByteArray name = encoding.toLatin1();
     // A wide encoding without a mark would leave the next load guessing.
     const bool wide = isUnicodeEncoding(encoding) && !encoding.contains(QLatin1String("8"));
-    QStringEncoder enc(name.constData(), wide ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    QStringEncoder enc(
+        name.constData(), wide ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     if (!enc.isValid()) {
         if (ok)
             *ok = true;

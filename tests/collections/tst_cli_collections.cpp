@@ -93,8 +93,8 @@ void TestCliCollections::lockedStorage()
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(errorLines(r).size(), 1);
         QVERIFY2(errorLines(r).first().contains(QStringLiteral("is being updated by %1 (process %2 on ")
-                                                      .arg(QCoreApplication::applicationName())
-                                                      .arg(QCoreApplication::applicationPid())),
+                                                    .arg(QCoreApplication::applicationName())
+                                                    .arg(QCoreApplication::applicationPid())),
             qPrintable(r.err));
         QCOMPARE(readAll(tree.databaseFile()), original);
         QVERIFY(!QFile::exists(tree.databaseFile() + ".bak"));

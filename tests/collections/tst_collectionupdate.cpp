@@ -143,7 +143,8 @@ void TestCollectionUpdate::sameNameMerges()
     QVERIFY(updateCollections(*s.media, log));
     const QMap<QString, QStringList> colls = collectionsOf(s.media->doc(), s.tree);
     QCOMPARE(colls.value("Classics"),
-        QStringList({b + "/Fiction/Classics/f1.fb2", b + "/Fiction/Classics/f2.fb2", b + "/Poetry/Classics/p1.fb2"}));
+        QStringList(
+            {b + "/Fiction/Classics/f1.fb2", b + "/Fiction/Classics/f2.fb2", b + "/Poetry/Classics/p1.fb2"}));
     QVERIFY(!colls.contains(" Others PRS"));
     QCOMPARE(log.text.filter("merged collection").size(), 1);
     QCOMPARE(log.text.filter("merged collection").first(),
@@ -159,15 +160,17 @@ void TestCollectionUpdate::externalEntityNamed()
     s.tree.writeDatabase({{b + "/a.fb2", 1}}, 9, "<note>EXT</note>");
     QByteArray data = s.fileBytes();
     data.replace(QByteArray("EXT"), QByteArray("&ext;"));
-    data.replace(QByteArray("<cache"), QByteArray("<!DOCTYPE cache [<!ENTITY ext SYSTEM \"/etc/hostname\">]>\n<cache"));
+    data.replace(QByteArray("<cache"),
+        QByteArray("<!DOCTYPE cache [<!ENTITY ext SYSTEM \"/etc/hostname\">]>\n<cache"));
     s.tree.writeFile(QFileInfo(s.tree.databaseFile()).absoluteFilePath().mid(s.tree.root().size() + 1), data);
     QVERIFY(s.load());
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
     QCOMPARE(log.text.filter("external entities").size(), 1);
     QCOMPARE(log.text.filter("external entities").first(),
-        QStringLiteral("Warning: %1 has a DOCTYPE with external entities (ext): they were not read, the places "
-                       "that use them are left empty, and the DOCTYPE is not written back\n")
+        QStringLiteral(
+            "Warning: %1 has a DOCTYPE with external entities (ext): they were not read, the places "
+            "that use them are left empty, and the DOCTYPE is not written back\n")
             .arg(s.tree.databaseFile()));
     QVERIFY(!XmlText::toText(s.media->doc()).contains("DOCTYPE"));
 }

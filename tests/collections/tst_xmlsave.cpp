@@ -166,7 +166,9 @@ void TestXmlSave::fullCardKeepsOldBackup()
 // room for the backup unless `noRoom`) before the save.
 void TestXmlSave::fillAndSave(const QString &mount, bool noRoom)
 {
-    ReaderTree tree(mount, false);
+    // Below the mount point, so that no device search running meanwhile
+    // takes the card for a reader.
+    ReaderTree tree(mount + "/card", false);
     const QString b = tree.booksRootRelative();
     QList<ReaderTree::Record> records;
     for (int i = 0; i < 40; ++i) {
@@ -189,7 +191,8 @@ void TestXmlSave::fillAndSave(const QString &mount, bool noRoom)
 
     const QByteArray oldBackup = "<old backup/>";
     if (noRoom)
-        tree.writeFile(QFileInfo(tree.databaseFile() + ".bak").absoluteFilePath().mid(tree.root().size() + 1), oldBackup);
+        tree.writeFile(QFileInfo(tree.databaseFile() + ".bak").absoluteFilePath().mid(tree.root().size() + 1),
+            oldBackup);
 
     // Fill the card, then leave room for the backup only, or for nothing.
     int n = 0;
@@ -209,11 +212,13 @@ void TestXmlSave::fillAndSave(const QString &mount, bool noRoom)
     if (noRoom) {
         // The old copy stays whole, and the box says why in the system's words.
         QCOMPARE(prompt.titles(), QStringList({"Can't backup file"}));
-        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"), qPrintable(prompt.boxes.first().text));
+        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"),
+            qPrintable(prompt.boxes.first().text));
         QCOMPARE(readAll(tree.databaseFile() + ".bak"), oldBackup);
     } else {
         QCOMPARE(prompt.titles(), QStringList({"Can't flush file"}));
-        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"), qPrintable(prompt.boxes.first().text));
+        QVERIFY2(prompt.boxes.first().text.contains("No space left on device"),
+            qPrintable(prompt.boxes.first().text));
         QCOMPARE(readAll(tree.databaseFile() + ".bak"), original);
     }
     // No half-written temporary left beside it.
@@ -227,10 +232,11 @@ void TestXmlSave::editedTextWritten()
     QVERIFY(s.prepare());
     const QString b = s.tree.booksRootRelative();
     // 漢 and the emoji are not in windows-1251: references, not control bytes.
-    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                                        "<xdbLite nextID=\"9\"><records><cache:text id=\"1\" path=\"%1/a.fb2\" "
-                                        "title=\"Жизнь 漢\" author=\"A 😀\"/></records></xdbLite>\n")
-                             .arg(b);
+    const QString text
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                         "<xdbLite nextID=\"9\"><records><cache:text id=\"1\" path=\"%1/a.fb2\" "
+                         "title=\"Жизнь 漢\" author=\"A 😀\"/></records></xdbLite>\n")
+              .arg(b);
     s.media->editedText() = text;
     s.media->setTextEdited(true);
     ScriptedPrompt prompt;
@@ -257,13 +263,15 @@ void TestXmlSave::editedTextWritten()
 void TestXmlSave::editedTextChecked_data()
 {
     QTest::addColumn<bool>("sdCard");
-    QTest::addColumn<QString>("edit");     // applied to the shown text: "from=>to"
+    QTest::addColumn<QString>("edit"); // applied to the shown text: "from=>to"
     QTest::addColumn<QString>("expected"); // the end of the box's text
 
     // Columns are the parser's: the end of an element's start tag.
-    QTest::newRow("stray character") << false << "<records>=><records>x<"
-                                     << "Line: 5, Column: 0 -- <b><font color=#ff0000>Unexpected ' '.</font></b>";
-    QTest::newRow("cut short") << false << "CUT" << "Line: *";
+    QTest::newRow("stray character")
+        << false << "<records>=><records>x<"
+        << "Line: 5, Column: 0 -- <b><font color=#ff0000>Unexpected ' '.</font></b>";
+    QTest::newRow("cut short") << false << "CUT"
+                               << "Line: *";
     QTest::newRow("another kind's root")
         << false << "xdbLite=>cache"
         << "Line: 3, Column: 65 -- <b><font color=#ff0000>Should be one &quot;xdbLite&quot; tag!</font></b>";
@@ -400,7 +408,8 @@ void TestXmlSave::nothingTheLoaderRefuses()
     ScriptedPrompt prompt2;
     QVERIFY(!saveXml(*d.media, prompt2));
     QCOMPARE(prompt2.titles(), QStringList({"Can't save file"}));
-    QVERIFY2(prompt2.boxes.first().text.contains("it could not be read back.<br>Line: "), qPrintable(prompt2.boxes.first().text));
+    QVERIFY2(prompt2.boxes.first().text.contains("it could not be read back.<br>Line: "),
+        qPrintable(prompt2.boxes.first().text));
     QVERIFY(prompt2.boxes.first().text.contains("is nested deeper than 256 levels"));
     QCOMPARE(d.fileBytes(), data);
     QVERIFY(!QFile::exists(d.tree.databaseFile() + ".bak"));

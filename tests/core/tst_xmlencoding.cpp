@@ -22,11 +22,14 @@ void TestXmlEncoding::ofBytes_data()
     QTest::addColumn<QString>("encoding");
     QTest::newRow("no declaration") << QByteArray("<a/>") << "UTF-8";
     QTest::newRow("declaration without encoding") << QByteArray("<?xml version=\"1.0\"?><a/>") << "UTF-8";
-    QTest::newRow("double quotes") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") << "windows-1251";
-    QTest::newRow("single quotes, spaces") << QByteArray("<?xml version='1.0' encoding = 'KOI8-R' ?>") << "KOI8-R";
-    QTest::newRow("not at the start") << QByteArray("<a/><?xml version=\"1.0\" encoding=\"KOI8-R\"?>") << "UTF-8";
-    QTest::newRow("encoding in a later tag") << QByteArray("<?xml version=\"1.0\"?><a encoding=\"KOI8-R\"/>")
-                                             << "UTF-8";
+    QTest::newRow("double quotes") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>")
+                                   << "windows-1251";
+    QTest::newRow("single quotes, spaces")
+        << QByteArray("<?xml version='1.0' encoding = 'KOI8-R' ?>") << "KOI8-R";
+    QTest::newRow("not at the start")
+        << QByteArray("<a/><?xml version=\"1.0\" encoding=\"KOI8-R\"?>") << "UTF-8";
+    QTest::newRow("encoding in a later tag")
+        << QByteArray("<?xml version=\"1.0\"?><a encoding=\"KOI8-R\"/>") << "UTF-8";
     QTest::newRow("UTF-8 mark over the declaration")
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>") << "UTF-8";
     QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE<\0?\0", 6) << "UTF-16LE";
@@ -55,18 +58,18 @@ void TestXmlEncoding::limits_data()
     QTest::newRow("256 levels") << QStringLiteral("<a>").repeated(256) + QStringLiteral("</a>").repeated(256)
                                 << -1 << 0 << "";
     QTest::newRow("empty elements open no level")
-        << QStringLiteral("<a>").repeated(256) + QStringLiteral("<b/>") + QStringLiteral("</a>").repeated(256) << -1
-        << 0 << "";
+        << QStringLiteral("<a>").repeated(256) + QStringLiteral("<b/>") + QStringLiteral("</a>").repeated(256)
+        << -1 << 0 << "";
     QString many = QStringLiteral("<r><e");
     for (int i = 0; i < 257; ++i)
         many += QStringLiteral(" a%1='x=y'").arg(i);
-    QTest::newRow("257 attributes") << many + QStringLiteral("/></r>") << int(XmlLimits::Excess::TooManyAttributes)
-                                    << 3 << "e";
+    QTest::newRow("257 attributes") << many + QStringLiteral("/></r>")
+                                    << int(XmlLimits::Excess::TooManyAttributes) << 3 << "e";
     QTest::newRow("'=' inside values is no attribute")
         << QStringLiteral("<e a=\"%1\"/>").arg(QStringLiteral("=").repeated(1000)) << -1 << 0 << "";
-    QTest::newRow("comments, CDATA, DOCTYPE skipped")
-        << QStringLiteral("<!DOCTYPE r [<!ENTITY x \"<a>\">]><r><!-- <a><a> --><![CDATA[<a><a>]]><?p <a>?></r>")
-        << -1 << 0 << "";
+    QTest::newRow("comments, CDATA, DOCTYPE skipped") << QStringLiteral(
+        "<!DOCTYPE r [<!ENTITY x \"<a>\">]><r><!-- <a><a> --><![CDATA[<a><a>]]><?p <a>?></r>")
+                                                      << -1 << 0 << "";
 }
 
 void TestXmlEncoding::limits()

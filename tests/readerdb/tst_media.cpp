@@ -11,11 +11,11 @@
 
 namespace {
 
-const char *const mediaHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<xdbLite xmlns=\"http://xscool.net/xdb/1\" xmlns:cache=\"http://www.kinoma.com/FskCache/1\" nextID=\"%1\">\n"
-    "<indexes/>\n<records>\n"
-    "<cache:library id=\"0\"/>\n<cache:watchSpecial id=\"1\"/>\n";
+const char *const mediaHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<xdbLite xmlns=\"http://xscool.net/xdb/1\" "
+                              "xmlns:cache=\"http://www.kinoma.com/FskCache/1\" nextID=\"%1\">\n"
+                              "<indexes/>\n<records>\n"
+                              "<cache:library id=\"0\"/>\n<cache:watchSpecial id=\"1\"/>\n";
 const char *const mediaTail = "</records>\n</xdbLite>\n";
 
 QByteArray mediaXml(const QByteArray &records, int nextId = 100)
@@ -34,7 +34,7 @@ struct Fixture
     QTemporaryDir dir;
     BookInfoCache cache;
     QList<BookInfo> records;
-    Media media{cache, records};
+    Media media {cache, records};
 
     QString write(const QByteArray &content, const QString &name = QStringLiteral("media.xml"))
     {
@@ -97,33 +97,37 @@ void TestMedia::loadErrors_data()
     const QString syntax = QStringLiteral("File: %1<br>Line: *");
     QTest::newRow("empty") << false << QByteArray() << syntax;
     QTest::newRow("truncated") << false << mediaXml("<cache:text path=\"a.lrf\"/>").left(150) << syntax;
-    QTest::newRow("not xml") << true << QByteArray::fromRawData("PK\x03\x04 binary \x00\x01\x02", 15) << syntax;
+    QTest::newRow("not xml") << true << QByteArray::fromRawData("PK\x03\x04 binary \x00\x01\x02", 15)
+                             << syntax;
     QTest::newRow("unclosed tag line 3")
         << false << QByteArray("<?xml version=\"1.0\"?>\n<xdbLite nextID=\"1\">\n<records>\n</xdbLite>\n")
         << QStringLiteral("File: %1<br>Line: 4, Column: *");
     {
         QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE xdbLite [\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
         for (int i = 1; i < 10; ++i)
-            bomb += "<!ENTITY a" + QByteArray::number(i) + " \"" + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
-        bomb += "]>\n<xdbLite nextID=\"1\"><records><cache:text id=\"2\" path=\"a\" author=\"&a9;\"/></records></xdbLite>\n";
+            bomb += "<!ENTITY a" + QByteArray::number(i) + " \""
+                + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+        bomb += "]>\n<xdbLite nextID=\"1\"><records><cache:text id=\"2\" path=\"a\" "
+                "author=\"&a9;\"/></records></xdbLite>\n";
         QTest::newRow("entity expansion bomb") << false << bomb << syntax;
     }
     // QDomDocument would take minutes over a small file nested this deep.
     QTest::newRow("nested 100,000 deep")
         << false << mediaXml(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
-        << QStringLiteral("File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
-    QTest::newRow("cache.xml read as media.xml")
-        << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"xdbLite\" tag!");
+        << QStringLiteral(
+               "File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
+    QTest::newRow("cache.xml read as media.xml") << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n")
+                                                 << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
-        << true << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"/>\n") << QStringLiteral("Should be one \"cache\" tag!");
+        << true << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"/>\n")
+        << QStringLiteral("Should be one \"cache\" tag!");
     QTest::newRow("nested second root")
         << false << mediaXml("<cache:text id=\"2\" path=\"a.lrf\"><xdbLite/></cache:text>\n")
         << QStringLiteral("Should be one \"xdbLite\" tag!");
-    QTest::newRow("no nextID")
-        << false << QByteArray("<xdbLite><records/></xdbLite>")
-        << QStringLiteral("Tag \"xdbLite\" should have \"nextID\" attribute.");
-    QTest::newRow("no records")
-        << false << QByteArray("<xdbLite nextID=\"3\"><indexes/></xdbLite>") << QStringLiteral("Should be one \"records\" tag.");
+    QTest::newRow("no nextID") << false << QByteArray("<xdbLite><records/></xdbLite>")
+                               << QStringLiteral("Tag \"xdbLite\" should have \"nextID\" attribute.");
+    QTest::newRow("no records") << false << QByteArray("<xdbLite nextID=\"3\"><indexes/></xdbLite>")
+                                << QStringLiteral("Should be one \"records\" tag.");
     QTest::newRow("two records, no book")
         << false << QByteArray("<xdbLite nextID=\"3\"><records/><records/></xdbLite>")
         << QStringLiteral("Should be one \"records\" tag.");
@@ -139,7 +143,8 @@ void TestMedia::loadErrors_data()
         << true << cacheXml("<text id=\"7\" path=\"a.lrf\"/>\n<playlist id=\"7\" title=\"x\"/>\n")
         << QStringLiteral("File: %1<br>Line: 4 - duplicate id 7 (already used on line 3)");
     QTest::newRow("ids that are not numbers")
-        << false << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
+        << false
+        << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7 - id \"abc\" is not a number");
     QTest::newRow("bad UTF-8 byte on line 7")
         << false << mediaXml("<cache:text id=\"2\" path=\"a\" title=\"x\xff\"/>\n")
@@ -154,7 +159,8 @@ void TestMedia::loadErrors_data()
             many += " a" + QByteArray::number(i) + "=\"\"";
         QTest::newRow("50,000 attributes")
             << false << mediaXml(many + "/>\n")
-            << QStringLiteral("File: %1<br>Line: 7, Column: 1 -- element \"cache:text\" has more than 256 attributes");
+            << QStringLiteral(
+                   "File: %1<br>Line: 7, Column: 1 -- element \"cache:text\" has more than 256 attributes");
     }
     {
         // A wide encoding is checked too, after decoding.
@@ -164,7 +170,8 @@ void TestMedia::loadErrors_data()
         utf16 += QByteArray(reinterpret_cast<const char *>(deep.utf16()), deep.size() * 2);
         QTest::newRow("UTF-16 nested 10,000 deep")
             << false << utf16
-            << QStringLiteral("File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
+            << QStringLiteral(
+                   "File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
     }
 }
 
@@ -207,17 +214,18 @@ void TestMedia::missingFile()
 void TestMedia::loadFillsPanelCache()
 {
     Fixture f;
-    const QString file = f.write(mediaXml(
-        "<cache:text id=\"5\" path=\"database/media/books/Fiction/b.fb2\" author=\"Lem\" title=\"Solaris\" page=\"212\"/>\n"
-        "<cache:text id=\"4\" path=\"database/media/books/a.lrf\" page=\"x\"/>\n"
-        "<cache:playlist id=\"6\" title=\"Fiction\"><cache:item id=\"5\"/></cache:playlist>\n"));
+    const QString file = f.write(
+        mediaXml("<cache:text id=\"5\" path=\"database/media/books/Fiction/b.fb2\" author=\"Lem\" "
+                 "title=\"Solaris\" page=\"212\"/>\n"
+                 "<cache:text id=\"4\" path=\"database/media/books/a.lrf\" page=\"x\"/>\n"
+                 "<cache:playlist id=\"6\" title=\"Fiction\"><cache:item id=\"5\"/></cache:playlist>\n"));
     f.cache.insert(QStringLiteral("/stale"), BookInfo());
     f.records.append(BookInfo());
 
     QString error;
-    QVERIFY2(f.media.loadMediaXml(f.dir.path() + QStringLiteral("/"), f.dir.path() + QStringLiteral("/database/media/books"),
-                                  file, error),
-             qPrintable(error));
+    QVERIFY2(f.media.loadMediaXml(f.dir.path() + QStringLiteral("/"),
+                 f.dir.path() + QStringLiteral("/database/media/books"), file, error),
+        qPrintable(error));
     QVERIFY(f.media.isLoaded());
     QVERIFY(!f.media.isSdCard());
     QCOMPARE(f.media.deviceRoot(), f.dir.path());
@@ -249,11 +257,13 @@ void TestMedia::loadFillsPanelCache()
 void TestMedia::cacheXmlKeepsRecordList()
 {
     Fixture f;
-    const QString file = f.write(cacheXml("<text id=\"3\" path=\"Sony Reader/books/a.epub\"/>\n", QByteArray()),
-                                 QStringLiteral("cache.xml"));
+    const QString file
+        = f.write(cacheXml("<text id=\"3\" path=\"Sony Reader/books/a.epub\"/>\n", QByteArray()),
+            QStringLiteral("cache.xml"));
     f.records.append(BookInfo());
     QString error;
-    QVERIFY2(f.media.loadCacheXml(f.dir.path(), QStringLiteral("/Sony Reader/books"), file, error), qPrintable(error));
+    QVERIFY2(f.media.loadCacheXml(f.dir.path(), QStringLiteral("/Sony Reader/books"), file, error),
+        qPrintable(error));
     QVERIFY(f.media.isSdCard());
     QCOMPARE(f.media.booksRoot(), QStringLiteral("Sony Reader/books"));
     QCOMPARE(f.media.nextId(), int(Media::DefaultCacheNextId));
@@ -282,7 +292,7 @@ void TestMedia::missingPathKeepsEarlierBooks()
     QString error;
     QVERIFY(!f.load(false, file, error));
     QCOMPARE(error, QStringLiteral("File: %1<br>Line: 8 - missing path").arg(file));
-    QCOMPARE(f.cache.keys(), QStringList{f.dir.path() + QStringLiteral("/a.lrf")});
+    QCOMPARE(f.cache.keys(), QStringList {f.dir.path() + QStringLiteral("/a.lrf")});
 }
 
 void TestMedia::otherEncoding()
@@ -290,7 +300,8 @@ void TestMedia::otherEncoding()
     Fixture f;
     const QString file = QStringLiteral(SHELFWISE_TEST_DATA "/readerdb/media_cp1251.xml");
     QString error;
-    QVERIFY2(f.media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error), qPrintable(error));
+    QVERIFY2(f.media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error),
+        qPrintable(error));
     QCOMPARE(f.media.encoding(), QStringLiteral("windows-1251"));
     const BookInfo b = f.cache.value(QStringLiteral("/R/books/Пушкин/Онегин.fb2"));
     QCOMPARE(b.author, QStringLiteral("Александр Пушкин"));
@@ -310,7 +321,9 @@ void TestMedia::wideEncodings_data()
     QTest::newRow("UTF-16LE with a mark") << QByteArray("\xFF\xFE") + le << "UTF-16LE";
     QTest::newRow("UTF-16BE with a mark") << QByteArray("\xFE\xFF") + be << "UTF-16BE";
     QTest::newRow("UTF-16LE without a mark") << le << "UTF-16LE";
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + mediaXml("<cache:text id=\"2\" path=\"b/a.fb2\" author=\"Пушкин\"/>\n") << "UTF-8";
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF")
+            + mediaXml("<cache:text id=\"2\" path=\"b/a.fb2\" author=\"Пушкин\"/>\n")
+                                       << "UTF-8";
 }
 
 void TestMedia::wideEncodings()
@@ -348,31 +361,37 @@ void TestMedia::newId_data()
     QTest::addColumn<QList<int>>("ids");
 
     QTest::newRow("media.xml counts from nextID")
-        << false << mediaXml("<cache:text id=\"2\" path=\"a\"/>\n", 40) << QList<int>{40, 41, 42};
+        << false << mediaXml("<cache:text id=\"2\" path=\"a\"/>\n", 40) << QList<int> {40, 41, 42};
     QTest::newRow("media.xml nextID below ids in use")
         << false
         << mediaXml("<cache:text id=\"5\" path=\"a\"/><cache:text id=\"6\" path=\"b\"/>"
-                    "<cache:playlist id=\"8\"><cache:item id=\"7\"/></cache:playlist>\n", 1)
-        << QList<int>{2, 3, 4, 7, 9};
+                    "<cache:playlist id=\"8\"><cache:item id=\"7\"/></cache:playlist>\n",
+               1)
+        << QList<int> {2, 3, 4, 7, 9};
     QTest::newRow("media.xml nextID unreadable")
-        << false << QByteArray("<xdbLite nextID=\"abc\"><records><cache:library id=\"0\"/></records></xdbLite>")
-        << QList<int>{1, 2};
+        << false
+        << QByteArray("<xdbLite nextID=\"abc\"><records><cache:library id=\"0\"/></records></xdbLite>")
+        << QList<int> {1, 2};
     QTest::newRow("cache.xml without nextID skips ids in the file")
-        << true << cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"502\"><item id=\"503\"/></playlist>\n", QByteArray())
-        << QList<int>{501, 504, 505};
+        << true
+        << cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"502\"><item id=\"503\"/></playlist>\n",
+               QByteArray())
+        << QList<int> {501, 504, 505};
     QTest::newRow("cache.xml nextID 500 with 500 and 501 in use")
-        << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"501\" path=\"b\"/>\n") << QList<int>{502, 503};
+        << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"501\" path=\"b\"/>\n")
+        << QList<int> {502, 503};
     // At the top of the range the free ids below are taken (0 and 1 are the
     // library's, 3 a book's).
     QTest::newRow("media.xml nextID near the top")
         << false << mediaXml("<cache:text id=\"3\" path=\"a\"/>\n", 2147483645)
-        << QList<int>{2147483645, 2147483646, 2147483647, 2, 4};
+        << QList<int> {2147483645, 2147483646, 2147483647, 2, 4};
     QTest::newRow("media.xml negative nextID")
         << false << mediaXml("<cache:text id=\"2\" path=\"a\"/><cache:text id=\"9\" path=\"b\"/>\n", -5)
-        << QList<int>{10, 11};
+        << QList<int> {10, 11};
     QTest::newRow("cache.xml nextID past the range")
-        << true << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"640\" path=\"b\"/>\n", "nextID=\"99999999999\"")
-        << QList<int>{641, 642};
+        << true
+        << cacheXml("<text id=\"500\" path=\"a\"/><text id=\"640\" path=\"b\"/>\n", "nextID=\"99999999999\"")
+        << QList<int> {641, 642};
 }
 
 void TestMedia::newId()
@@ -400,14 +419,15 @@ void TestMedia::releasedIdsAreReusedOldestFirst()
     };
     Fixture f;
     const QString file = f.write(mediaXml("<cache:text id=\"3\" path=\"a\"/><cache:playlist id=\"7\"/>"
-                                          "<cache:playlist title=\"no id\"/>\n", 20));
+                                          "<cache:playlist title=\"no id\"/>\n",
+        20));
     QString error;
     QVERIFY2(f.load(false, file, error), qPrintable(error));
     f.media.releaseCollection(removeFirst(f.media, Media::CollectionElement));
     f.media.releaseRecord(removeFirst(f.media, Media::BookElement));
     // A collection without "id" reads as 0, which the library still holds.
     f.media.releaseCollection(removeFirst(f.media, Media::CollectionElement));
-    QCOMPARE(f.media.freeIds(), (QList<qint32>{7, 3, 0}));
+    QCOMPARE(f.media.freeIds(), (QList<qint32> {7, 3, 0}));
     QCOMPARE(f.media.newId(), 7);
     QCOMPARE(f.media.newId(), 3);
     QCOMPARE(f.media.newId(), 20);
@@ -415,12 +435,13 @@ void TestMedia::releasedIdsAreReusedOldestFirst()
 
     // cache.xml: a removed collection's id leaves usedIds; freed ids are not reused.
     Fixture sd;
-    const QString cache = sd.write(cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"501\"><item id=\"500\"/></playlist>\n"),
-                                   QStringLiteral("cache.xml"));
+    const QString cache = sd.write(
+        cacheXml("<text id=\"500\" path=\"a\"/><playlist id=\"501\"><item id=\"500\"/></playlist>\n"),
+        QStringLiteral("cache.xml"));
     QVERIFY2(sd.load(true, cache, error), qPrintable(error));
-    QCOMPARE(sd.media.usedIds(), (QList<qint32>{500, 501, 500}));
+    QCOMPARE(sd.media.usedIds(), (QList<qint32> {500, 501, 500}));
     sd.media.releaseCollection(removeFirst(sd.media, Media::CollectionElement));
-    QCOMPARE(sd.media.usedIds(), (QList<qint32>{500, 500}));
+    QCOMPARE(sd.media.usedIds(), (QList<qint32> {500, 500}));
     sd.media.releaseRecord(removeFirst(sd.media, Media::BookElement));
     QCOMPARE(sd.media.newId(), 501);
     QCOMPARE(sd.media.newId(), 502);
@@ -431,13 +452,27 @@ void TestMedia::relativePath_data()
     QTest::addColumn<QString>("deviceRoot");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("drive letter") << "E:" << "E:/database/media/books/a.lrf" << "database/media/books/a.lrf";
-    QTest::newRow("mount path") << "/media/u/READER" << "/media/u/READER//books/a.lrf" << "books/a.lrf";
-    QTest::newRow("root given with slash") << "/media/u/READER/" << "/media/u/READER/a.lrf" << "a.lrf";
-    QTest::newRow("other drive") << "/media/u/READER" << "/home/u/a.lrf" << "/home/u/a.lrf";
-    QTest::newRow("sibling mount") << "/media/u/R" << "/media/u/R2/a.lrf" << "/media/u/R2/a.lrf";
-    QTest::newRow("case differs") << "/media/u/reader" << "/media/u/READER/a.lrf" << "/media/u/READER/a.lrf";
-    QTest::newRow("root filesystem") << "/" << "/books/a.lrf" << "books/a.lrf";
+    QTest::newRow("drive letter") << "E:"
+                                  << "E:/database/media/books/a.lrf"
+                                  << "database/media/books/a.lrf";
+    QTest::newRow("mount path") << "/media/u/READER"
+                                << "/media/u/READER//books/a.lrf"
+                                << "books/a.lrf";
+    QTest::newRow("root given with slash") << "/media/u/READER/"
+                                           << "/media/u/READER/a.lrf"
+                                           << "a.lrf";
+    QTest::newRow("other drive") << "/media/u/READER"
+                                 << "/home/u/a.lrf"
+                                 << "/home/u/a.lrf";
+    QTest::newRow("sibling mount") << "/media/u/R"
+                                   << "/media/u/R2/a.lrf"
+                                   << "/media/u/R2/a.lrf";
+    QTest::newRow("case differs") << "/media/u/reader"
+                                  << "/media/u/READER/a.lrf"
+                                  << "/media/u/READER/a.lrf";
+    QTest::newRow("root filesystem") << "/"
+                                     << "/books/a.lrf"
+                                     << "books/a.lrf";
 }
 
 void TestMedia::relativePath()
@@ -456,12 +491,14 @@ void TestMedia::findBookIdAgreesWithIndex()
 {
     Fixture f;
     // Duplicate paths are legal; the first element wins.
-    const QString file = f.write(mediaXml("<cache:text id=\"4\" path=\"b/x.lrf\"/><cache:text id=\"9\" path=\"b/X.lrf\"/>"
-                                          "<cache:text id=\"5\" path=\"b/x.lrf\"/><cache:text id=\"6\" path=\"\"/>\n"));
+    const QString file
+        = f.write(mediaXml("<cache:text id=\"4\" path=\"b/x.lrf\"/><cache:text id=\"9\" path=\"b/X.lrf\"/>"
+                           "<cache:text id=\"5\" path=\"b/x.lrf\"/><cache:text id=\"6\" path=\"\"/>\n"));
     QString error;
     QVERIFY2(f.load(false, file, error), qPrintable(error));
     const QHash<QString, qint32> index = f.media.bookIdIndex();
-    for (const QString &path : {QStringLiteral("b/x.lrf"), QStringLiteral("b/X.lrf"), QString(), QStringLiteral("nope")}) {
+    for (const QString &path :
+        {QStringLiteral("b/x.lrf"), QStringLiteral("b/X.lrf"), QString(), QStringLiteral("nope")}) {
         bool found = false;
         const qint32 id = f.media.findBookId(path, &found);
         QCOMPARE(found, index.contains(path));
