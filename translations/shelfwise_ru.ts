@@ -59,6 +59,22 @@
         <translation>    новая коллекция - %1
 </translation>
     </message>
+    <message>
+        <source>    merged collection - %1: books of %2 and %3
+</source>
+        <translation>    объединённая коллекция - %1: книги из %2 и %3
+</translation>
+    </message>
+    <message>
+        <source>Error: no free record id left in %1 - nothing changed</source>
+        <translation>Ошибка: в %1 не осталось свободных номеров записей - ничего не изменено</translation>
+    </message>
+    <message>
+        <source>Warning: %1 has a DOCTYPE with external entities (%2): they were not read, the places that use them are left empty, and the DOCTYPE is not written back
+</source>
+        <translation>Внимание: в DOCTYPE файла %1 есть внешние сущности (%2): они не прочитаны, места, где они используются, оставлены пустыми, и DOCTYPE не будет записан обратно
+</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -1026,8 +1042,72 @@
         <translation>&lt;b&gt;Ошибка в файле %1:&lt;/b&gt;&lt;br&gt;&lt;font color=#ff0000&gt;&lt;b&gt;%2&lt;/b&gt;&lt;/font&gt;</translation>
     </message>
     <message>
-        <source>File: %1&lt;br&gt;Line: %2 - elements nested deeper than %3</source>
-        <translation>Файл: %1&lt;br&gt;Строка %2: вложенность элементов больше %3</translation>
+        <source>Can&apos;t create the lock file %1: permission denied</source>
+        <translation>Не удалось создать файл блокировки %1: доступ запрещён</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; is being updated by %2 (process %3 on %4). Try again when it has finished; if it is no longer running, delete &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</source>
+        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; сейчас обновляет %2 (процесс %3 на %4). Повторите, когда он закончит; если он уже не работает, удалите &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create the lock file %1</source>
+        <translation>Не удалось создать файл блокировки %1</translation>
+    </message>
+    <message>
+        <source>missing path</source>
+        <translation>нет пути</translation>
+    </message>
+    <message>
+        <source>id &quot;%1&quot; is not a number</source>
+        <translation>id &quot;%1&quot; не число</translation>
+    </message>
+    <message>
+        <source>File: %1&lt;br&gt;Line: %2 - id &quot;%3&quot; is not a number</source>
+        <translation>Файл: %1&lt;br&gt;Строка: %2 - id &quot;%3&quot; не число</translation>
+    </message>
+    <message>
+        <source>duplicate id %1 (already used on line %2)</source>
+        <translation>повторный id %1 (уже есть в строке %2)</translation>
+    </message>
+    <message>
+        <source>unknown encoding &quot;%1&quot;</source>
+        <translation>неизвестная кодировка &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>byte 0x%1 is not valid %2</source>
+        <translation>байт 0x%1 недопустим в %2</translation>
+    </message>
+    <message>
+        <source>bytes that are not valid %1</source>
+        <translation>байты, недопустимые в %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file</source>
+        <translation>Не удалось сохранить файл</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; was not written:&lt;br&gt;%2</source>
+        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; не записан:&lt;br&gt;%2</translation>
+    </message>
+    <message>
+        <source>%1&lt;br&gt;Line: %2, Column: %3 -- &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>%1&lt;br&gt;Строка: %2, столбец: %3 -- &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>the edited text is not a valid %1 file.</source>
+        <translation>исправленный текст не является правильным файлом %1.</translation>
+    </message>
+    <message>
+        <source>it could not be read back.</source>
+        <translation>его нельзя было бы прочитать обратно.</translation>
+    </message>
+    <message>
+        <source>it holds characters that %1 cannot represent in names or comments.</source>
+        <translation>в именах или комментариях есть символы, которых нет в %1.</translation>
+    </message>
+    <message>
+        <source>it would take %1 bytes, more than a load accepts (%2).</source>
+        <translation>он занял бы %1 байт, больше, чем допускает загрузка (%2).</translation>
     </message>
 </context>
 <context>
@@ -1062,6 +1142,17 @@
     <message>
         <source>Revert</source>
         <translation>Вернуть</translation>
+    </message>
+</context>
+<context>
+    <name>XmlLimits</name>
+    <message>
+        <source>element &quot;%1&quot; has more than %2 attributes</source>
+        <translation>у элемента &quot;%1&quot; больше %2 атрибутов</translation>
+    </message>
+    <message>
+        <source>element &quot;%1&quot; is nested deeper than %2 levels</source>
+        <translation>элемент &quot;%1&quot; вложен глубже %2 уровней</translation>
     </message>
 </context>
 <context>

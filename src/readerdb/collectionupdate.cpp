@@ -132,7 +132,7 @@ void CollectionUpdate::formCollection(const QString &name, const QString &dirPat
     // Dropping the earlier list would send its books to the others collection
     // without a word.
     m_log.appendText(
-        QStringLiteral("    merged collection - %1: books of %2 and %3\n").arg(name, first.value(), dirPath));
+        tr("    merged collection - %1: books of %2 and %3\n").arg(name, first.value(), dirPath));
     m_log.pump();
 }
 
@@ -141,9 +141,9 @@ qint32 CollectionUpdate::takeId()
     const qint32 id = m_media.newId();
     if (id == Media::NoId && !m_outOfIds) {
         m_outOfIds = true;
-        m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>Error: no free record id left in %1 - "
-                                        "nothing changed</b></font><br>")
-                             .arg(m_media.fileName().toHtmlEscaped()));
+        m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>")
+                             .arg(tr("Error: no free record id left in %1 - nothing changed")
+                                      .arg(m_media.fileName().toHtmlEscaped())));
         m_log.pump();
     }
     return id;
@@ -163,10 +163,9 @@ void CollectionUpdate::noteExternalEntities()
     }
     if (names.isEmpty())
         return;
-    m_log.appendText(
-        QStringLiteral("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
-                       "the places that use them are left empty, and the DOCTYPE is not written back\n")
-            .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
+    m_log.appendText(tr("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
+                        "the places that use them are left empty, and the DOCTYPE is not written back\n")
+                         .arg(m_media.fileName(), names.join(QStringLiteral(", "))));
     m_log.pump();
 }
 

@@ -15,22 +15,19 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Media", text);
-}
-
 void refuse(UserPrompt &prompt, const Media &media, const QString &why)
 {
-    prompt.critical(tr("Can't save file"),
-        tr("<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
+    prompt.critical(QCoreApplication::translate("Media", "Can't save file"),
+        QCoreApplication::translate("Media", "<b><font color=#0000ff>%1</font></b> was not written:<br>%2")
+            .arg(media.fileName(), why));
 }
 
 void refuseAt(
     UserPrompt &prompt, const Media &media, const QString &what, int line, int column, const QString &reason)
 {
     refuse(prompt, media,
-        tr("%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
+        QCoreApplication::translate(
+            "Media", "%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
             .arg(what)
             .arg(line)
             .arg(column)
@@ -54,7 +51,9 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
         if (!probe->loadText(media.isSdCard(), media.deviceRoot(), media.booksRoot(), media.fileName(),
                 media.editedText(), error)) {
             const Media::LoadError &e = probe->loadError();
-            refuseAt(prompt, media, tr("the edited text is not a valid %1 file.").arg(media.fileKindName()),
+            refuseAt(prompt, media,
+                QCoreApplication::translate("Media", "the edited text is not a valid %1 file.")
+                    .arg(media.fileKindName()),
                 e.line, e.column, e.reason);
             return std::nullopt;
         }
@@ -65,19 +64,22 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
     if (const auto excess = XmlLimits::find(text)) {
         int line = 0, column = 0;
         lineAndColumn(text, excess->offset, line, column);
-        refuseAt(prompt, media, tr("it could not be read back."), line, column, XmlLimits::describe(*excess));
+        refuseAt(prompt, media, QCoreApplication::translate("Media", "it could not be read back."), line,
+            column, XmlLimits::describe(*excess));
         return std::nullopt;
     }
     bool complete = false;
     QByteArray bytes = XmlText::encode(text, encoding, &complete);
     if (!complete) {
         refuse(prompt, media,
-            tr("it holds characters that %1 cannot represent in names or comments.").arg(encoding));
+            QCoreApplication::translate(
+                "Media", "it holds characters that %1 cannot represent in names or comments.")
+                .arg(encoding));
         return std::nullopt;
     }
     if (bytes.size() > Media::MaxFileSize) {
         refuse(prompt, media,
-            tr("it would take %1 bytes, more than a load accepts (%2).")
+            QCoreApplication::translate("Media", "it would take %1 bytes, more than a load accepts (%2).")
                 .arg(bytes.size())
                 .arg(Media::MaxFileSize));
         return std::nullopt;
@@ -90,9 +92,10 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
 bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
 {
     const auto failed = [&](const QString &reason) {
-        prompt.critical(tr("Can't backup file"),
-            tr("Can't copy <b><font color=#0000ff>%1</font><b> to <b><font color=#0000ff>%2</font><b>: "
-               "<b><font color=#ff0000>%3</font><b>")
+        prompt.critical(QCoreApplication::translate("Media", "Can't backup file"),
+            QCoreApplication::translate("Media",
+                "Can't copy <b><font color=#0000ff>%1</font><b> to <b><font color=#0000ff>%2</font><b>: "
+                "<b><font color=#ff0000>%3</font><b>")
                 .arg(fileName, backup, reason));
         return false;
     };
@@ -102,8 +105,9 @@ bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
     QSaveFile copy(backup);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (QFileInfo::exists(backup)) {
-            prompt.critical(tr("Can't remove file"),
-                tr("Can't remove<b><font color=#0000ff>%1</font><b>: <b><font color=#ff0000>%2</font><b>")
+            prompt.critical(QCoreApplication::translate("Media", "Can't remove file"),
+                QCoreApplication::translate("Media",
+                    "Can't remove<b><font color=#0000ff>%1</font><b>: <b><font color=#ff0000>%2</font><b>")
                     .arg(backup, copy.errorString()));
             return false;
         }
@@ -138,8 +142,9 @@ bool saveXml(Media &media, UserPrompt &prompt)
     // Unbuffered: a buffered QSaveFile loses the error of the final flush and
     // commits an empty file on a full card.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        prompt.critical(tr("Can't open file"),
-            tr("Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+        prompt.critical(QCoreApplication::translate("Media", "Can't open file"),
+            QCoreApplication::translate("Media",
+                "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(fileName, file.errorString()));
         return false;
     }
@@ -147,17 +152,19 @@ bool saveXml(Media &media, UserPrompt &prompt)
     if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        prompt.critical(tr("Can't flush file"),
-            tr("Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font "
-               "color=#ff0000>%2</font><b>")
+        prompt.critical(QCoreApplication::translate("Media", "Can't flush file"),
+            QCoreApplication::translate("Media",
+                "Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font "
+                "color=#ff0000>%2</font><b>")
                 .arg(fileName, reason));
         return false;
     }
 
     QString shown = fileName;
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    prompt.information(tr("OK"),
-        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
+    prompt.information(QCoreApplication::translate("Media", "OK"),
+        QCoreApplication::translate("Media",
+            "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>")
             .arg(shown));
 
     // The records this update added are database records now; a second update
@@ -171,8 +178,10 @@ bool cancelXml(Media &media, UserPrompt &prompt)
     QString error;
     if (media.reload(error))
         return true;
-    const QString kind = media.isSdCard() ? tr("Cache") : tr("Media");
-    prompt.warning(tr("%1 file error").arg(kind),
-        tr("<b>%1 file error:</b><br><font color=#ff0000><b>%2</b></font>").arg(kind, error));
+    const QString kind = media.isSdCard() ? QCoreApplication::translate("Media", "Cache")
+                                          : QCoreApplication::translate("Media", "Media");
+    prompt.warning(QCoreApplication::translate("Media", "%1 file error").arg(kind),
+        QCoreApplication::translate("Media", "<b>%1 file error:</b><br><font color=#ff0000><b>%2</b></font>")
+            .arg(kind, error));
     return false;
 }
