@@ -125,6 +125,11 @@ public:
     void moveUp();
     void moveDown();
 
+    // ---- Sorting into "index.order" (fpanel_sort.cpp) ----
+    void sort();  // by book metadata
+    void bsort(); // by the order of the reader's database
+    void asort(); // every directory under the books root
+
     // ---- Reached from the function keys; does nothing until the viewer
     // lands (fpanel_pending.cpp) ----
     void viewCurrentFile();
