@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class LogWidget;
 class Media;
 class UserPrompt;
 class QAbstractButton;
@@ -150,6 +151,8 @@ public:
 
     // ---- Collections (fpanel_collections.cpp) ----
     bool updateColl();
+    // The debug information archive of the update shown in `log` (fpanel_debug.cpp).
+    void collectDebug(Media &db, const LogWidget &log);
 
 public Q_SLOTS:
     bool cd(const QString &dir, bool force);
