@@ -11,7 +11,6 @@
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 #include "sorting/directorysorter.h"
-#include "sorting/sortorder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -101,8 +100,7 @@ int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criter
             continue;
         }
         const bool written = byDatabase
-            ? DirectorySorter::writeOrder(
-                dir, Sorting::orderByDatabase(dir, storage.records, storage.media.deviceRoot()), prompt)
+            ? DirectorySorter::sortByDatabase(dir, storage.records, storage.media.deviceRoot(), prompt)
             : sorter.sortDirectory(dir);
         if (written)
             writeUtf8(stdout, orderPath + QLatin1Char('\n'));

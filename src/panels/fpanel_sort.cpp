@@ -7,7 +7,6 @@
 #include "core/userprompt.h"
 #include "readerdb/devicefinder.h"
 #include "sorting/directorysorter.h"
-#include "sorting/sortorder.h"
 #include "ui/logwidget.h"
 
 void FPanel::sort()
@@ -23,8 +22,7 @@ void FPanel::bsort()
 {
     if (currentPath.isEmpty() || !DirectorySorter::mayReplaceOrder(currentPath, panelPrompt()))
         return;
-    DirectorySorter::writeOrder(
-        currentPath, Sorting::orderByDatabase(currentPath, recordList, deviceRoot), panelPrompt());
+    DirectorySorter::sortByDatabase(currentPath, recordList, deviceRoot, panelPrompt());
     refresh();
 }
 

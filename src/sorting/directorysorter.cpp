@@ -56,9 +56,32 @@ bool DirectorySorter::writeOrder(const QString &dir, const QStringList &names, U
     return false;
 }
 
+// An unreadable directory would otherwise give an empty order file in place
+// of the user's order.
+static bool readFailed(const QString &dir, const QString &error, UserPrompt &prompt)
+{
+    if (error.isEmpty())
+        return false;
+    prompt.warning(QCoreApplication::translate("FPanel", "Directory read error"),
+        QCoreApplication::translate("FPanel",
+            "Can't read directory: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
+            .arg(richPath(dir), error.toHtmlEscaped()));
+    return true;
+}
+
 bool DirectorySorter::sortDirectory(const QString &dir)
 {
-    return writeOrder(dir, Sorting::orderByMetadata(dir, m_criteria, m_cache), m_prompt);
+    QString error;
+    const QStringList names = Sorting::orderByMetadata(dir, m_criteria, m_cache, &error);
+    return !readFailed(dir, error, m_prompt) && writeOrder(dir, names, m_prompt);
+}
+
+bool DirectorySorter::sortByDatabase(
+    const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, UserPrompt &prompt)
+{
+    QString error;
+    const QStringList names = Sorting::orderByDatabase(dir, records, deviceRoot, &error);
+    return !readFailed(dir, error, prompt) && writeOrder(dir, names, prompt);
 }
 
 void DirectorySorter::sortTree(const QString &dir, LogSink &log)
@@ -94,8 +117,8 @@ void DirectorySorter::sortTreeStep(const QString &dir, LogSink &log)
     if (log.isCancelled())
         return;
     QStringList subdirectories;
-    for (const DirEntry &e : Platform::listDirectory(dir)) {
-        if (e.isDir && e.name != QLatin1String(".") && e.name != QLatin1String(".."))
+    for (const DirEntry &e : Platform::readDirectory(dir).entries) {
+        if (e.isDir && e.validName && e.name != QLatin1String(".") && e.name != QLatin1String(".."))
             subdirectories.append(e.name);
     }
     std::sort(subdirectories.begin(), subdirectories.end());

@@ -26,8 +26,14 @@ public:
     // shows "File open error" and keeps the old file.
     static bool writeOrder(const QString &dir, const QStringList &names, UserPrompt &prompt);
 
-    // Sorts one directory by metadata and writes its order file.
+    // Sorts one directory by metadata and writes its order file. A
+    // directory that cannot be read is reported and its order file kept.
     bool sortDirectory(const QString &dir);
+
+    // Orders one directory as `records` (the database's books) list them and
+    // writes its order file; failures as sortDirectory.
+    static bool sortByDatabase(
+        const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, UserPrompt &prompt);
 
     // Sorts `dir` and, recursively, its subdirectories in name order, with
     // one line per directory in `log`. Stops at the next directory once the

@@ -78,15 +78,32 @@ int compareBooks(const Keyed &a, const Keyed &b, const SortCriteria &criteria)
 
 namespace Sorting {
 
-QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool withDates)
+// The entries an order file can name: no "." or "..", no name that is not valid UTF-8.
+static QList<DirEntry> listEntries(const QString &dir, QString *error)
 {
-    const QList<DirEntry> listed = Platform::listDirectory(dir);
+    DirListing listing = Platform::readDirectory(dir);
+    if (!listing.ok()) {
+        if (error)
+            *error = listing.error;
+        return {};
+    }
+    QList<DirEntry> &entries = listing.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                      [](const DirEntry &e) {
+                          return !e.validName || e.name == QLatin1String(".")
+                              || e.name == QLatin1String("..");
+                      }),
+        entries.end());
+    return entries;
+}
+
+QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool withDates, QString *error)
+{
+    const QList<DirEntry> listed = listEntries(dir, error);
     QList<SortEntry> entries;
     entries.reserve(listed.size());
     const QDir d(dir);
     for (const DirEntry &e : listed) {
-        if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
-            continue;
         SortEntry s;
         s.name = e.name;
         s.isDir = e.isDir;
@@ -134,9 +151,10 @@ void orderEntries(QList<SortEntry> &entries, const SortCriteria &criteria)
     entries = std::move(out);
 }
 
-QStringList orderByMetadata(const QString &dir, const SortCriteria &criteria, BookInfoCache &cache)
+QStringList orderByMetadata(
+    const QString &dir, const SortCriteria &criteria, BookInfoCache &cache, QString *error)
 {
-    QList<SortEntry> entries = readEntries(dir, cache, criteria.usesDate());
+    QList<SortEntry> entries = readEntries(dir, cache, criteria.usesDate(), error);
     orderEntries(entries, criteria);
     QStringList names;
     names.reserve(entries.size());
@@ -145,13 +163,10 @@ QStringList orderByMetadata(const QString &dir, const SortCriteria &criteria, Bo
     return names;
 }
 
-QStringList orderByDatabase(const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot)
+QStringList orderByDatabase(
+    const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, QString *error)
 {
-    QList<DirEntry> entries = Platform::listDirectory(dir);
-    entries.erase(
-        std::remove_if(entries.begin(), entries.end(),
-            [](const DirEntry &e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); }),
-        entries.end());
+    QList<DirEntry> entries = listEntries(dir, error);
     std::sort(entries.begin(), entries.end(), [](const DirEntry &a, const DirEntry &b) {
         if (a.isDir != b.isDir)
             return a.isDir;

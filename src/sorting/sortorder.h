@@ -25,21 +25,27 @@ namespace Sorting {
 
 // Every entry of `dir` except "." and "..", hidden ones included, in name
 // order. Book metadata comes from `cache` when it knows the file, otherwise
-// from the file (and then joins the cache).
-QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool withDates);
+// from the file (and then joins the cache). Names that are not valid UTF-8
+// are left out: an order file cannot name them. A directory that cannot be
+// read gives an empty list and the system's reason in `error`.
+QList<SortEntry> readEntries(
+    const QString &dir, BookInfoCache &cache, bool withDates, QString *error = nullptr);
 
 // Entries that are not books first (directories, then files, by name in
 // character codes), then the books by the criteria. Stable: entries the
 // criteria cannot tell apart keep the order they came in.
 void orderEntries(QList<SortEntry> &entries, const SortCriteria &criteria);
 
-// The names of `dir` in metadata order.
-QStringList orderByMetadata(const QString &dir, const SortCriteria &criteria, BookInfoCache &cache);
+// The names of `dir` in metadata order. A directory that cannot be read
+// gives an empty list and the reason in `error`.
+QStringList orderByMetadata(
+    const QString &dir, const SortCriteria &criteria, BookInfoCache &cache, QString *error = nullptr);
 
 // The names of `dir` in the order of `records` (the database's books in
 // document order), matched on their "path" relative to `deviceRoot`; the
 // entries no record names follow in name order, directories first.
-QStringList orderByDatabase(const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot);
+QStringList orderByDatabase(
+    const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, QString *error = nullptr);
 
 // `path` without a leading `deviceRoot` (case-sensitive) and the '/' after
 // it; unchanged when it does not begin with deviceRoot.

@@ -323,6 +323,15 @@ void TestSorting::failedWriteKeepsOldOrder()
     QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/index.order/keep")));
     // No temporary file left behind either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.fb2", "b.fb2"}));
+
+    // A directory that cannot be read is reported, not taken for an empty one.
+    prompt.boxes.clear();
+    const QString gone = dir.path() + QStringLiteral("/gone");
+    QVERIFY(!sorter.sortDirectory(gone));
+    QVERIFY(!DirectorySorter::sortByDatabase(gone, {}, dir.path(), prompt));
+    QCOMPARE(prompt.titles(), QStringList(2, QStringLiteral("Directory read error")));
+    QVERIFY(prompt.boxes.at(0).text.startsWith(QStringLiteral("Can't read directory: <b>%1</b>").arg(gone)));
+    QVERIFY(!QFileInfo::exists(gone));
 }
 
 void TestSorting::sortTree()
