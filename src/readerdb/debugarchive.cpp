@@ -12,12 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+// The texts are the reader database's, as the update window's other boxes.
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Media", text);
-}
 
 const char *const kStageNames[Media::StageCount] = {
     "-1-After_removing_old_collection.xml",
@@ -90,8 +86,9 @@ bool Collector::writeFile(const QString &name, const QByteArray &data)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush())
         return true;
-    m_prompt.critical(tr("Can't open file"),
-        tr("Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+    m_prompt.critical(QCoreApplication::translate("Media", "Can't open file"),
+        QCoreApplication::translate("Media",
+            "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
             .arg(path, file.errorString()));
     return false;
 }
@@ -102,10 +99,11 @@ bool Collector::copyFile(const QString &from, const QString &name)
     QFile source(from);
     if (source.copy(to))
         return true;
-    m_prompt.critical(tr("Can't copy file"),
-        tr("Can't copy <b><font color=#0000ff>%1</font><b><br> to <b><font "
-           "color=#0000ff>%2</font><b>:<br><b><font "
-           "color=#ff0000>%3</font><b>")
+    m_prompt.critical(QCoreApplication::translate("Media", "Can't copy file"),
+        QCoreApplication::translate("Media",
+            "Can't copy <b><font color=#0000ff>%1</font><b><br> to <b><font "
+            "color=#0000ff>%2</font><b>:<br><b><font "
+            "color=#ff0000>%3</font><b>")
             .arg(from, to, source.errorString()));
     return false;
 }
@@ -115,7 +113,8 @@ bool Collector::run()
     SettingsStore store;
     const QString remembered
         = store.value(QStringLiteral("DebugInfo/output_file"), DebugArchive::defaultArchivePath()).toString();
-    m_archive = m_prompt.saveFileName(tr("Select file for debug info"), remembered, tr("Zip file (*.zip)"));
+    m_archive = m_prompt.saveFileName(QCoreApplication::translate("Media", "Select file for debug info"),
+        remembered, QCoreApplication::translate("Media", "Zip file (*.zip)"));
     if (m_archive.isEmpty())
         return false;
     if (!m_archive.endsWith(QLatin1String(".zip")))
@@ -125,8 +124,9 @@ bool Collector::run()
 
     const ZipResult created = m_zip.create(m_archive);
     if (created != ZipResult::Ok) {
-        m_prompt.critical(tr("Can't open archive"),
-            tr("Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+        m_prompt.critical(QCoreApplication::translate("Media", "Can't open archive"),
+            QCoreApplication::translate("Media",
+                "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(m_archive, Zip::errorText(created)));
         return false;
     }
@@ -138,15 +138,17 @@ bool Collector::run()
         // happens to have the archive's name is never touched.
         if (!onlyOurFiles(m_workDir, DebugArchive::workFileNames(m_media))
             || !DebugArchive::removeTree(m_workDir)) {
-            m_prompt.warning(tr("Remove directory error"),
-                tr("Can't remove old content from %1 directory").arg(m_workDir));
+            m_prompt.warning(QCoreApplication::translate("Media", "Remove directory error"),
+                QCoreApplication::translate("Media", "Can't remove old content from %1 directory")
+                    .arg(m_workDir));
             return false;
         }
     }
     const QString parent = work.absolutePath();
     if (!QDir(parent).mkdir(work.fileName())) {
-        m_prompt.warning(
-            tr("Create directory error"), tr("Can't create %1/%2 directory").arg(parent, work.fileName()));
+        m_prompt.warning(QCoreApplication::translate("Media", "Create directory error"),
+            QCoreApplication::translate("Media", "Can't create %1/%2 directory")
+                .arg(parent, work.fileName()));
         return false;
     }
 
@@ -179,24 +181,27 @@ bool Collector::run()
 
     const ZipResult added = m_zip.addTree(m_workDir, Zip::AutoLevel);
     if (added != ZipResult::Ok) {
-        m_prompt.critical(tr("Can't add directory"),
-            tr("Can't add directory <b><font color=#0000ff>%1</font><b> to <b><font "
-               "color=#0000ff>%2</font><b>:<br> "
-               "<b><font color=#ff0000>%3</font><b>")
+        m_prompt.critical(QCoreApplication::translate("Media", "Can't add directory"),
+            QCoreApplication::translate("Media",
+                "Can't add directory <b><font color=#0000ff>%1</font><b> to <b><font "
+                "color=#0000ff>%2</font><b>:<br> "
+                "<b><font color=#ff0000>%3</font><b>")
                 .arg(m_workDir, m_archive, Zip::errorText(added)));
         return false;
     }
     const ZipResult closed = m_zip.close();
     if (closed != ZipResult::Ok) {
-        m_prompt.critical(tr("Can't close archive"),
-            tr("Can't close <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
+        m_prompt.critical(QCoreApplication::translate("Media", "Can't close archive"),
+            QCoreApplication::translate("Media",
+                "Can't close <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(m_archive, Zip::errorText(closed)));
         return false;
     }
     DebugArchive::removeTree(m_workDir);
-    m_prompt.information(tr("Success"),
-        tr("Debug info archive: <b><font color=#0000ff>%1</font><b><br><br> <b><font color=#00a000>Created "
-           "successfully</font><b>")
+    m_prompt.information(QCoreApplication::translate("Media", "Success"),
+        QCoreApplication::translate("Media",
+            "Debug info archive: <b><font color=#0000ff>%1</font><b><br><br> <b><font color=#00a000>Created "
+            "successfully</font><b>")
             .arg(m_archive));
     return true;
 }
