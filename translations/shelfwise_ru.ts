@@ -916,6 +916,48 @@
         <source>Can&apos;t create directory: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
         <translation>Не удалось создать каталог: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
+    <message>
+        <source>Order already set. Overwrite ?</source>
+        <translation>Порядок уже задан. Перезаписать?</translation>
+    </message>
+    <message>
+        <source>Directory read error</source>
+        <translation>Ошибка чтения каталога</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read directory: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
+        <translation>Не удаётся прочитать каталог: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Недоступно</translation>
+    </message>
+    <message>
+        <source>Sort all disabled in FileSystem mode</source>
+        <translation>Сортировка всех коллекций недоступна в режиме файловой системы</translation>
+    </message>
+    <message>
+        <source>Nothing to sort</source>
+        <translation>Нечего сортировать</translation>
+    </message>
+    <message>
+        <source>No eBook/SD found - nothing to sort</source>
+        <translation>eBook или SD-карта не найдены - сортировать нечего</translation>
+    </message>
+    <message>
+        <source>Sort confirmation</source>
+        <translation>Подтверждение сортировки</translation>
+    </message>
+    <message>
+        <source>All subdirecotries under the &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; directory will be sorted now. All previous order will be lost.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Are you sure ?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
+        <translation>Все подкаталоги каталога &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; будут сейчас отсортированы. Прежний порядок будет потерян.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Вы уверены?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
+    </message>
+    <message>
+        <source>Sorting directories:
+</source>
+        <translation>Сортировка каталогов:
+</translation>
+    </message>
 </context>
 <context>
     <name>Info</name>
@@ -1108,6 +1150,66 @@
     <message>
         <source>it would take %1 bytes, more than a load accepts (%2).</source>
         <translation>он занял бы %1 байт, больше, чем допускает загрузка (%2).</translation>
+    </message>
+    <message>
+        <source>Select file for debug info</source>
+        <translation>Выберите файл для отладочной информации</translation>
+    </message>
+    <message>
+        <source>Zip file (*.zip)</source>
+        <translation>Архив Zip (*.zip)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open archive</source>
+        <translation>Не удаётся открыть архив</translation>
+    </message>
+    <message>
+        <source>Remove directory error</source>
+        <translation>Ошибка удаления каталога</translation>
+    </message>
+    <message>
+        <source>Can&apos;t remove old content from %1 directory</source>
+        <translation>Не удаётся удалить старое содержимое каталога %1</translation>
+    </message>
+    <message>
+        <source>Create directory error</source>
+        <translation>Ошибка создания каталога</translation>
+    </message>
+    <message>
+        <source>Can&apos;t create %1/%2 directory</source>
+        <translation>Не удаётся создать каталог %1/%2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t copy file</source>
+        <translation>Не удаётся скопировать файл</translation>
+    </message>
+    <message>
+        <source>Can&apos;t copy &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt; to &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;:&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</source>
+        <translation>Не удаётся скопировать &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt; в &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;:&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>Can&apos;t add directory</source>
+        <translation>Не удаётся добавить каталог</translation>
+    </message>
+    <message>
+        <source>Can&apos;t add directory &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt; to &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</source>
+        <translation>Не удаётся добавить каталог &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt; в &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%3&lt;/font&gt;&lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>Can&apos;t close archive</source>
+        <translation>Не удаётся закрыть архив</translation>
+    </message>
+    <message>
+        <source>Can&apos;t close &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</source>
+        <translation>Не удаётся закрыть &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;:&lt;br&gt; &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Debug info archive: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Created successfully&lt;/font&gt;&lt;b&gt;</source>
+        <translation>Архив отладочной информации: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Успешно создан&lt;/font&gt;&lt;b&gt;</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 int runCollectionsCommand(const QStringList &args);
 int runDevicesCommand(const QStringList &args);
 int runInfoCommand(const QStringList &args);
+int runSortCommand(const QStringList &args);
 
 // A new subcommand joins with one line here; any other word is refused.
 const QList<CliCommand> &cliCommands()
@@ -14,6 +15,7 @@ const QList<CliCommand> &cliCommands()
         {"collections", "rebuild the collections of a reader storage (--write saves)", runCollectionsCommand},
         {"devices", "drives holding a reader database, and whether it loads", runDevicesCommand},
         {"info", "type, author, title, size and date of book files", runInfoCommand},
+        {"sort", "write the sorted order of directories (or --all) into index.order", runSortCommand},
     };
     return commands;
 }

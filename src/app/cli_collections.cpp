@@ -4,11 +4,9 @@
 // backup) only with --write.
 
 #include "app/cli.h"
+#include "app/cli_batch.h"
 #include "app/cli_output.h"
-#include "core/logsink.h"
 #include "core/settings.h"
-#include "core/userprompt.h"
-#include "platform/drives.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/databaselock.h"
 #include "readerdb/devicefinder.h"
@@ -17,7 +15,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -27,63 +24,6 @@ void write(FILE *stream, const QString &text)
 {
     writeUtf8(stream, text);
 }
-
-// Rich text of the log and the boxes, flattened for a terminal.
-QString plain(QString html)
-{
-    static const QRegularExpression lineBreaks(
-        QStringLiteral("<br\\s*/?>|</h\\d>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    html.replace(lineBreaks, QStringLiteral("\n"));
-    html.remove(tags);
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return html;
-}
-
-QString oneLine(const QString &html)
-{
-    return plain(html).simplified();
-}
-
-class StdoutLog : public LogSink
-{
-public:
-    void appendHtml(const QString &fragment) override { write(stdout, plain(fragment)); }
-    void appendText(const QString &text) override { write(stdout, text); }
-    void report(const QString &, const QString &textForm) override { appendText(textForm); }
-    void pump() override { }
-    bool isCancelled() const override { return false; }
-    void finish(bool) override { fflush(stdout); }
-};
-
-// Nobody to ask: questions take their default, messages go to the streams.
-class BatchPrompt : public UserPrompt
-{
-public:
-    Button question(const QString &, const QString &, Buttons, Button defaultButton) override
-    {
-        return defaultButton;
-    }
-    void information(const QString &, const QString &text) override { write(stdout, oneLine(text) + '\n'); }
-    void warning(const QString &title, const QString &text) override { error(title, text); }
-    void critical(const QString &title, const QString &text) override { error(title, text); }
-    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return QString(); }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return QString(); }
-    QString existingDirectory(const QString &, const QString &) override { return QString(); }
-
-private:
-    static void error(const QString &title, const QString &text)
-    {
-        write(stderr, QStringLiteral("shelfwise collections: %1: %2\n").arg(oneLine(title), oneLine(text)));
-    }
-};
 
 int fail(const QString &reason)
 {
@@ -115,55 +55,29 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 
     settings().loadSettings();
-    for (const QString &dir : parser.values(QStringLiteral("device")))
-        Platform::addExtraDrive(dir);
-    QStringList drives;
-    for (const DriveInfo &d : Platform::drives())
-        drives.append(d.text);
-    const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
-    if (found.isEmpty())
-        return fail(QStringLiteral("no reader database (%1 or %2) on: %3")
-                        .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
-                            drives.join(QStringLiteral(", "))));
+    DeviceCandidate c;
+    if (const int code = chooseStorage(QStringLiteral("collections"), parser.values(QStringLiteral("device")),
+            parser.value(QStringLiteral("storage")), c))
+        return code;
 
-    int chosen = 0;
-    if (parser.isSet(QStringLiteral("storage"))) {
-        bool ok = false;
-        chosen = parser.value(QStringLiteral("storage")).toInt(&ok);
-        if (!ok || chosen < 1 || chosen > found.size())
-            return fail(QStringLiteral("--storage must be a number from 1 to %1").arg(found.size()));
-    } else if (found.size() == 1) {
-        chosen = 1;
-    } else {
-        QString list;
-        for (int i = 0; i < found.size(); ++i)
-            list += QStringLiteral("  %1  %2  %3\n")
-                        .arg(i + 1)
-                        .arg(DeviceFinder::kindText(found.at(i).isSd), found.at(i).mediaFile);
-        write(stderr, QStringLiteral("Several reader storages found:\n") + list);
-        write(stderr, QStringLiteral("shelfwise collections: choose one with --storage N\n"));
-        return 2;
-    }
-
-    const DeviceCandidate &c = found.at(chosen - 1);
     const QString bookRoot = DeviceFinder::bookRootSetting(c.isSd);
     const QString root = DeviceFinder::rootPath(c.drive, bookRoot);
     // As the window does: without its books root the storage would look as
     // if every book on it had been deleted.
     if (!QFileInfo(root).isDir())
         return fail(QStringLiteral("Directory not found: %1")
-                        .arg(oneLine(DeviceFinder::directoryNotFoundText(c, bookRoot))));
+                        .arg(plainText(DeviceFinder::directoryNotFoundText(c, bookRoot)).simplified()));
     // From the load to the save, so that no other update writes in between.
     DatabaseLock lock(c.mediaFile);
     QString lockError;
     if (parser.isSet(QStringLiteral("write")) && !lock.tryLock(lockError))
-        return fail(oneLine(lockError));
+        return fail(plainText(lockError).simplified());
     BookInfoCache cache;
     QList<BookInfo> records;
     Media media(cache, records);
     QString error;
     if (!DeviceFinder::loadDatabase(media, c, root, error))
-        return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, oneLine(error)));
+        return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, plainText(error).simplified()));
 
     StdoutLog log;
     QString stopReason;
@@ -182,6 +96,6 @@ int runCollectionsCommand(const QStringList &args)
                 .arg(media.fileName()));
         return 0;
     }
-    BatchPrompt prompt;
+    BatchPrompt prompt(QStringLiteral("collections"));
     return saveXml(media, prompt) ? 0 : 1;
 }

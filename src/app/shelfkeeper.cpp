@@ -308,12 +308,21 @@ void shelfkeeper::unEnumerate()
 
 void shelfkeeper::sort()
 {
-    // Sorting arrives with its own change.
+    if (FPanel *panel = activePanel())
+        panel->sort();
 }
 
-void shelfkeeper::bsort() { }
+void shelfkeeper::bsort()
+{
+    if (FPanel *panel = activePanel())
+        panel->bsort();
+}
 
-void shelfkeeper::asort() { }
+void shelfkeeper::asort()
+{
+    if (FPanel *panel = activePanel())
+        panel->asort();
+}
 
 void shelfkeeper::F2()
 {

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class LogWidget;
 class Media;
 class UserPrompt;
 class QAbstractButton;
@@ -125,6 +126,11 @@ public:
     void moveUp();
     void moveDown();
 
+    // ---- Sorting into "index.order" (fpanel_sort.cpp) ----
+    void sort();  // by book metadata
+    void bsort(); // by the order of the reader's database
+    void asort(); // every directory under the books root
+
     // ---- Reached from the function keys; does nothing until the viewer
     // lands (fpanel_pending.cpp) ----
     void viewCurrentFile();
@@ -145,6 +151,8 @@ public:
 
     // ---- Collections (fpanel_collections.cpp) ----
     bool updateColl();
+    // The debug information archive of the update shown in `log` (fpanel_debug.cpp).
+    void collectDebug(Media &db, const LogWidget &log);
 
 public Q_SLOTS:
     bool cd(const QString &dir, bool force);

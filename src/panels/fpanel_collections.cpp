@@ -85,6 +85,11 @@ bool FPanel::updateColl()
     auto *row = new QHBoxLayout;
     auto *debug = new QPushButton(tr("Collect debug information"), log);
     debug->setObjectName(QStringLiteral("collectDebug"));
+    QPointer<FPanel> self(this);
+    connect(debug, &QPushButton::clicked, log, [self, db, window] {
+        if (self && db && window)
+            self->collectDebug(*db, *window);
+    });
     auto *preview = new QPushButton(tr("Preview %1 file").arg(db->fileKindName()), log);
     preview->setObjectName(QStringLiteral("previewXml"));
     preview->setToolTip(tr("Preview %1 file, then you can write it back or cancel and write nothing to eBook")

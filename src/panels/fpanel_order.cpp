@@ -153,5 +153,23 @@ void FPanel::unEnumerate()
 {
     if (currentPath.isEmpty())
         return;
-    finishRenaming(renameRows(false));
+    // Without their numbers the names no longer carry the order, so the
+    // order goes into index.order first, under the names the entries are
+    // about to get. If it cannot be written nothing is renamed.
+    QStringList names;
+    names.reserve(count());
+    for (int row = 0; row < count(); ++row) {
+        const QString name = item(row)->text();
+        if (name != kDotDot)
+            names.append(stripNumber(name));
+    }
+    QString error;
+    if (!OrderFile::writeOrder(currentPath, names, &error)) {
+        warnCantOpen(QDir(currentPath).filePath(OrderFile::orderFileName()), error);
+        return;
+    }
+    const bool allRenamed = renameRows(false);
+    refresh();
+    if (allRenamed)
+        setOrderChanged(false);
 }

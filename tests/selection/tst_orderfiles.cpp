@@ -288,14 +288,51 @@ private slots:
 
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(namesOnDisk(m_dir->path()),
-            QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "Ёж"}));
+            QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "index.order", "Ёж"}));
         QVERIFY(!m_left->orderChanged);
-        QVERIFY(!QFile::exists(path(QStringLiteral("index.order"))));
+        // The list's order, numbers stripped, is kept in the order file. A
+        // name with a leading blank cannot match its trimmed line, so it is
+        // listed unplaced, after the ordered files.
+        QCOMPARE(fileBytes(path(QStringLiteral("index.order"))),
+            QStringLiteral("Ёж\nb.fb2\na.fb2\n12x-d.fb2\n blank.fb2\nc.fb2\n").toUtf8());
+        QCOMPARE(rowTexts(m_left),
+            QStringList({"..", "Ёж", "b.fb2", "a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
         // And back: numbering what was un-numbered gives every entry a number.
         QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(namesOnDisk(m_dir->path()).size(), 6);
         for (const QString &name : namesOnDisk(m_dir->path()))
             QVERIFY2(QRegularExpression(QStringLiteral("^[1-6]-")).match(name).hasMatch(), qPrintable(name));
+    }
+
+    void enumerateRoundTripKeepsOrder()
+    {
+        enter({"a.fb2", "b.fb2", "c.fb2", "sub/"}, QByteArray("sub\nc.fb2\na.fb2\nb.fb2\n"));
+        const QStringList rows = {"..", "sub", "c.fb2", "a.fb2", "b.fb2"};
+        QCOMPARE(rowTexts(m_left), rows);
+
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-sub", "2-c.fb2", "3-a.fb2", "4-b.fb2"}));
+        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"a.fb2", "b.fb2", "c.fb2", "index.order", "sub"}));
+        QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), QByteArray("sub\nc.fb2\na.fb2\nb.fb2\n"));
+        QCOMPARE(rowTexts(m_left), rows);
+        QVERIFY(!m_left->orderChanged);
+    }
+
+    void unEnumerateWithoutOrderFileRenamesNothing()
+    {
+        enter({"1-b.fb2", "2-a.fb2"});
+        // An order file that cannot be replaced: the directory is in its way.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("index.order")));
+
+        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().constFirst().startsWith(QStringLiteral("File open error: Can't open file: <b>")),
+            qPrintable(boxTexts().constFirst()));
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-b.fb2", "2-a.fb2", "index.order"}));
     }
 
     void failingRenameStopsNumbering_data()

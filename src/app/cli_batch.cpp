@@ -1,0 +1,146 @@
+#include "app/cli_batch.h"
+
+#include "app/cli_output.h"
+#include "platform/drives.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+
+QString plainText(QString html)
+{
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("<br\\s*/?>|</h\\d>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    html.replace(lineBreaks, QStringLiteral("\n"));
+    html.remove(tags);
+    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return html;
+}
+
+namespace {
+
+QString oneLine(const QString &html)
+{
+    return plainText(html).simplified();
+}
+
+} // namespace
+
+void StdoutLog::appendHtml(const QString &fragment)
+{
+    writeUtf8(stdout, plainText(fragment));
+}
+
+void StdoutLog::appendText(const QString &text)
+{
+    writeUtf8(stdout, text);
+}
+
+void StdoutLog::report(const QString &, const QString &textForm)
+{
+    appendText(textForm);
+}
+
+void StdoutLog::finish(bool)
+{
+    fflush(stdout);
+}
+
+BatchPrompt::BatchPrompt(const QString &command)
+    : m_command(command)
+{
+}
+
+UserPrompt::Button BatchPrompt::question(const QString &, const QString &, Buttons, Button defaultButton)
+{
+    return defaultButton;
+}
+
+void BatchPrompt::information(const QString &, const QString &text)
+{
+    writeUtf8(stdout, oneLine(text) + QLatin1Char('\n'));
+}
+
+void BatchPrompt::warning(const QString &title, const QString &text)
+{
+    error(title, text);
+}
+
+void BatchPrompt::critical(const QString &title, const QString &text)
+{
+    error(title, text);
+}
+
+std::optional<QString> BatchPrompt::textInput(const QString &, const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
+QString BatchPrompt::openFileName(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString BatchPrompt::saveFileName(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString BatchPrompt::existingDirectory(const QString &, const QString &)
+{
+    return QString();
+}
+
+void BatchPrompt::error(const QString &title, const QString &text) const
+{
+    writeUtf8(stderr, QStringLiteral("shelfwise %1: %2: %3\n").arg(m_command, oneLine(title), oneLine(text)));
+}
+
+int chooseStorage(
+    const QString &command, const QStringList &extraDevices, const QString &storage, DeviceCandidate &chosen)
+{
+    for (const QString &dir : extraDevices)
+        Platform::addExtraDrive(dir);
+    QStringList drives;
+    for (const DriveInfo &d : Platform::drives())
+        drives.append(d.text);
+    const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
+    const QString prefix = QStringLiteral("shelfwise %1: ").arg(command);
+    if (found.isEmpty()) {
+        writeUtf8(stderr,
+            prefix
+                + QStringLiteral("no reader database (%1 or %2) on: %3\n")
+                      .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
+                          drives.join(QStringLiteral(", "))));
+        return 1;
+    }
+
+    int number = 0;
+    if (!storage.isEmpty()) {
+        bool ok = false;
+        number = storage.toInt(&ok);
+        if (!ok || number < 1 || number > found.size()) {
+            writeUtf8(stderr,
+                prefix + QStringLiteral("--storage must be a number from 1 to %1\n").arg(found.size()));
+            return 1;
+        }
+    } else if (found.size() == 1) {
+        number = 1;
+    } else {
+        QString list;
+        for (int i = 0; i < found.size(); ++i)
+            list += QStringLiteral("  %1  %2  %3\n")
+                        .arg(i + 1)
+                        .arg(DeviceFinder::kindText(found.at(i).isSd), found.at(i).mediaFile);
+        writeUtf8(stderr, QStringLiteral("Several reader storages found:\n") + list);
+        writeUtf8(stderr, prefix + QStringLiteral("choose one with --storage N\n"));
+        return 2;
+    }
+    chosen = found.at(number - 1);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the headless commands give the engines instead of windows: a log that
+// goes to standard output, a prompt that answers every question with its
+// default, and the choice of one reader storage.
+
+#include "core/logsink.h"
+#include "core/userprompt.h"
+#include "readerdb/devicefinder.h"
+
+#include <QString>
+#include <QStringList>
+
+// Rich text of the log and the boxes, flattened for a terminal.
+QString plainText(QString html);
+
+class StdoutLog : public LogSink
+{
+public:
+    void appendHtml(const QString &fragment) override;
+    void appendText(const QString &text) override;
+    void report(const QString &htmlForm, const QString &textForm) override;
+    void pump() override { }
+    bool isCancelled() const override { return false; }
+    void finish(bool closeNow) override;
+};
+
+// Nobody to ask: questions take their default, information goes to standard
+// output, warnings and errors to standard error after "shelfwise COMMAND: ".
+class BatchPrompt : public UserPrompt
+{
+public:
+    explicit BatchPrompt(const QString &command);
+
+    Button question(
+        const QString &title, const QString &text, Buttons buttons, Button defaultButton) override;
+    void information(const QString &title, const QString &text) override;
+    void warning(const QString &title, const QString &text) override;
+    void critical(const QString &title, const QString &text) override;
+    std::optional<QString> textInput(
+        const QString &title, const QString &label, const QString &initial) override;
+    QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &dir, const QString &filter) override;
+    QString existingDirectory(const QString &title, const QString &dir) override;
+
+private:
+    void error(const QString &title, const QString &text) const;
+    QString m_command;
+};
+
+// Searches the drives (and `extraDevices`) for reader storages and picks the
+// one numbered `storage` (1-based; empty: the only one). Returns 0 with
+// `chosen` set, or reports on standard error and returns the exit code: 1
+// when nothing fits, 2 when there are several and none was chosen.
+int chooseStorage(
+    const QString &command, const QStringList &extraDevices, const QString &storage, DeviceCandidate &chosen);

@@ -1,0 +1,155 @@
+// `shelfwise sort [--device DIR]... [--storage N] [--by-database]
+// [--all | DIRECTORY...] [--force]`: the orders the Sort commands of the
+// window write, from a script. An existing "index.order" is replaced only
+// with --force.
+
+#include "app/cli.h"
+#include "app/cli_batch.h"
+#include "app/cli_output.h"
+#include "core/orderfile.h"
+#include "core/settings.h"
+#include "readerdb/devicefinder.h"
+#include "readerdb/media.h"
+#include "sorting/directorysorter.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const QString kCommand = QStringLiteral("sort");
+
+int fail(const QString &reason)
+{
+    writeUtf8(stderr, QStringLiteral("shelfwise sort: %1\n").arg(reason));
+    return 1;
+}
+
+// The storage's database, loaded as the reader panel loads it: its records
+// give the database order and its cache the metadata the panel would use.
+struct OpenStorage
+{
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media {cache, records};
+    DeviceCandidate candidate;
+    QString booksRoot;
+};
+
+int openStorage(const QCommandLineParser &parser, OpenStorage &s)
+{
+    if (const int code = chooseStorage(kCommand, parser.values(QStringLiteral("device")),
+            parser.value(QStringLiteral("storage")), s.candidate))
+        return code;
+    s.booksRoot = DeviceFinder::rootPath(s.candidate.drive, DeviceFinder::bookRootSetting(s.candidate.isSd));
+    QString error;
+    if (!DeviceFinder::loadDatabase(s.media, s.candidate, s.booksRoot, error))
+        return fail(
+            QStringLiteral("can't load %1: %2").arg(s.candidate.mediaFile, plainText(error).simplified()));
+    return 0;
+}
+
+int sortAll(const QCommandLineParser &parser, const SortCriteria &criteria, bool force)
+{
+    OpenStorage storage;
+    if (const int code = openStorage(parser, storage))
+        return code;
+    if (!QFileInfo(storage.booksRoot).isDir())
+        return fail(QStringLiteral("the books root %1 is not a directory").arg(storage.booksRoot));
+
+    BatchPrompt prompt(kCommand);
+    StdoutLog log;
+    DirectorySorter sorter(criteria, storage.cache, prompt);
+    sorter.setKeepExisting(!force);
+    log.appendText(QStringLiteral("Sorting directories:\n"));
+    sorter.sortTree(storage.booksRoot, log);
+    log.finish(false);
+    for (const QString &dir : sorter.kept())
+        writeUtf8(stderr,
+            QStringLiteral("shelfwise sort: %1 kept; pass --force to replace it\n")
+                .arg(QDir(dir).filePath(OrderFile::orderFileName())));
+    return sorter.failed() == 0 && sorter.kept().isEmpty() ? 0 : 1;
+}
+
+int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criteria, bool force)
+{
+    const bool byDatabase = parser.isSet(QStringLiteral("by-database"));
+    OpenStorage storage;
+    if (byDatabase) {
+        if (const int code = openStorage(parser, storage))
+            return code;
+    }
+    BatchPrompt prompt(kCommand);
+    DirectorySorter sorter(criteria, storage.cache, prompt);
+    int code = 0;
+    for (const QString &arg : parser.positionalArguments()) {
+        const QFileInfo info(arg);
+        if (!info.isDir()) {
+            code = fail(QStringLiteral("%1 is not a directory").arg(arg));
+            continue;
+        }
+        // The panel works on canonical paths; the database's paths are
+        // matched against them.
+        const QString dir = info.canonicalFilePath();
+        const QString orderPath = QDir(dir).filePath(OrderFile::orderFileName());
+        if (!force && QFileInfo::exists(orderPath)) {
+            code = fail(QStringLiteral("%1 exists; pass --force to replace it").arg(orderPath));
+            continue;
+        }
+        const bool written = byDatabase
+            ? DirectorySorter::sortByDatabase(dir, storage.records, storage.media.deviceRoot(), prompt)
+            : sorter.sortDirectory(dir);
+        if (written)
+            writeUtf8(stdout, orderPath + QLatin1Char('\n'));
+        else
+            code = 1;
+    }
+    return code;
+}
+
+} // namespace
+
+int runSortCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the \"index.order\" of each DIRECTORY: directories, then other files, then the books by\n"
+        "the sort criteria of the settings (author, title, date and their rules). With --by-database\n"
+        "the books come in the order of the reader's database. With --all every directory under the\n"
+        "books root of the reader storage is sorted by the criteria.\n"
+        "An existing order file is replaced only with --force. Each order file written is printed.\n"
+        "Exit code 0 when every order file was written, 1 otherwise (the reasons on standard error),\n"
+        "2 when several storages were found and none was chosen with --storage."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("DIRECTORY"), QStringLiteral("Directories to sort."),
+        QStringLiteral("[--all | DIRECTORY...]"));
+    parser.addOption({QStringLiteral("device"),
+        QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+        QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("storage"),
+        QStringLiteral("Use the Nth storage found (1 = first), when there are several."),
+        QStringLiteral("N")});
+    parser.addOption({QStringLiteral("by-database"),
+        QStringLiteral("Order the books of each DIRECTORY as the reader's database lists them.")});
+    parser.addOption(
+        {QStringLiteral("all"), QStringLiteral("Sort every directory under the books root of the storage.")});
+    parser.addOption({QStringLiteral("force"), QStringLiteral("Replace existing order files.")});
+    parser.process(QStringList {QStringLiteral("shelfwise sort")} + args);
+
+    const bool all = parser.isSet(QStringLiteral("all"));
+    if (all && !parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("--all sorts the whole books root; give no DIRECTORY with it"));
+    if (all && parser.isSet(QStringLiteral("by-database")))
+        return fail(
+            QStringLiteral("--by-database orders the DIRECTORY arguments; it does not go with --all"));
+    if (!all && parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("nothing to sort: give DIRECTORY... or --all (see --help)"));
+
+    settings().loadSettings();
+    const SortCriteria criteria = SortCriteria::fromSettings(settings());
+    const bool force = parser.isSet(QStringLiteral("force"));
+    return all ? sortAll(parser, criteria, force) : sortDirectories(parser, criteria, force);
+}

@@ -1,0 +1,79 @@
+#include "readerdb/debugtexts.h"
+
+#include "core/settings.h"
+#include "readerdb/collectionupdate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+void listDirectory(const QString &dir, const QString &indent, QStringList &lines, QSet<QString> &visited)
+{
+    visited.insert(QFileInfo(dir).canonicalFilePath());
+    const QFileInfoList entries = QDir(dir).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+    // Sizes are 64-bit: a file past 2 GB shows its real size.
+    qint64 largest = 0;
+    for (const QFileInfo &e : entries) {
+        if (!e.isDir())
+            largest = std::max(largest, e.size());
+    }
+    const int width = int(QString::number(largest).size());
+    for (const QFileInfo &e : entries) {
+        if (!e.isDir()) {
+            lines.append(QStringLiteral("%1%2 %3\n").arg(indent).arg(e.size(), width).arg(e.fileName()));
+            continue;
+        }
+        const QString path = dir + QLatin1Char('/') + e.fileName();
+        lines.append(QStringLiteral("\n%1%2\n").arg(indent, path));
+        // A link back up the tree is named but not listed again.
+        if (!visited.contains(e.canonicalFilePath()))
+            listDirectory(path, indent + QLatin1String("  "), lines, visited);
+    }
+}
+
+} // namespace
+
+namespace DebugTexts {
+
+QString modeText(int mode)
+{
+    switch (mode) {
+    case 0:
+        return QStringLiteral("Internal memory");
+    case 1:
+        return QStringLiteral("SD");
+    case 2:
+        return QStringLiteral("Filesystem");
+    default:
+        return QStringLiteral("???");
+    }
+}
+
+QString general(const DebugContext &context)
+{
+    QString text;
+    text += QStringLiteral("Version:   %1\n").arg(CollectionUpdate::programVersion());
+    text += QStringLiteral("Date:      %1\n").arg(CollectionUpdate::stampDate());
+    text += QStringLiteral("Mode:      %1\n").arg(modeText(context.mode));
+    text += QStringLiteral("Parent:    %1\n").arg(context.panelName);
+    text += QStringLiteral("  root:    %1\n").arg(context.deviceRoot);
+    text += QStringLiteral("  pwd:     %1\n").arg(context.currentPath);
+    text += QStringLiteral("\nSettings:\n");
+    SettingsStore store;
+    for (const QString &key : store.allKeys())
+        text += QStringLiteral("    \"%1\" = \"%2\"\n").arg(key, store.value(key).toString());
+    return text;
+}
+
+QStringList fullList(const QString &root)
+{
+    QStringList lines {root + QLatin1Char('\n')};
+    QSet<QString> visited;
+    listDirectory(root, QStringLiteral("  "), lines, visited);
+    return lines;
+}
+
+} // namespace DebugTexts

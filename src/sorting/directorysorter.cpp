@@ -1,0 +1,131 @@
+#include "sorting/directorysorter.h"
+
+#include "core/logsink.h"
+#include "core/orderfile.h"
+#include "core/userprompt.h"
+#include "platform/dirlist.h"
+#include "sorting/sortorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Paths go into rich text: markup in a name must show as typed.
+QString richPath(const QString &path)
+{
+    return path.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+}
+
+QString orderPath(const QString &dir)
+{
+    return QDir(dir).filePath(OrderFile::orderFileName());
+}
+
+} // namespace
+
+DirectorySorter::DirectorySorter(const SortCriteria &criteria, BookInfoCache &cache, UserPrompt &prompt)
+    : m_criteria(criteria)
+    , m_cache(cache)
+    , m_prompt(prompt)
+{
+}
+
+bool DirectorySorter::mayReplaceOrder(const QString &dir, UserPrompt &prompt)
+{
+    if (!QFileInfo::exists(orderPath(dir)))
+        return true;
+    return prompt.question(QCoreApplication::translate("FPanel", "Confirmation"),
+               QCoreApplication::translate("FPanel", "Order already set. Overwrite ?"),
+               UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+        == UserPrompt::Yes;
+}
+
+bool DirectorySorter::writeOrder(const QString &dir, const QStringList &names, UserPrompt &prompt)
+{
+    QString error;
+    if (OrderFile::writeOrder(dir, names, &error))
+        return true;
+    prompt.warning(QCoreApplication::translate("FPanel", "File open error"),
+        QCoreApplication::translate(
+            "FPanel", "Can't open file: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
+            .arg(richPath(orderPath(dir)), error.toHtmlEscaped()));
+    return false;
+}
+
+// An unreadable directory would otherwise give an empty order file in place
+// of the user's order.
+static bool readFailed(const QString &dir, const QString &error, UserPrompt &prompt)
+{
+    if (error.isEmpty())
+        return false;
+    prompt.warning(QCoreApplication::translate("FPanel", "Directory read error"),
+        QCoreApplication::translate("FPanel",
+            "Can't read directory: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
+            .arg(richPath(dir), error.toHtmlEscaped()));
+    return true;
+}
+
+bool DirectorySorter::sortDirectory(const QString &dir)
+{
+    QString error;
+    const QStringList names = Sorting::orderByMetadata(dir, m_criteria, m_cache, &error);
+    return !readFailed(dir, error, m_prompt) && writeOrder(dir, names, m_prompt);
+}
+
+bool DirectorySorter::sortByDatabase(
+    const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, UserPrompt &prompt)
+{
+    QString error;
+    const QStringList names = Sorting::orderByDatabase(dir, records, deviceRoot, &error);
+    return !readFailed(dir, error, prompt) && writeOrder(dir, names, prompt);
+}
+
+void DirectorySorter::sortTree(const QString &dir, LogSink &log)
+{
+    m_visited.clear();
+    m_written = 0;
+    m_failed = 0;
+    m_kept.clear();
+    sortTreeStep(dir, log);
+}
+
+void DirectorySorter::sortTreeStep(const QString &dir, LogSink &log)
+{
+    const QFileInfo info(dir);
+    if (!info.isDir() || log.isCancelled())
+        return;
+    const QString canonical = info.canonicalFilePath();
+    if (m_visited.contains(canonical))
+        return;
+    m_visited.insert(canonical);
+
+    log.appendText(QStringLiteral("    %1\n").arg(dir));
+    log.pump();
+
+    if (m_keepExisting && QFileInfo::exists(orderPath(dir))) {
+        m_kept.append(dir);
+    } else if (sortDirectory(dir)) {
+        ++m_written;
+    } else {
+        ++m_failed;
+    }
+
+    if (log.isCancelled())
+        return;
+    QStringList subdirectories;
+    for (const DirEntry &e : Platform::readDirectory(dir).entries) {
+        if (e.isDir && e.validName && e.name != QLatin1String(".") && e.name != QLatin1String(".."))
+            subdirectories.append(e.name);
+    }
+    std::sort(subdirectories.begin(), subdirectories.end());
+    const QDir d(dir);
+    for (const QString &name : std::as_const(subdirectories)) {
+        if (log.isCancelled())
+            return;
+        sortTreeStep(d.filePath(name), log);
+    }
+}

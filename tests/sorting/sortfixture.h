@@ -1,0 +1,17 @@
+#pragma once
+// Directories of books for the sorting tests: each entry written with the
+// metadata and modification time the test gives it.
+
+#include <QString>
+#include <QStringList>
+
+// Creates `specs` in `dir`. A spec is "name|author|title|minute":
+// - a name ending in '/' is a directory;
+// - a name with author or title is an FB2 book with that metadata, modified
+//   `minute` minutes after a fixed moment;
+// - "name|!" is an FB2 file whose metadata cannot be read;
+// - a bare name is a file of a few bytes.
+void makeSortEntries(const QString &dir, const QStringList &specs);
+
+// The order file of dir, one name per element; empty when it is missing.
+QStringList orderLines(const QString &dir);

@@ -1,0 +1,131 @@
+// `shelfwise sort` run as a program: directories, --force, --by-database and
+// --all on a generated reader storage.
+
+#include "readertree.h"
+#include "sortfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run shelfwise(const QStringList &args)
+{
+    // A settings store of its own, whoever runs the test: default criteria.
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHELFWISE_BINARY), QStringList {"sort"} + args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCliSort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void directories();
+    void byDatabaseAndAll();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void TestCliSort::directories()
+{
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a", b = dir.path() + "/b";
+    makeSortEntries(dir.path(), {"a/", "a/x.fb2|Zed|X", "a/y.fb2|Abe|Y", "a/sub/", "b/", "b/index.order"});
+
+    Run r = shelfwise({a, b});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, a + "/index.order\n");
+    QCOMPARE(
+        r.err, QStringLiteral("shelfwise sort: %1/index.order exists; pass --force to replace it\n").arg(b));
+    QCOMPARE(orderLines(a), QStringList({"sub", "y.fb2", "x.fb2"}));
+    QCOMPARE(orderLines(b), QStringList({"text"}));
+
+    r = shelfwise({"--force", b});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(orderLines(b), QStringList({"index.order"}));
+}
+
+void TestCliSort::byDatabaseAndAll()
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), false);
+    const QString rel = tree.booksRootRelative();
+    const QString shelf = tree.booksRoot() + "/Shelf";
+    tree.addBook(rel + "/Shelf/a.fb2", "Aaron", "A");
+    tree.addBook(rel + "/Shelf/b.fb2", "Abe", "B");
+    tree.addBook(rel + "/Shelf/c.fb2", "Zed", "C");
+    tree.addBook(rel + "/Other/x.fb2", "X X", "X");
+    // The database's authors win over the files' for the books it knows,
+    // as in the reader panel.
+    tree.writeDatabase({{rel + "/Shelf/c.fb2", 1, "Anna", "C"}, {rel + "/Shelf/a.fb2", 2, "Boris", "A"}}, 10);
+
+    Run r = shelfwise({"--device", dir.path(), "--by-database", shelf});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(orderLines(shelf), QStringList({"c.fb2", "a.fb2", "b.fb2"}));
+
+    r = shelfwise({"--device", dir.path(), "--all"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out,
+        QStringLiteral("Sorting directories:\n    %1\n    %1/Other\n    %1/Shelf\n").arg(tree.booksRoot()));
+    QCOMPARE(r.err,
+        QStringLiteral("shelfwise sort: %1/index.order kept; pass --force to replace it\n").arg(shelf));
+    QCOMPARE(orderLines(tree.booksRoot()), QStringList({"Other", "Shelf"}));
+    QCOMPARE(orderLines(tree.booksRoot() + "/Other"), QStringList({"x.fb2"}));
+
+    r = shelfwise({"--device", dir.path(), "--all", "--force"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    // Abe (from the file), Anna and Boris (from the database).
+    QCOMPARE(orderLines(shelf), QStringList({"index.order", "b.fb2", "c.fb2", "a.fb2"}));
+}
+
+void TestCliSort::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing") << QStringList() << "nothing to sort: give DIRECTORY... or --all (see --help)";
+    QTest::newRow("--all and a directory")
+        << QStringList({"--all", "/tmp"}) << "--all sorts the whole books root; give no DIRECTORY with it";
+    QTest::newRow("--all by database")
+        << QStringList({"--all", "--by-database"})
+        << "--by-database orders the DIRECTORY arguments; it does not go with --all";
+    QTest::newRow("not a directory") << QStringList({"/nonexistent/dir"})
+                                     << "/nonexistent/dir is not a directory";
+    QTest::newRow("no reader") << QStringList({"--by-database", "/tmp"}) << "no reader database";
+}
+
+void TestCliSort::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const Run r = shelfwise(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("shelfwise sort: " + error), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCliSort)
+#include "tst_cli_sort.moc"
