@@ -65,7 +65,7 @@ void TestEpubcheck::cleanAndWarningFree()
 
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(QStringLiteral("java"), {QStringLiteral("-jar"), epubcheckJar, QStringLiteral("-q"), target});
+    check.start(QStringLiteral("java"), {QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-jar"), epubcheckJar, QStringLiteral("-q"), target});
     QVERIFY(check.waitForFinished(300000));
     const QString output = QString::fromUtf8(check.readAll());
     QVERIFY2(!output.contains(QLatin1String("ERROR")) && !output.contains(QLatin1String("WARNING")),
