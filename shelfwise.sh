@@ -12,8 +12,8 @@ build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-tools-
                 qt6-l10n-tools libgl-dev zlib1g-dev)
 # Tools the tests compare our archives and books with, the validators of the
 # desktop entry and the AppStream metainfo, and a FAT file system mounted
-# through FUSE for the file operations.
-test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream fusefat dosfstools)
+# through FUSE for the file operations; epubcheck for the converted books.
+test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream fusefat dosfstools epubcheck)
 
 need_packages() {
     local missing=()

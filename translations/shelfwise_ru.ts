@@ -960,6 +960,182 @@
     </message>
 </context>
 <context>
+    <name>Fb2Epub</name>
+    <message>
+        <source>%1 already exists</source>
+        <translation>%1 уже существует</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2EpubReport</name>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Parse FB2&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Разбор FB2&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Parse FB2</source>
+        <translation>
+    Разбор FB2</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Can&apos;t open file %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;Не удаётся открыть файл %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t open file %1: %2
+</source>
+        <translation>
+Не удаётся открыть файл %1: %2
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Parse error&lt;/font&gt;&lt;/b&gt; -- Line: %1, Column: %2 -- %3&lt;br&gt;</source>
+        <translation>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Ошибка разбора&lt;/font&gt;&lt;/b&gt; -- Строка: %1, столбец: %2 -- %3&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+Parse error -- Line: %1, Column: %2 -- %3
+</source>
+        <translation>
+Ошибка разбора -- Строка: %1, столбец: %2 -- %3
+</translation>
+    </message>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Create EPUB&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Создание EPUB&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>    Create EPUB</source>
+        <translation>    Создание EPUB</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Temporary directory &quot;%1&quot; doesn&apos;t exist&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Временный каталог «%1» не существует&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+Temporary directory &quot;%1&quot; doesn&apos;t exist.
+</source>
+        <translation>
+Временный каталог «%1» не существует.
+</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t create directory %1
+</source>
+        <translation>
+Не удаётся создать каталог %1
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;At least one &quot;body&quot; tag should exist&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Должен быть хотя бы один тег «body»&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+At least one &quot;body&quot; tag should exist
+</source>
+        <translation>
+Должен быть хотя бы один тег «body»
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Can&apos;t open &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;Не удаётся открыть &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t open %1: %2
+</source>
+        <translation>
+Не удаётся открыть %1: %2
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Can&apos;t add %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;
+</source>
+        <translation>&lt;br&gt;Не удаётся добавить %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;
+</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t add %1: %2
+</source>
+        <translation>
+Не удаётся добавить %1: %2
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Can&apos;t close archive %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;
+</source>
+        <translation>&lt;br&gt;Не удаётся закрыть архив %1: &lt;b&gt;&lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;
+</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t close archive %1: %2
+</source>
+        <translation>
+Не удаётся закрыть архив %1: %2
+</translation>
+    </message>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Copy to dest.&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;Копирование&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>    Copy to dest.</source>
+        <translation>    Копирование</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Can&apos;t copy: &lt;b&gt;&lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;Не удаётся скопировать: &lt;b&gt;&lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+Can&apos;t copy: %1
+</source>
+        <translation>
+Не удаётся скопировать: %1
+</translation>
+    </message>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>    OK
+</source>
+        <translation>    OK
+</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Source</name>
+    <message>
+        <source>the book is larger than %1 MB</source>
+        <translation>книга больше %1 МБ</translation>
+    </message>
+    <message>
+        <source>not a readable ZIP archive</source>
+        <translation>это не читаемый ZIP-архив</translation>
+    </message>
+    <message>
+        <source>the book inside the archive cannot be unpacked</source>
+        <translation>книгу из архива не удаётся распаковать</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Tree</name>
+    <message>
+        <source>Elements nested deeper than %1 levels</source>
+        <translation>Элементы вложены глубже %1 уровней</translation>
+    </message>
+</context>
+<context>
     <name>Info</name>
     <message>
         <source>Path:</source>

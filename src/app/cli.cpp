@@ -4,6 +4,7 @@
 
 // Declarations of the subcommands; each is defined in its own file.
 int runCollectionsCommand(const QStringList &args);
+int runConvertCommand(const QStringList &args);
 int runDevicesCommand(const QStringList &args);
 int runInfoCommand(const QStringList &args);
 int runSortCommand(const QStringList &args);
@@ -13,6 +14,7 @@ const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> commands = {
         {"collections", "rebuild the collections of a reader storage (--write saves)", runCollectionsCommand},
+        {"convert", "FB2 books to EPUB: convert BOOK... [-o DIR|FILE.epub] [--force]", runConvertCommand},
         {"devices", "drives holding a reader database, and whether it loads", runDevicesCommand},
         {"info", "type, author, title, size and date of book files", runInfoCommand},
         {"sort", "write the sorted order of directories (or --all) into index.order", runSortCommand},

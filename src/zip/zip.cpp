@@ -4,6 +4,7 @@
 #include "zip/zipentry.h"
 #include "zip/zipformat.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,23 @@ void setDosTime(ZipEntry &entry, const QDateTime &modified)
     entry.modDate = quint16((date.year() - 1980) * 512 + date.month() * 32 + date.day());
 }
 
+// What one member is made of: an open input (none for a directory member),
+// its size, and what the member's method and time are chosen from.
+struct MemberSource
+{
+    QIODevice *input = nullptr;
+    qint64 size = 0;
+    QString suffix; // lower case, after the name's first dot
+    QString path; // for diagnostics
+    QDateTime modified;
+};
+
+QString suffixOf(const QString &fileName)
+{
+    const int dot = fileName.indexOf(QLatin1Char('.'));
+    return dot >= 0 ? fileName.mid(dot + 1).toLower() : QString();
+}
+
 } // namespace
 
 class ZipPrivate
@@ -87,9 +105,11 @@ public:
     }
 
     ZipResult addEntry(const QFileInfo &input, const QString &root, int level);
-    ZipResult writeMember(ZipEntry &entry, const QFileInfo &input, const QByteArray &name, int level);
-    ZipResult copyStored(QFile &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written);
-    ZipResult copyDeflated(QFile &input, const QString &path, qint64 expected, int level, bool png,
+    ZipResult addMember(const QByteArray &name, const MemberSource &source, int level);
+    ZipResult writeMember(ZipEntry &entry, const MemberSource &source, const QByteArray &name, int level);
+    ZipResult copyStored(
+        QIODevice &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written);
+    ZipResult copyDeflated(QIODevice &input, const QString &path, qint64 expected, int level, bool png,
         quint32 &crc, qint64 &written);
     ZipResult addTree(const QString &dirPath, const QString &root, int level);
     ZipResult writeDirectory();
@@ -107,13 +127,33 @@ ZipResult ZipPrivate::addEntry(const QFileInfo &input, const QString &root, int 
     const bool isDir = input.isDir();
     // Names are Latin-1; other characters become "?".
     const QByteArray name = (isDir ? root : root + input.fileName()).toLatin1();
+    MemberSource source;
+    source.path = input.absoluteFilePath();
+    source.modified = input.lastModified();
+    // Open the input first: its size is measured on the open file, and a
+    // file that cannot be opened leaves nothing behind.
+    QFile file(source.path);
+    if (!isDir) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCDebug(lcZip).noquote() << QStringLiteral("An error occurred while opening %1").arg(source.path);
+            return ZipResult::CannotOpenFile;
+        }
+        source.input = &file;
+        source.size = file.size();
+        source.suffix = suffixOf(input.fileName());
+    }
+    return addMember(name, source, isDir ? 0 : level);
+}
+
+ZipResult ZipPrivate::addMember(const QByteArray &name, const MemberSource &source, int level)
+{
     if (name.size() > 0xffff || entries.size() >= 0xffff) {
         qCDebug(lcZip) << "Too many members or too long a name for a ZIP archive:" << name;
         return ZipResult::FileWriteError;
     }
     const qint64 headerOffset = device->pos();
     ZipEntry entry;
-    const ZipResult result = writeMember(entry, input, name, isDir ? 0 : level);
+    const ZipResult result = writeMember(entry, source, name, level);
     if (result != ZipResult::Ok) {
         // Cut the unfinished member off so the file never holds a local
         // header that lies about the bytes after it.
@@ -125,41 +165,28 @@ ZipResult ZipPrivate::addEntry(const QFileInfo &input, const QString &root, int 
     return ZipResult::Ok;
 }
 
-ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const QByteArray &name, int level)
+ZipResult ZipPrivate::writeMember(
+    ZipEntry &entry, const MemberSource &source, const QByteArray &name, int level)
 {
-    const QString path = input.absoluteFilePath();
+    const QString &path = source.path;
     const qint64 offset = device->pos();
     if (offset > qint64(MaxField32)) {
         qCDebug(lcZip) << "Archive too large for 32-bit offsets while adding" << path;
         return ZipResult::FileWriteError;
     }
-
-    // Open the input first: its size is measured on the open file, and a
-    // file that cannot be opened leaves nothing behind.
-    QFile file(path);
-    qint64 size = 0;
-    QString suffix;
-    if (!input.isDir()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCDebug(lcZip).noquote() << QStringLiteral("An error occurred while opening %1").arg(path);
-            return ZipResult::CannotOpenFile;
-        }
-        size = file.size();
+    const qint64 size = source.size;
+    if (source.input) {
         if (size > qint64(MaxField32)) {
             qCDebug(lcZip) << "File too large for a ZIP archive without ZIP64:" << path;
             return ZipResult::FileWriteError;
         }
-        const QString fileName = input.fileName();
-        const int dot = fileName.indexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            suffix = fileName.mid(dot + 1).toLower();
-        level = levelForFile(suffix, size, level);
+        level = levelForFile(source.suffix, size, level);
     }
 
     entry.localHeaderOffset = quint32(offset);
     entry.flags = 0;
     entry.method = level != 0 ? 8 : 0;
-    setDosTime(entry, input.lastModified());
+    setDosTime(entry, source.modified);
     entry.uncompressedSize = quint32(size);
     entry.name = QString::fromLatin1(name);
 
@@ -178,10 +205,11 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
 
     quint32 crc = 0;
     qint64 written = 0;
-    if (!input.isDir()) {
+    if (source.input) {
+        QIODevice &input = *source.input;
         const ZipResult r = level == 0
-            ? copyStored(file, path, size, crc, written)
-            : copyDeflated(file, path, size, level, suffix == QLatin1String("png"), crc, written);
+            ? copyStored(input, path, size, crc, written)
+            : copyDeflated(input, path, size, level, source.suffix == QLatin1String("png"), crc, written);
         if (r != ZipResult::Ok)
             return r;
     }
@@ -206,7 +234,7 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
 }
 
 ZipResult ZipPrivate::copyStored(
-    QFile &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written)
+    QIODevice &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written)
 {
     char *buffer = inputBuffer.data();
     uLong sum = crc32(0, nullptr, 0);
@@ -233,8 +261,8 @@ ZipResult ZipPrivate::copyStored(
     return ZipResult::Ok;
 }
 
-ZipResult ZipPrivate::copyDeflated(
-    QFile &input, const QString &path, qint64 expected, int level, bool png, quint32 &crc, qint64 &written)
+ZipResult ZipPrivate::copyDeflated(QIODevice &input, const QString &path, qint64 expected, int level,
+    bool png, quint32 &crc, qint64 &written)
 {
     Deflater deflater;
     // Run-length matching suits PNG's filtered rows and is much faster.
@@ -387,6 +415,22 @@ ZipResult Zip::addStoredFile(const QString &path, const QString &root)
     if (info.isDir())
         return ZipResult::CannotOpenFile; // a directory has no content to store
     return d->addEntry(info, root, 0);
+}
+
+ZipResult Zip::addData(const QString &name, const QByteArray &data, int level)
+{
+    if (!d->device)
+        return ZipResult::NoArchive;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    MemberSource source;
+    source.input = &buffer;
+    source.size = data.size();
+    source.suffix = suffixOf(name.section(QLatin1Char('/'), -1));
+    source.path = name;
+    source.modified = QDateTime::currentDateTime();
+    return d->addMember(name.toLatin1(), source, level);
 }
 
 ZipResult Zip::addTree(const QString &dirPath, int level)

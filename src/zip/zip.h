@@ -2,6 +2,7 @@
 // Writer of new ZIP archives into a file: single stored files, directory
 // trees deflated at a chosen level, then the central directory at close.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
     ZipResult create(const QString &path);
     // Adds one file, stored, named root + its file name.
     ZipResult addStoredFile(const QString &path, const QString &root = QString());
+    // Adds one member named `name` (Latin-1) holding `data`; level as for addTree.
+    ZipResult addData(const QString &name, const QByteArray &data, int level);
     // Adds a directory tree under its own name; level 0 stores, 1-9 deflate,
     // AutoLevel picks per file. A directory without files of its own gets a member "name/".
     ZipResult addTree(const QString &dirPath, int level);

@@ -75,6 +75,7 @@ private slots:
     void levelChoice();
     void treeLayout();
     void storedFileAndHeaders();
+    void membersFromMemory();
     void modificationTimeAndNames_data();
     void modificationTimeAndNames();
     void callOrderErrors();
@@ -234,6 +235,41 @@ void TestZipWriter::storedFileAndHeaders()
         cd += 46 + qFromLittleEndian<quint16>(p + cd + 28);
     }
     QCOMPARE(cd, endAt);
+}
+
+void TestZipWriter::membersFromMemory()
+{
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath(QStringLiteral("book.epub"));
+    const QByteArray text = bookText(100 * 1024);
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + bookText(2000);
+    Zip zip;
+    QCOMPARE(zip.addData(QStringLiteral("mimetype"), "x", 0), ZipResult::NoArchive);
+    QCOMPARE(zip.create(archive), ZipResult::Ok);
+    QCOMPARE(zip.addData(QStringLiteral("mimetype"), "application/epub+zip", 0), ZipResult::Ok);
+    QCOMPARE(zip.addData(QStringLiteral("OEBPS/ch0.xhtml"), text, 6), ZipResult::Ok);
+    QCOMPARE(zip.addData(QStringLiteral("OEBPS/images/a.png"), picture, Zip::AutoLevel), ZipResult::Ok);
+    QCOMPARE(zip.addData(QStringLiteral("OEBPS/empty.css"), QByteArray(), 9), ZipResult::Ok);
+    QCOMPARE(zip.close(), ZipResult::Ok);
+
+    const QByteArray bytes = readAll(archive);
+    QCOMPARE(bytes.mid(30, 28), QByteArray("mimetypeapplication/epub+zip"));
+    const QList<ZipEntry> entries = listArchive(archive);
+    QCOMPARE(namesOf(entries),
+        (QStringList {"mimetype", "OEBPS/ch0.xhtml", "OEBPS/images/a.png", "OEBPS/empty.css"}));
+    QCOMPARE(entries.at(0).method, quint16(0));
+    QCOMPARE(entries.at(1).method, quint16(8));
+    QVERIFY(entries.at(1).compressedSize < quint32(text.size() / 4));
+    QCOMPARE(entries.at(2).method, quint16(0)); // pictures are stored
+    QCOMPARE(entries.at(3).uncompressedSize, quint32(0));
+
+    UnZip unzip;
+    QCOMPARE(unzip.open(archive), UnZipResult::Ok);
+    QByteArray content;
+    QCOMPARE(extractToBytes(unzip, QStringLiteral("OEBPS/ch0.xhtml"), &content), UnZipResult::Ok);
+    QCOMPARE(content, text);
+    QCOMPARE(extractToBytes(unzip, QStringLiteral("OEBPS/images/a.png"), &content), UnZipResult::Ok);
+    QCOMPARE(content, picture);
 }
 
 void TestZipWriter::modificationTimeAndNames_data()

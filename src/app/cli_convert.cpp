@@ -1,0 +1,160 @@
+// `shelfwise convert [--lrf] BOOK... [-o DIR | -o FILE.epub] [--force]`:
+// FB2 books (plain or zipped) to EPUB, with the converter of the F9 key.
+
+#include "app/cli.h"
+#include "app/cli_output.h"
+#include "convert/fb2epub.h"
+#include "core/bookconverter.h"
+#include "core/logsink.h"
+#include "core/settings.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The converter's report on stdout; the last line it wrote is the reason
+// given when a book fails.
+class ConvertLog : public LogSink
+{
+public:
+    void appendHtml(const QString &fragment) override { appendText(fragment); }
+    void appendText(const QString &text) override
+    {
+        writeUtf8(stdout, text);
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                lastLine = line.trimmed();
+        }
+    }
+    void report(const QString &, const QString &textForm) override { appendText(textForm); }
+    void pump() override { }
+    bool isCancelled() const override { return false; }
+    void finish(bool) override { fflush(stdout); }
+
+    QString lastLine;
+};
+
+void fail(const QString &book, const QString &reason)
+{
+    fflush(stdout);
+    writeUtf8(stderr, QStringLiteral("shelfwise convert: %1: %2\n").arg(book, reason));
+}
+
+// Converts into a private directory beside the target first, so an existing
+// target given up with --force is only replaced by a complete book.
+bool convertReplacing(const QString &book, const QString &target, ConvertLog &log, QString &reason)
+{
+    const QTemporaryDir staging(
+        QFileInfo(target).absolutePath() + QStringLiteral("/.shelfwise-convert-XXXXXX"));
+    if (!staging.isValid()) {
+        reason = QStringLiteral("cannot write into %1").arg(QFileInfo(target).absolutePath());
+        return false;
+    }
+    const QString staged = staging.filePath(QFileInfo(target).fileName());
+    if (!convertFb2ToEpub(book, staged, log)) {
+        reason = log.lastLine;
+        return false;
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        reason = QStringLiteral("cannot replace %1").arg(target);
+        return false;
+    }
+    if (!QFile::rename(staged, target)) {
+        reason = QStringLiteral("cannot move the book to %1").arg(target);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runConvertCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Converts FB2 books (plain or zipped) to EPUB, or with --lrf to LRF, next to each book or into -o."));
+    parser.addHelpOption();
+    const QCommandLineOption lrf(
+        QStringLiteral("lrf"), QStringLiteral("Convert to LRF with the FB2LRF tool."));
+    const QCommandLineOption output(QStringList {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Directory for the converted books, or the file name when one book is given."),
+        QStringLiteral("DIR|FILE"));
+    const QCommandLineOption force(
+        QStringLiteral("force"), QStringLiteral("Replace converted books that exist."));
+    parser.addOption(lrf);
+    parser.addOption(output);
+    parser.addOption(force);
+    parser.addPositionalArgument(
+        QStringLiteral("BOOK"), QStringLiteral("FB2 books, plain or zipped."), QStringLiteral("BOOK..."));
+    if (!parser.parse(QStringList(QStringLiteral("shelfwise convert")) + args)) {
+        writeUtf8(stderr, QStringLiteral("shelfwise convert: %1\n").arg(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeUtf8(stdout, parser.helpText());
+        return 0;
+    }
+    const QStringList books = parser.positionalArguments();
+    if (books.isEmpty()) {
+        writeUtf8(stderr, QStringLiteral("shelfwise convert: no BOOK given\n"));
+        return 1;
+    }
+    if (parser.isSet(lrf)) {
+        writeUtf8(stderr, QStringLiteral("shelfwise convert: LRF conversion is not available yet\n"));
+        return 1;
+    }
+
+    QString outputDir;
+    QString outputFile;
+    if (parser.isSet(output)) {
+        const QString o = parser.value(output);
+        if (QFileInfo(o).isDir()) {
+            outputDir = o;
+        } else if (o.endsWith(QLatin1String(".epub"), Qt::CaseInsensitive)) {
+            if (books.size() > 1) {
+                writeUtf8(
+                    stderr, QStringLiteral("shelfwise convert: -o FILE takes one BOOK; give a directory\n"));
+                return 1;
+            }
+            outputFile = o;
+        } else {
+            writeUtf8(stderr, QStringLiteral("shelfwise convert: %1: no such directory\n").arg(o));
+            return 1;
+        }
+    }
+
+    // The user's work directory and style sheet apply here as in the window.
+    settings().loadSettings();
+    bool allConverted = true;
+    for (const QString &book : books) {
+        const QFileInfo info(book);
+        QString target = outputFile;
+        if (target.isEmpty()) {
+            const QString dir = outputDir.isEmpty() ? info.absolutePath() : outputDir;
+            target = QDir(dir).filePath(conversionTargetName(info.fileName(), false));
+        }
+        writeUtf8(stdout, QStringLiteral("%1 -> %2").arg(book, target));
+        QString reason;
+        ConvertLog log;
+        if (!info.exists() || info.isDir()) {
+            reason = info.exists() ? QStringLiteral("is a directory") : QStringLiteral("no such file");
+        } else if (QFileInfo::exists(target) && !parser.isSet(force)) {
+            reason = QStringLiteral("%1 exists; --force replaces it").arg(target);
+        } else if (!convertReplacing(book, target, log, reason) && reason.isEmpty()) {
+            reason = QStringLiteral("conversion failed");
+        }
+        if (!reason.isEmpty()) {
+            writeUtf8(stdout, QStringLiteral("\n"));
+            fail(book, reason);
+            allConverted = false;
+        }
+        fflush(stdout);
+    }
+    return allConverted ? 0 : 1;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Packs an assembled EPUB book into an OCF ZIP container: "mimetype" first
+// and stored, then the container, the package and the content.
+
+#include "convert/epubbook.h"
+
+#include <QString>
+
+class Fb2EpubReport;
+
+// Writes the archive at `path`; on failure the reason has gone to `report`.
+bool writeEpubArchive(
+    const EpubBook &book, const QString &styles, const QString &path, Fb2EpubReport &report);

@@ -1,0 +1,399 @@
+// Block and inline content of the chapters: FB2 elements to XHTML 1.1.
+
+#include "convert/epubchapters.h"
+
+#include <QUrl>
+
+namespace {
+
+bool isInline(Fb2Tag tag)
+{
+    switch (tag) {
+    case Fb2Tag::Text:
+    case Fb2Tag::Strong:
+    case Fb2Tag::Emphasis:
+    case Fb2Tag::Strikethrough:
+    case Fb2Tag::Sub:
+    case Fb2Tag::Sup:
+    case Fb2Tag::Code:
+    case Fb2Tag::Style:
+    case Fb2Tag::A:
+    case Fb2Tag::Image:
+    case Fb2Tag::Br:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *inlineElement(Fb2Tag tag)
+{
+    switch (tag) {
+    case Fb2Tag::Strong:
+        return "strong";
+    case Fb2Tag::Emphasis:
+        return "em";
+    case Fb2Tag::Strikethrough:
+        return "del";
+    case Fb2Tag::Sub:
+        return "sub";
+    case Fb2Tag::Sup:
+        return "sup";
+    case Fb2Tag::Code:
+        return "code";
+    case Fb2Tag::Style:
+        return "span";
+    default:
+        return nullptr;
+    }
+}
+
+// Links out of the book are kept only when they are well-formed URLs of a
+// kind a reader may follow.
+QString externalHref(const QString &href)
+{
+    const QUrl url(href, QUrl::StrictMode);
+    if (!url.isValid())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ftp")
+        && scheme != QLatin1String("mailto"))
+        return QString();
+    return QString::fromUtf8(url.toEncoded());
+}
+
+QString spanValue(const QString &value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok && n >= 1 && n <= 1000 ? QString::number(n) : QString();
+}
+
+QString oneOf(const QString &value, std::initializer_list<const char *> allowed)
+{
+    const QString v = value.trimmed().toLower();
+    for (const char *a : allowed) {
+        if (v == QLatin1String(a))
+            return v;
+    }
+    return QString();
+}
+
+QString str(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+} // namespace
+
+bool EpubChapters::containsBlock(int node) const
+{
+    for (int c = m_tree.node(node).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
+        if (!isInline(m_tree.tag(c)))
+            return true;
+    }
+    return false;
+}
+
+void EpubChapters::writeBlockChildren(int node, const char *paragraphClass)
+{
+    for (int c = m_tree.node(node).firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        writeBlock(c, paragraphClass);
+}
+
+void EpubChapters::writeBlock(int node, const char *paragraphClass)
+{
+    const Fb2Tag tag = m_tree.tag(node);
+    switch (tag) {
+    case Fb2Tag::P:
+        writeParagraph(node, paragraphClass);
+        return;
+    case Fb2Tag::Subtitle:
+        writeParagraph(node, "subtitle");
+        return;
+    case Fb2Tag::TextAuthor:
+        writeParagraph(node, "text-author");
+        return;
+    case Fb2Tag::V:
+        writeParagraph(node, "v");
+        return;
+    case Fb2Tag::Date:
+        writeParagraph(node, "date");
+        return;
+    case Fb2Tag::EmptyLine:
+        flushPendingAnchors();
+        m_writer->writeStartElement(QStringLiteral("p"));
+        m_writer->writeAttribute(QStringLiteral("class"), QStringLiteral("empty-line"));
+        writeIdOf(node);
+        m_writer->writeCharacters(QString()); // <p></p>: some readers mishandle <p/>
+        m_writer->writeEndElement();
+        m_hasContent = true;
+        return;
+    case Fb2Tag::Title:
+        writeTitle(node, m_ids.forNode(node), QString());
+        return;
+    case Fb2Tag::Epigraph:
+        writeDiv(node, "epigraph");
+        return;
+    case Fb2Tag::Cite:
+        writeDiv(node, "cite");
+        return;
+    case Fb2Tag::Annotation:
+        writeDiv(node, "annotation");
+        return;
+    case Fb2Tag::Poem:
+        writeDiv(node, "poem");
+        return;
+    case Fb2Tag::Stanza:
+        writeDiv(node, "stanza");
+        return;
+    case Fb2Tag::Section:
+        writeDiv(node, "section");
+        return;
+    case Fb2Tag::Table:
+        writeTable(node);
+        return;
+    case Fb2Tag::Image:
+        writeBlockImage(node);
+        return;
+    case Fb2Tag::Br:
+        return;
+    case Fb2Tag::Text:
+        if (m_tree.hasText(node))
+            writeParagraph(node, paragraphClass);
+        return;
+    default:
+        break;
+    }
+    if (isInline(tag) || (!containsBlock(node) && m_tree.hasText(node))) {
+        writeParagraph(node, paragraphClass);
+    } else if (containsBlock(node)) {
+        writeDiv(node, nullptr); // an element this converter does not know, holding text
+    }
+}
+
+void EpubChapters::writeParagraph(int node, const char *cssClass)
+{
+    flushPendingAnchors();
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("p"));
+    w.writeAttribute(QStringLiteral("class"), str(cssClass));
+    const Fb2Tag tag = m_tree.tag(node);
+    if (isInline(tag)) {
+        writeInline(node); // stray inline content outside a paragraph
+    } else {
+        writeIdOf(node);
+        writeInlineChildren(node);
+    }
+    w.writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeTitle(int title, const QString &anchor, const QString &backLink)
+{
+    flushPendingAnchors();
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("div"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("title"));
+    writeId(anchor);
+    ++m_blockDepth;
+    bool linked = backLink.isEmpty();
+    for (int c = m_tree.node(title).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
+        if (m_tree.tag(c) != Fb2Tag::P || linked) {
+            writeBlock(c, "title-p");
+            continue;
+        }
+        // The note's title leads back to the place it was called from.
+        w.writeStartElement(QStringLiteral("p"));
+        w.writeAttribute(QStringLiteral("class"), QStringLiteral("title-p"));
+        writeIdOf(c);
+        w.writeStartElement(QStringLiteral("a"));
+        w.writeAttribute(QStringLiteral("href"), QLatin1Char('#') + backLink);
+        m_inLink = true;
+        writeInlineChildren(c);
+        m_inLink = false;
+        w.writeEndElement();
+        w.writeEndElement();
+        linked = true;
+    }
+    --m_blockDepth;
+    w.writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeDiv(int node, const char *cssClass)
+{
+    flushPendingAnchors();
+    m_writer->writeStartElement(QStringLiteral("div"));
+    if (cssClass)
+        m_writer->writeAttribute(QStringLiteral("class"), str(cssClass));
+    writeIdOf(node);
+    ++m_blockDepth;
+    writeBlockChildren(node, "p");
+    --m_blockDepth;
+    m_writer->writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeTable(int table)
+{
+    QList<int> rows;
+    for (int row : m_tree.children(table, Fb2Tag::Tr)) {
+        if (m_tree.child(row, Fb2Tag::Td) >= 0 || m_tree.child(row, Fb2Tag::Th) >= 0)
+            rows.append(row);
+    }
+    if (rows.isEmpty()) {
+        if (m_tree.hasText(table))
+            writeDiv(table, "table");
+        return;
+    }
+    flushPendingAnchors();
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("table"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("table"));
+    writeIdOf(table);
+    for (int row : std::as_const(rows)) {
+        w.writeStartElement(QStringLiteral("tr"));
+        writeIdOf(row);
+        for (int cell = m_tree.node(row).firstChild; cell >= 0; cell = m_tree.node(cell).nextSibling) {
+            const Fb2Tag tag = m_tree.tag(cell);
+            if (tag != Fb2Tag::Td && tag != Fb2Tag::Th)
+                continue;
+            const Fb2Attributes &a = m_tree.attributes(cell);
+            w.writeStartElement(tag == Fb2Tag::Th ? QStringLiteral("th") : QStringLiteral("td"));
+            writeIdOf(cell);
+            const QString colspan = spanValue(a.colspan);
+            if (!colspan.isEmpty())
+                w.writeAttribute(QStringLiteral("colspan"), colspan);
+            const QString rowspan = spanValue(a.rowspan);
+            if (!rowspan.isEmpty())
+                w.writeAttribute(QStringLiteral("rowspan"), rowspan);
+            const QString align = oneOf(a.align, {"left", "center", "right", "justify"});
+            if (!align.isEmpty())
+                w.writeAttribute(QStringLiteral("align"), align);
+            const QString valign = oneOf(a.valign, {"top", "middle", "bottom", "baseline"});
+            if (!valign.isEmpty())
+                w.writeAttribute(QStringLiteral("valign"), valign);
+            writeInlineChildren(cell);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeBlockImage(int image)
+{
+    const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
+    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
+    if (index < 0)
+        return; // a picture the book does not hold
+    flushPendingAnchors();
+    m_writer->writeStartElement(QStringLiteral("div"));
+    m_writer->writeAttribute(QStringLiteral("class"), QStringLiteral("image"));
+    writeIdOf(image);
+    m_writer->writeEmptyElement(QStringLiteral("img"));
+    m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
+    m_writer->writeAttribute(QStringLiteral("alt"), QString());
+    m_writer->writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeImageElement(int image)
+{
+    const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
+    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
+    if (index < 0)
+        return;
+    m_writer->writeEmptyElement(QStringLiteral("img"));
+    writeIdOf(image);
+    m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
+    m_writer->writeAttribute(QStringLiteral("alt"), QString());
+}
+
+void EpubChapters::writeInlineChildren(int node)
+{
+    for (int c = m_tree.node(node).firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        writeInline(c);
+}
+
+void EpubChapters::writeInline(int node)
+{
+    const Fb2Tag tag = m_tree.tag(node);
+    switch (tag) {
+    case Fb2Tag::Text:
+        writeText(node);
+        return;
+    case Fb2Tag::A:
+        writeLink(node);
+        return;
+    case Fb2Tag::Image:
+        writeImageElement(node);
+        return;
+    case Fb2Tag::Br:
+        m_writer->writeEmptyElement(QStringLiteral("br"));
+        return;
+    default:
+        break;
+    }
+    const char *element = inlineElement(tag);
+    if (!element && m_ids.forNode(node).isEmpty()) {
+        writeInlineChildren(node); // its words stay, its markup goes
+        return;
+    }
+    m_writer->writeStartElement(str(element ? element : "span"));
+    writeIdOf(node);
+    writeInlineChildren(node);
+    m_writer->writeEndElement();
+}
+
+void EpubChapters::writeLink(int node)
+{
+    const Fb2Attributes &a = m_tree.attributes(node);
+    const QString href = a.href.trimmed();
+    QString target;
+    QString written;
+    if (href.startsWith(QLatin1Char('#'))) {
+        target = m_ids.forTarget(href.mid(1));
+        if (!target.isEmpty())
+            written = QLatin1Char('#') + target;
+    } else {
+        written = externalHref(href);
+    }
+    // XHTML allows no link inside a link; a dead link keeps just its words.
+    if (m_inLink || written.isEmpty()) {
+        const QString id = m_ids.forNode(node);
+        if (id.isEmpty()) {
+            writeInlineChildren(node);
+        } else {
+            m_writer->writeStartElement(QStringLiteral("span"));
+            writeId(id);
+            writeInlineChildren(node);
+            m_writer->writeEndElement();
+        }
+        return;
+    }
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("a"));
+    w.writeAttribute(QStringLiteral("href"), written); // first, for resolveLinks
+    QString id = m_ids.forNode(node);
+    if (a.type.trimmed() == QLatin1String("note") && !target.isEmpty()) {
+        w.writeAttribute(QStringLiteral("class"), QStringLiteral("note"));
+        if (!m_firstCall.contains(target)) {
+            if (id.isEmpty())
+                id = m_ids.generate(QStringLiteral("ref_") + target);
+            m_firstCall.insert(target, id);
+        }
+    }
+    writeId(id);
+    m_inLink = true;
+    writeInlineChildren(node);
+    m_inLink = false;
+    w.writeEndElement();
+}
+
+void EpubChapters::writeText(int textNode)
+{
+    m_writer->writeCharacters(m_tree.text(textNode).toString());
+}

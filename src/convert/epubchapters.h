@@ -1,0 +1,76 @@
+#pragma once
+// Writes the XHTML documents of an EPUB book from an FB2 tree: one chapter
+// per body and section, notes bodies as note chapters linked both ways,
+// large chapters split at a paragraph boundary, and the table of contents.
+
+#include "convert/epubbook.h"
+#include "convert/epubids.h"
+#include "convert/fb2tree.h"
+
+#include <QHash>
+#include <QXmlStreamWriter>
+
+#include <memory>
+
+class EpubChapters
+{
+public:
+    // `images` maps FB2 binary ids to indexes into book.images.
+    EpubChapters(const Fb2Tree &tree, EpubBook &book, const QHash<QString, int> &images);
+    ~EpubChapters();
+
+    // Appends the cover page, the annotation page and the chapters of every
+    // body to book.documents and fills book.toc.
+    void build();
+
+private:
+    // Documents
+    void openFile(const QString &fileName, const QString &manifestId);
+    void closeFile();
+    void chapterBoundary();
+    void afterBlock();
+    void writeCoverPage();
+    void writeAnnotationPage();
+    void resolveLinks();
+
+    // Structure
+    void assignIds(int node);
+    void walkBody(int body);
+    void walkSection(int section, QList<EpubTocEntry> *toc);
+    void writeNote(int section);
+    QString tocLabel(int title) const;
+
+    // Blocks and inline content
+    void writeBlock(int node, const char *paragraphClass = "p");
+    void writeBlockChildren(int node, const char *paragraphClass = "p");
+    void writeParagraph(int node, const char *cssClass);
+    void writeTitle(int title, const QString &anchor, const QString &backLink);
+    void writeDiv(int node, const char *cssClass);
+    void writeTable(int table);
+    void writeBlockImage(int image);
+    void writeInline(int node);
+    void writeInlineChildren(int node);
+    void writeLink(int node);
+    void writeImageElement(int image);
+    void writeText(int textNode);
+    void writeIdOf(int node);
+    void writeId(const QString &id);
+    void flushPendingAnchors();
+    bool containsBlock(int node) const;
+
+    const Fb2Tree &m_tree;
+    EpubBook &m_book;
+    const QHash<QString, int> &m_images;
+    EpubIds m_ids;
+    QHash<QString, QString> m_fileOfId; // id -> document file it was written to
+    QHash<QString, QString> m_firstCall; // note id -> id of the first link to it
+    QStringList m_pendingAnchors; // ids of untitled sections, written before their first block
+
+    QByteArray m_buffer; // the document being written
+    std::unique_ptr<QXmlStreamWriter> m_writer;
+    QString m_fileName;
+    int m_chapterCount = 0;
+    int m_blockDepth = 0; // 0: writing directly into the body element
+    bool m_hasContent = false;
+    bool m_inLink = false;
+};

@@ -1,0 +1,103 @@
+#include "convert/fb2epub.h"
+
+#include "convert/epubarchive.h"
+#include "convert/epubchapters.h"
+#include "convert/epubmetadata.h"
+#include "convert/fb2epubreport.h"
+#include "convert/fb2source.h"
+#include "core/bookconverter.h"
+#include "core/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class Fb2EpubText
+{
+    Q_DECLARE_TR_FUNCTIONS(Fb2Epub)
+};
+
+// The destination appears whole or not at all.
+bool copyToDestination(const QString &archivePath, const QString &destination, QString &reason)
+{
+    if (QFileInfo::exists(destination)) {
+        reason = Fb2EpubText::tr("%1 already exists").arg(destination);
+        return false;
+    }
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly)) {
+        reason = archive.errorString();
+        return false;
+    }
+    const QByteArray bytes = archive.readAll();
+    QSaveFile target(destination);
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+        reason = target.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString titleFromFileName(const QString &path)
+{
+    QString name = conversionTargetName(QFileInfo(path).fileName(), false);
+    name.chop(int(qstrlen(".epub")));
+    return name;
+}
+
+} // namespace
+
+bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink &log)
+{
+    Fb2EpubReport report(log);
+    report.parseStart();
+    QByteArray fb2;
+    QString reason;
+    if (!readFb2Source(source, fb2, reason)) {
+        report.sourceNotRead(source, reason);
+        return false;
+    }
+    Fb2Tree tree;
+    if (!tree.parse(fb2)) {
+        report.parseError(tree.errorLine(), tree.errorColumn(), tree.errorMessage());
+        return false;
+    }
+
+    report.buildStart();
+    if (tree.child(tree.root(), Fb2Tag::Body) < 0) {
+        report.noBody();
+        return false;
+    }
+    EpubBook book;
+    const QHash<QString, int> images = readEpubMetadata(tree, fb2, titleFromFileName(source), book);
+    EpubChapters(tree, book, images).build();
+
+    // A private work area per conversion: two conversions never share files,
+    // and nothing is left behind, whatever the outcome.
+    const QString workDirectory = settings().epub_tmp_dir;
+    if (workDirectory.isEmpty() || !QFileInfo(workDirectory).isDir()) {
+        report.noWorkDirectory(workDirectory);
+        return false;
+    }
+    const QTemporaryDir area(QDir(workDirectory).filePath(QStringLiteral("shelfwise-epub-XXXXXX")));
+    if (!area.isValid()) {
+        report.directoryNotCreated(QDir(workDirectory).filePath(QStringLiteral("shelfwise-epub-XXXXXX")));
+        return false;
+    }
+    const QString archivePath = area.filePath(QFileInfo(destination).fileName());
+    if (!writeEpubArchive(book, settings().EPUB_styles, archivePath, report))
+        return false;
+
+    report.copyStart();
+    if (!copyToDestination(archivePath, destination, reason)) {
+        report.copyFailed(reason);
+        return false;
+    }
+    report.copied();
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The lines the FB2 to EPUB converter writes into an operation's log, each
+// in its HTML and its plain form.
+
+#include "core/logsink.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class Fb2EpubReport
+{
+    Q_DECLARE_TR_FUNCTIONS(Fb2EpubReport)
+
+public:
+    explicit Fb2EpubReport(LogSink &log)
+        : m_log(log)
+    {
+    }
+
+    void parseStart();
+    void sourceNotRead(const QString &path, const QString &reason);
+    void parseError(qint64 line, qint64 column, const QString &message);
+    void buildStart();
+    void noWorkDirectory(const QString &path);
+    void directoryNotCreated(const QString &path);
+    void noBody();
+    void archiveNotCreated(const QString &path, const QString &zipError);
+    void notAdded(const QString &name, const QString &zipError);
+    void notClosed(const QString &path, const QString &zipError);
+    void copyStart();
+    void copyFailed(const QString &reason);
+    void copied();
+
+private:
+    LogSink &m_log;
+};

@@ -1,0 +1,141 @@
+// `shelfwise convert` run as a user would run it: target names, -o, --force,
+// exit codes and one reason per failed book.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(SHELFWISE_TEST_DATA "/") + name;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+};
+
+Run run(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("convert")) + args);
+    Run result;
+    if (!process.waitForFinished(120000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.errLines
+        = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return result;
+}
+
+} // namespace
+
+class TestCliConvert : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void intoDirectoryWithTargetNames();
+    void existingTargetsAndForce();
+    void failuresGiveOneLineEach();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void TestCliConvert::intoDirectoryWithTargetNames()
+{
+    QTemporaryDir out;
+    const Run r = run({fixture(QStringLiteral("convert/notes.fb2.zip")),
+        fixture(QStringLiteral("books/cp1251.fb2")), QStringLiteral("-o"), out.path()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.errLines.isEmpty(), qPrintable(r.errLines.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+        (QStringList {"cp1251.epub", "notes.epub"}));
+    QCOMPARE(r.out.count(QLatin1String("    OK")), 2);
+
+    // One book to a file name of the user's choice.
+    const QString named = QDir(out.path()).filePath(QStringLiteral("Chosen Name.epub"));
+    QCOMPARE(run({fixture(QStringLiteral("convert/nested9.fb2")), QStringLiteral("-o"), named}).exitCode, 0);
+    QVERIFY(QFile::exists(named));
+}
+
+void TestCliConvert::existingTargetsAndForce()
+{
+    QTemporaryDir out;
+    const QString book = fixture(QStringLiteral("convert/notes.fb2"));
+    const QString target = QDir(out.path()).filePath(QStringLiteral("notes.epub"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const Run refused = run({book, QStringLiteral("-o"), out.path()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.errLines,
+        QStringList {
+            QStringLiteral("shelfwise convert: %1: %2 exists; --force replaces it").arg(book, target)});
+    QCOMPARE(QFileInfo(target).size(), 3);
+
+    const Run forced = run({book, QStringLiteral("-o"), out.path(), QStringLiteral("--force")});
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY(QFileInfo(target).size() > 1000);
+    // Nothing of the staging area stays beside the book.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+        QStringList {"notes.epub"});
+}
+
+void TestCliConvert::failuresGiveOneLineEach()
+{
+    QTemporaryDir out;
+    const QString broken = QDir(out.path()).filePath(QStringLiteral("broken.fb2"));
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><FictionBook><description><title-info><book-title>A&B</book-title>");
+    }
+    const QString missing = QDir(out.path()).filePath(QStringLiteral("missing.fb2"));
+    const Run r = run(
+        {broken, fixture(QStringLiteral("convert/notes.fb2")), missing, QStringLiteral("-o"), out.path()});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines.size(), 2);
+    QVERIFY2(r.errLines.at(0).startsWith(
+                 QStringLiteral("shelfwise convert: %1: Parse error -- Line: 1, Column: ").arg(broken)),
+        qPrintable(r.errLines.at(0)));
+    QCOMPARE(r.errLines.at(1), QStringLiteral("shelfwise convert: %1: no such file").arg(missing));
+    // The good book in between is converted all the same.
+    QVERIFY(QFile::exists(QDir(out.path()).filePath(QStringLiteral("notes.epub"))));
+    QVERIFY(!QFile::exists(QDir(out.path()).filePath(QStringLiteral("broken.epub"))));
+}
+
+void TestCliConvert::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString book = fixture(QStringLiteral("convert/notes.fb2"));
+    QTest::newRow("no book") << QStringList() << "shelfwise convert: no BOOK given";
+    QTest::newRow("one file for two books") << QStringList {book, book, QStringLiteral("-o"),
+        QStringLiteral("/tmp/x.epub")} << "shelfwise convert: -o FILE takes one BOOK; give a directory";
+    QTest::newRow("output directory missing") << QStringList {book, QStringLiteral("-o"),
+        QStringLiteral("/nonexistent/dir")} << "shelfwise convert: /nonexistent/dir: no such directory";
+    QTest::newRow("unknown option") << QStringList {QStringLiteral("--bogus"), book}
+                                    << "shelfwise convert: Unknown option 'bogus'.";
+}
+
+void TestCliConvert::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines, QStringList {message});
+}
+
+QTEST_GUILESS_MAIN(TestCliConvert)
+#include "tst_cli_convert.moc"
