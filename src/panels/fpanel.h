@@ -125,8 +125,7 @@ public:
     void moveUp();
     void moveDown();
 
-    // ---- Reached from the function keys; does nothing until the viewer
-    // lands (fpanel_pending.cpp) ----
+    // ---- F3: the current book in an outside viewer (fpanel_view.cpp) ----
     void viewCurrentFile();
 
     // ---- File operations (fpanel_fileops.cpp) ----
