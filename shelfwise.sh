@@ -11,9 +11,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-tools-dev
                 qt6-l10n-tools libgl-dev zlib1g-dev)
 # Tools the tests compare our archives and books with, the validators of the
-# desktop entry and the AppStream metainfo, and a FAT file system mounted
-# through FUSE for the file operations; epubcheck for the converted books.
-test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream fusefat dosfstools epubcheck)
+# desktop entry and the AppStream metainfo, a FAT file system mounted through
+# FUSE for the file operations, epubcheck for the converted books, and a private
+# D-Bus with a stand-in UDisks2 for the eject.
+test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream fusefat dosfstools
+               epubcheck dbus-daemon python3-dbusmock)
 
 need_packages() {
     local missing=()

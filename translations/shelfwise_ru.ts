@@ -605,6 +605,25 @@
     </message>
 </context>
 <context>
+    <name>Eject</name>
+    <message>
+        <source>the system bus is not available%1</source>
+        <translation>системная шина недоступна%1</translation>
+    </message>
+    <message>
+        <source>UDisks2 gave an empty answer</source>
+        <translation>UDisks2 вернул пустой ответ</translation>
+    </message>
+    <message>
+        <source>no drive known to UDisks2 is mounted at %1</source>
+        <translation>в %1 не смонтирован ни один диск, известный UDisks2</translation>
+    </message>
+    <message>
+        <source>%1 is not on a drive that can be ejected</source>
+        <translation>%1 находится не на извлекаемом диске</translation>
+    </message>
+</context>
+<context>
     <name>FPanel</name>
     <message>
         <source>U&amp;mount Sony eBook</source>
@@ -1133,6 +1152,199 @@ Can&apos;t copy: %1
     <message>
         <source>Elements nested deeper than %1 levels</source>
         <translation>Элементы вложены глубже %1 уровней</translation>
+        <source>umount failure</source>
+        <translation>ошибка отключения</translation>
+    </message>
+    <message>
+        <source>Can&apos;t umnount eBook on %1</source>
+        <translation>Не удалось отключить eBook на %1</translation>
+    </message>
+    <message>
+        <source>It is a directory, not a drive of its own: it cannot be ejected.</source>
+        <translation>Это каталог, а не отдельный диск: его нельзя извлечь.</translation>
+    </message>
+    <message>
+        <source>umount complete</source>
+        <translation>отключение завершено</translation>
+    </message>
+    <message>
+        <source>eBook on %1 successfully unmounted.</source>
+        <translation>eBook на %1 успешно отключён.</translation>
+    </message>
+    <message>
+        <source>No viewer for %1 books is installed or configured.</source>
+        <translation>Программа просмотра книг %1 не установлена и не настроена.</translation>
+    </message>
+    <message>
+        <source>The viewer &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; does not exist.&lt;br&gt;Choose another one in the configuration.</source>
+        <translation>Программа просмотра &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; не найдена.&lt;br&gt;Выберите другую в настройках.</translation>
+    </message>
+    <message>
+        <source>Viewer status</source>
+        <translation>Состояние программы просмотра</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Lrf</name>
+    <message>
+        <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Invalid FB2LRF command line:&lt;/font&gt; both %INP and %OUT should be present&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Неверная командная строка FB2LRF:&lt;/font&gt; должны присутствовать и %INP, и %OUT&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Invalid FB2LRF command line: both %INP and %OUT should be present
+</source>
+        <translation>
+    Неверная командная строка FB2LRF: должны присутствовать и %INP, и %OUT
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Temporary directory for LRF creation does not exist:&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Временный каталог для создания LRF не существует:&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Temporary directory for LRF creation does not exist: %1
+</source>
+        <translation>
+    Временный каталог для создания LRF не существует: %1
+</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#ff0000&gt;FAIL&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#ff0000&gt;ОШИБКА&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>FAIL
+</source>
+        <translation>ОШИБКА
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+    %1
+</source>
+        <translation>
+    %1
+</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Can&apos;t start process&lt;/b&gt;&lt;/font&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Не удалось запустить процесс&lt;/b&gt;&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Can&apos;t start process:</source>
+        <translation>
+    Не удалось запустить процесс:</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;Command: &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;Команда: &lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Command: %1</source>
+        <translation>
+    Команда: %1</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;Param #%1: &lt;b&gt;%2&lt;/b&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;Параметр №%1: &lt;b&gt;%2&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Param #%1: &lt;b&gt;%2&lt;/b&gt;</source>
+        <translation>
+    Параметр №%1: &lt;b&gt;%2&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#ff0000&gt;FAIL - Crashed&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#ff0000&gt;ОШИБКА - аварийное завершение&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>FAIL - Crashed
+</source>
+        <translation>ОШИБКА - аварийное завершение
+</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#ff0000&gt;FAIL, exit code=%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#ff0000&gt;ОШИБКА, код выхода=%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>FAIL, exit code=%1
+</source>
+        <translation>ОШИБКА, код выхода=%1
+</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#ff0000&gt;FAIL - Cancelled&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#ff0000&gt;ОШИБКА - отменено&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>FAIL - Cancelled
+</source>
+        <translation>ОШИБКА - отменено
+</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#ff0000&gt;FAIL, no output file&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#ff0000&gt;ОШИБКА, нет выходного файла&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>FAIL, no output file %1
+</source>
+        <translation>ОШИБКА, нет выходного файла %1
+</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>, move &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; to &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>, перемещение &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; в &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>, move %1 to %2
+</source>
+        <translation>, перемещение %1 в %2
+</translation>
+    </message>
+    <message>
+        <source>Copy failed: &lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>Ошибка копирования: &lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Copy failed: %1</source>
+        <translation>Ошибка копирования: %1</translation>
+    </message>
+    <message>
+        <source>Remove failed: &lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>Ошибка удаления: &lt;font color=#ff0000&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Remove failed: %1</source>
+        <translation>Ошибка удаления: %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#00ff00&gt;OK&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>OK
+</source>
+        <translation>OK
+</translation>
     </message>
 </context>
 <context>
@@ -1431,6 +1643,42 @@ Can&apos;t copy: %1
     <message>
         <source>element &quot;%1&quot; is nested deeper than %2 levels</source>
         <translation>элемент &quot;%1&quot; вложен глубже %2 уровней</translation>
+    </message>
+</context>
+<context>
+    <name>ToolOutput</name>
+    <message>
+        <source>[further output of the converter is not shown]</source>
+        <translation>[дальнейший вывод конвертера не показан]</translation>
+    </message>
+</context>
+<context>
+    <name>Viewer</name>
+    <message>
+        <source>Exit code: %1, exit status: %2</source>
+        <translation>Код выхода: %1, состояние выхода: %2</translation>
+    </message>
+    <message>
+        <source>Exit code: %1, exit status: %2
+
+Process output:
+--------------
+%3
+--------------</source>
+        <translation>Код выхода: %1, состояние выхода: %2
+
+Вывод процесса:
+--------------
+%3
+--------------</translation>
+    </message>
+    <message>
+        <source>Can&apos;t start the viewer %1: %2</source>
+        <translation>Не удалось запустить программу просмотра %1: %2</translation>
+    </message>
+    <message>
+        <source>Viewer status</source>
+        <translation>Состояние программы просмотра</translation>
     </message>
 </context>
 <context>

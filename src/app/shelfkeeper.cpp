@@ -5,6 +5,7 @@
 #include "books/info.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
+#include "panels/deviceeject.h"
 #include "panels/fpanel.h"
 #include "ui/messageboxprompt.h"
 #include "ui/windowplace.h"
@@ -182,7 +183,7 @@ void shelfkeeper::findDevice()
 
 void shelfkeeper::umount()
 {
-    // Ejecting the reader arrives with its own change.
+    ejectPanelDevice(*lFPanel, [](const QString &root) { return Platform::ejectStorage(root); });
 }
 
 // ------------------------------------------------------------ configuration

@@ -22,6 +22,10 @@ public:
     virtual void appendText(const QString &text) = 0;
     // Writes htmlForm when the "html_report" setting is on, textForm otherwise.
     virtual void report(const QString &htmlForm, const QString &textForm) = 0;
+    // Replaces the last line of the report (everything after its last line
+    // feed) with `text`: progress that a tool rewrites with carriage returns.
+    // A sink that cannot rewrite, such as a terminal, gets a carriage return.
+    virtual void replaceCurrentLine(const QString &text) { appendText(QLatin1Char('\r') + text); }
     // Lets the user interface breathe; called after every line.
     virtual void pump() = 0;
     virtual bool isCancelled() const = 0;

@@ -131,8 +131,7 @@ public:
     void bsort(); // by the order of the reader's database
     void asort(); // every directory under the books root
 
-    // ---- Reached from the function keys; does nothing until the viewer
-    // lands (fpanel_pending.cpp) ----
+    // ---- F3: the current book in an outside viewer (fpanel_view.cpp) ----
     void viewCurrentFile();
 
     // ---- File operations (fpanel_fileops.cpp) ----

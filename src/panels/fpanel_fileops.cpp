@@ -4,6 +4,7 @@
 
 #include "panels/fpanel.h"
 
+#include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
@@ -37,7 +38,8 @@ QString richPath(const QString &path)
 // The one place where F9 learns which converter writes the chosen format.
 BookConverter converterForF9(bool lrf)
 {
-    Q_UNUSED(lrf);
+    if (lrf)
+        return convertFb2ToLrf;
     return BookConverter();
 }
 

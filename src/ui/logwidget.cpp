@@ -128,6 +128,14 @@ void LogWidget::appendText(const QString &text)
     cursor.insertText(text);
 }
 
+void LogWidget::replaceCurrentLine(const QString &text)
+{
+    QTextCursor cursor(m_txt->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
 void LogWidget::report(const QString &htmlForm, const QString &textForm)
 {
     if (settings().html_report)

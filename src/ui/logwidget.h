@@ -27,6 +27,7 @@ public:
     void appendHtml(const QString &fragment) override;
     void appendText(const QString &text) override;
     void report(const QString &htmlForm, const QString &textForm) override;
+    void replaceCurrentLine(const QString &text) override;
     void pump() override;
     bool isCancelled() const override;
     // closeNow deletes the window at once: the caller must drop its pointer.

@@ -5,12 +5,14 @@ void RecordingLogSink::appendHtml(const QString &fragment)
 {
     html << fragment;
     lines << fragment;
+    screen += fragment;
 }
 
 void RecordingLogSink::appendText(const QString &t)
 {
     text << t;
     lines << t;
+    screen += t;
 }
 
 void RecordingLogSink::report(const QString &htmlForm, const QString &textForm)
@@ -19,6 +21,12 @@ void RecordingLogSink::report(const QString &htmlForm, const QString &textForm)
         appendHtml(htmlForm);
     else
         appendText(textForm);
+}
+
+void RecordingLogSink::replaceCurrentLine(const QString &t)
+{
+    screen.truncate(screen.lastIndexOf(QLatin1Char('\n')) + 1);
+    screen += t;
 }
 
 void RecordingLogSink::pump()

@@ -1,0 +1,148 @@
+#include "convert/fb2lrf.h"
+
+#include "convert/externaltools.h"
+#include "convert/fb2lrfcommand.h"
+#include "convert/fb2lrflog.h"
+#include "convert/tooloutput.h"
+#include "core/logging.h"
+#include "core/settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// How long one wait for output lasts before the log window gets its events
+// and the cancel flag is looked at.
+constexpr int kPollMs = 100;
+// A cancelled tool gets this long to end on SIGTERM before it is killed.
+constexpr int kTerminateGraceMs = 3000;
+
+enum class RunEnd { Finished, Crashed, Cancelled };
+
+void stopProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(kTerminateGraceMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+
+// Pumps the tool's output into `output` until it ends or the user cancels.
+RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log)
+{
+    for (;;) {
+        process.waitForReadyRead(kPollMs);
+        output.add(process.readAll());
+        if (process.state() == QProcess::NotRunning)
+            break;
+        log.pump();
+        if (log.isCancelled()) {
+            stopProcess(process);
+            return RunEnd::Cancelled;
+        }
+    }
+    output.add(process.readAll());
+    return process.exitStatus() == QProcess::CrashExit ? RunEnd::Crashed : RunEnd::Finished;
+}
+
+// A failed run leaves no half-written destination behind; one that was there
+// before the run is not the tool's and stays.
+void removeUnfinished(const QString &destination, bool existedBefore)
+{
+    if (!existedBefore && QFileInfo::exists(destination) && !QFile::remove(destination))
+        qCWarning(lcConvert) << "cannot remove the unfinished" << destination;
+}
+
+bool moveIntoPlace(const QString &output, const QString &destination, Fb2LrfLog &lines, LogSink &log)
+{
+    lines.move(output, destination);
+    log.pump();
+    QFile produced(output);
+    if (!produced.copy(destination)) {
+        lines.copyFailed(produced.errorString());
+        return false;
+    }
+    if (!produced.remove()) {
+        lines.removeFailed(produced.errorString());
+        return false;
+    }
+    lines.moved();
+    log.pump();
+    return true;
+}
+
+} // namespace
+
+bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink &log)
+{
+    const Settings &s = settings();
+    Fb2LrfLog lines(log);
+    const bool destinationExisted = QFileInfo::exists(destination);
+    const Fb2LrfTool tool = fb2LrfTool(s);
+    if (!isValidFb2LrfTemplate(tool.commandTemplate)) {
+        lines.badTemplate();
+        lines.fail();
+        return false;
+    }
+
+    QString output = destination;
+    if (s.fb2lrf_usetmp) {
+        if (!QFileInfo(s.fb2lrf_tmp_dir).isDir()) {
+            lines.missingTempDir(s.fb2lrf_tmp_dir);
+            lines.fail();
+            return false;
+        }
+        output = s.fb2lrf_tmp_dir + QLatin1Char('/') + QFileInfo(destination).fileName();
+    }
+
+    const Fb2LrfCommand command = buildFb2LrfCommand(
+        tool.commandTemplate, {tool.program, s.fb2lrf_styles_file, s.fb2lrf_tmp_dir, source, output});
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setEnvironment(
+        mergeFb2LrfEnvironment(QProcess::systemEnvironment(), s.fb2lrf_env, s.fb2lrf_override_env));
+    process.start(command.program, command.arguments, QIODevice::ReadOnly);
+    if (s.fb2lrf_show_cmd) {
+        lines.command(command.displayText());
+        log.pump();
+    }
+    if (!process.waitForStarted(-1)) {
+        lines.notStarted(command.program, command.arguments, process.errorString());
+        log.pump();
+        lines.fail();
+        return false;
+    }
+
+    ToolOutput toolOutput(log, !s.fb2lrf_show_on_error, s.fb2lrf_show_cmd);
+    const RunEnd end = waitForTool(process, toolOutput, log);
+    toolOutput.finish();
+    if (end != RunEnd::Finished || process.exitCode() != 0) {
+        lines.lineEnd();
+        log.appendText(toolOutput.collected());
+        log.pump();
+        if (end == RunEnd::Cancelled)
+            lines.cancelled();
+        else if (end == RunEnd::Crashed)
+            lines.crashed();
+        else
+            lines.exitCode(process.exitCode());
+        removeUnfinished(destination, destinationExisted);
+        return false;
+    }
+    // A tool may end well and still have written nothing.
+    if (!QFileInfo(output).isFile()) {
+        lines.noOutput(output);
+        return false;
+    }
+
+    lines.ok();
+    if (!s.fb2lrf_usetmp) {
+        lines.lineEnd();
+        log.pump();
+        return true;
+    }
+    return moveIntoPlace(output, destination, lines, log);
+}

@@ -1,0 +1,66 @@
+#include "convert/viewer.h"
+
+#include "core/logging.h"
+
+namespace {
+// A viewer that chatters for hours keeps only this much for its report.
+constexpr qsizetype kOutputLimit = 64 * 1024;
+} // namespace
+
+Viewer::Viewer(const QString &program, const QString &path, QObject *context, Report report)
+    : m_process(new QProcess(this))
+    , m_output(kOutputLimit)
+    , m_program(program)
+    , m_context(context)
+    , m_report(std::move(report))
+{
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &Viewer::on_read);
+    connect(m_process, &QProcess::readyReadStandardError, this, &Viewer::on_read);
+    connect(m_process, &QProcess::finished, this, &Viewer::on_end);
+    connect(m_process, &QProcess::errorOccurred, this, &Viewer::on_error);
+    qCDebug(lcConvert) << "viewer" << program << path;
+    m_process->start(program, {path}, QIODevice::ReadWrite);
+}
+
+QString Viewer::endMessage(int exitCode, QProcess::ExitStatus exitStatus, const QString &output)
+{
+    if (exitCode == 0 && exitStatus == QProcess::NormalExit)
+        return QString();
+    const QString status
+        = exitStatus == QProcess::CrashExit ? QStringLiteral("CRASHED") : QStringLiteral("OK");
+    if (output.isEmpty())
+        return tr("Exit code: %1, exit status: %2").arg(exitCode).arg(status);
+    return tr("Exit code: %1, exit status: %2\n\nProcess output:\n--------------\n%3\n--------------")
+        .arg(exitCode)
+        .arg(status, output);
+}
+
+void Viewer::on_read()
+{
+    m_output.add(m_process->readAll());
+}
+
+void Viewer::on_end(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    on_read();
+    const QString message = endMessage(exitCode, exitStatus, m_output.text());
+    if (!message.isEmpty())
+        tell(message);
+    deleteLater();
+}
+
+void Viewer::on_error(QProcess::ProcessError error)
+{
+    // A viewer that never starts would never end: say why, and go.
+    if (error != QProcess::FailedToStart)
+        return;
+    tell(tr("Can't start the viewer %1: %2").arg(m_program, m_process->errorString()));
+    deleteLater();
+}
+
+void Viewer::tell(const QString &text)
+{
+    if (m_context && m_report)
+        m_report(tr("Viewer status"), text);
+}

@@ -1,0 +1,123 @@
+// "U&mount" on the reader panel: what the user is told and what the panel
+// keeps, with a stand-in for the platform's eject.
+
+#include "scriptedprompt.h"
+
+#include "core/settings.h"
+#include "panels/deviceeject.h"
+#include "panels/fpanel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Fixture
+{
+    ScriptedPrompt prompt;
+    QAction umount {QStringLiteral("U&mount Sony eBook"), nullptr};
+    QAction scan {QStringLiteral("&Scan"), nullptr};
+    FPanel panel;
+    QStringList ejected; // mount roots handed to the eject
+    EjectResult answer {true, QString()};
+
+    // A panel showing a "reader" at `root`, listing `dir`.
+    Fixture(const QString &root, const QString &dir)
+    {
+        PanelControls c;
+        c.umountAction = &umount;
+        c.scanAction = &scan;
+        panel.setPrompt(&prompt);
+        panel.wire(c);
+        panel.cd(dir, true);
+        panel.deviceRoot = root;
+        panel.mode = InternalMemory;
+        umount.setEnabled(true);
+        scan.setEnabled(true);
+    }
+
+    StorageEjector ejector()
+    {
+        return [this](const QString &root) {
+            ejected << root;
+            return answer;
+        };
+    }
+};
+
+} // namespace
+
+class TestPanelEject : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_books;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_books.isValid());
+        QVERIFY(QDir().mkpath(QDir::homePath())); // where the panel goes first
+        settings().resetSettingsToDefaults();
+    }
+
+    void ejected()
+    {
+        // "/" is a mount root on every machine; the stand-in does the eject.
+        Fixture f(QStringLiteral("/"), m_books.path());
+        QVERIFY(ejectPanelDevice(f.panel, f.ejector()));
+        QCOMPARE(f.ejected, QStringList {QStringLiteral("/")});
+        QCOMPARE(f.panel.currentPath, QFileInfo(QDir::homePath()).canonicalFilePath());
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount complete")});
+        QCOMPARE(f.prompt.boxes[0].text, QStringLiteral("eBook on / successfully unmounted."));
+        QCOMPARE(f.panel.mode, Filesystem);
+        QCOMPARE(f.umount.text(), QStringLiteral("U&mount"));
+        QVERIFY(!f.umount.isEnabled());
+        QVERIFY(!f.scan.isEnabled());
+    }
+
+    void refusedWithTheReason()
+    {
+        Fixture f(QStringLiteral("/"), m_books.path());
+        f.answer = {false, QStringLiteral("Error unmounting /dev/sdc1: target is busy")};
+        QVERIFY(!ejectPanelDevice(f.panel, f.ejector()));
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount failure")});
+        QCOMPARE(f.prompt.boxes[0].text,
+            QStringLiteral("Can't umnount eBook on /<br>Error unmounting /dev/sdc1: target is busy"));
+        // The device stays open for another try; the panel has left it.
+        QCOMPARE(f.panel.mode, InternalMemory);
+        QCOMPARE(f.panel.deviceRoot, QStringLiteral("/"));
+        QVERIFY(f.umount.isEnabled());
+        QCOMPARE(f.panel.currentPath, QFileInfo(QDir::homePath()).canonicalFilePath());
+    }
+
+    void aDirectoryIsNotEjected()
+    {
+        Fixture f(m_books.path(), m_books.path());
+        QVERIFY(!ejectPanelDevice(f.panel, f.ejector()));
+        QCOMPARE(f.ejected, QStringList());
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount failure")});
+        QVERIFY2(f.prompt.boxes[0].text.endsWith(QStringLiteral("it cannot be ejected.")),
+            qPrintable(f.prompt.boxes[0].text));
+        QCOMPARE(f.panel.currentPath, QFileInfo(m_books.path()).canonicalFilePath());
+        QCOMPARE(f.panel.mode, InternalMemory);
+    }
+
+    void unsavedOrderKeptByNo()
+    {
+        Fixture f(QStringLiteral("/"), m_books.path());
+        f.panel.setOrderChanged(true);
+        f.prompt.answers.enqueue(QVariant(int(UserPrompt::No)));
+        QVERIFY(!ejectPanelDevice(f.panel, f.ejector()));
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("cd confirmation")});
+        QCOMPARE(f.ejected, QStringList());
+        QCOMPARE(f.panel.currentPath, QFileInfo(m_books.path()).canonicalFilePath());
+        QVERIFY(f.panel.orderChanged);
+    }
+};
+
+QTEST_MAIN(TestPanelEject)
+#include "tst_paneleject.moc"
