@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "zip/zipentry.h"
 #include "zip/zipformat.h"
+#include "zip/zipnames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,14 +106,15 @@ public:
 ZipResult ZipPrivate::addEntry(const QFileInfo &input, const QString &root, int level)
 {
     const bool isDir = input.isDir();
-    // Names are Latin-1; other characters become "?".
-    const QByteArray name = (isDir ? root : root + input.fileName()).toLatin1();
+    quint16 flags = 0;
+    const QByteArray name = ZipNames::encode(isDir ? root : root + input.fileName(), flags);
     if (name.size() > 0xffff || entries.size() >= 0xffff) {
         qCDebug(lcZip) << "Too many members or too long a name for a ZIP archive:" << name;
         return ZipResult::FileWriteError;
     }
     const qint64 headerOffset = device->pos();
     ZipEntry entry;
+    entry.flags = flags;
     const ZipResult result = writeMember(entry, input, name, isDir ? 0 : level);
     if (result != ZipResult::Ok) {
         // Cut the unfinished member off so the file never holds a local
@@ -157,11 +159,10 @@ ZipResult ZipPrivate::writeMember(ZipEntry &entry, const QFileInfo &input, const
     }
 
     entry.localHeaderOffset = quint32(offset);
-    entry.flags = 0;
     entry.method = level != 0 ? 8 : 0;
     setDosTime(entry, input.lastModified());
     entry.uncompressedSize = quint32(size);
-    entry.name = QString::fromLatin1(name);
+    entry.name = QString::fromUtf8(name);
 
     // Local header; CRC-32 and compressed size are patched in after the data.
     char h[LocalHeaderSize] = {};
@@ -322,7 +323,8 @@ ZipResult ZipPrivate::writeDirectory()
     const qint64 dirOffset = device->pos();
     QByteArray dir;
     for (const ZipEntry &entry : std::as_const(entries)) {
-        const QByteArray name = entry.name.toLatin1();
+        // The bytes of the local header; entry.flags already says UTF-8.
+        const QByteArray name = entry.name.toUtf8();
         char h[CentralHeaderSize] = {};
         put32(h, CentralHeaderSignature);
         put16(h + 4, 0); // version made by
