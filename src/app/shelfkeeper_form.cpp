@@ -3,7 +3,7 @@
 
 #include "app/shelfkeeper.h"
 
-#include "books/info.h"
+#include "ui/info.h"
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
 
