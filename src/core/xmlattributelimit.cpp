@@ -106,6 +106,7 @@ private:
     // the closing '>'. Every attribute definition of the subset's attribute
     // lists counts, used or not: the parser compares each with all earlier
     // ones. A definition ends in #REQUIRED, #IMPLIED or a quoted default.
+    // An entity whose value could hold a crowded tag counts as crowded.
     const Unit *documentType(const Unit *p, const Unit **crowded, QString *name) const
     {
         int definitions = 0;
@@ -138,9 +139,42 @@ private:
                         *name = text(at, nameEnd);
                         return m_end;
                     }
+                } else if (startsWith(p, "!ENTITY")) {
+                    const Unit *at = p + 7;
+                    while (at != m_end && (isBlank(*at) || *at == '%'))
+                        ++at;
+                    const Unit *const nameEnd = nameAt(at);
+                    int equals = 0;
+                    p = entity(nameEnd, &equals) - 1;
+                    if (equals > m_limit) {
+                        *crowded = open;
+                        *name = text(at, nameEnd);
+                        return m_end;
+                    }
                 } else {
                     p = tagEnd(p) - 1;
                 }
+            }
+        }
+        return m_end;
+    }
+
+    // An entity's text is parsed where it is referenced, tags and all. Each
+    // '=' in its value, or character reference (which may stand for one),
+    // counts as a possible attribute: no real entity has many.
+    const Unit *entity(const Unit *p, int *equals) const
+    {
+        for (; p != m_end; ++p) {
+            if (*p == '>')
+                return p + 1;
+            if (*p == '"' || *p == '\'') {
+                const Unit quote = *p;
+                for (++p; p != m_end && *p != quote; ++p) {
+                    if (*p == '=' || startsWith(p, "&#"))
+                        ++*equals;
+                }
+                if (p == m_end)
+                    return m_end;
             }
         }
         return m_end;

@@ -22,8 +22,9 @@ struct XmlAttributeExcess
     QString message(int limit = maxXmlAttributes) const;
 };
 
-// The first start tag with more than `limit` attributes, or a document type
-// whose attribute lists declare more than `limit` in all. Comments, CDATA
+// The first start tag with more than `limit` attributes, a document type
+// whose attribute lists declare more than `limit` in all, or an entity whose
+// value holds more than `limit` '=' (its tags are parsed where it is used). Comments, CDATA
 // sections and processing instructions are skipped as the parser skips them.
 // Text in UTF-16, UTF-32 or a declared encoding that is not ASCII-compatible
 // is decoded first, so its markup is seen as the parser will see it.

@@ -85,6 +85,17 @@ void TestXmlAttributeLimit::documents_data()
     QTest::newRow("document type: many lists, unused elements")
         << "<!DOCTYPE r [" + lists + "]><r/>"
         << "e256" << 1 << 14 + 10 * 25 + 90 * 26 + 156 * 27;
+    const QByteArray inEntity = "<b" + QByteArray(many).replace('"', '\'') + "/>";
+    QTest::newRow("crowded tag in an entity") << "<!DOCTYPE r [<!ENTITY e \"" + inEntity + "\">]><r>&e;</r>"
+                                              << "e" << 1 << 14;
+    QTest::newRow("crowded tag in a parameter entity")
+        << "<!DOCTYPE r [<!ENTITY % p '" + QByteArray(many).replace('"', ' ') + "'>]><r/>"
+        << "p" << 1 << 14;
+    QTest::newRow("entity quotes by character references") << "<!DOCTYPE r [<!ENTITY e \"<b"
+            + QByteArray(many).replace("=\"", "&#61;&#34;").replace('"', ' ') + "/>\">]><r>&e;</r>"
+                                                           << "e" << 1 << 14;
+    QTest::newRow("ordinary entities")
+        << "<!DOCTYPE r [<!ENTITY nbsp \"&#160;\"><!ENTITY a 'x=y'>]><r>&nbsp;</r>" << QString() << 0 << 0;
     QTest::newRow("quote in a subset comment does not hide the document")
         << "<!DOCTYPE r [<!-- it's -->]><r" + many + "/>"
         << "r" << 1 << 29;
