@@ -95,7 +95,8 @@ void TestXmlAttributeLimit::documents_data()
             + QByteArray(many).replace("=\"", "&#61;&#34;").replace('"', ' ') + "/>\">]><r>&e;</r>"
                                                            << "e" << 1 << 14;
     QTest::newRow("ordinary entities")
-        << "<!DOCTYPE r [<!ENTITY nbsp \"&#160;\"><!ENTITY a 'x=y'>]><r>&nbsp;</r>" << QString() << 0 << 0;
+        << QByteArray("<!DOCTYPE r [<!ENTITY nbsp \"&#160;\"><!ENTITY a 'x=y'>]><r>&nbsp;</r>") << QString()
+        << 0 << 0;
     QTest::newRow("quote in a subset comment does not hide the document")
         << "<!DOCTYPE r [<!-- it's -->]><r" + many + "/>"
         << "r" << 1 << 29;

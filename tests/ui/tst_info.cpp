@@ -30,7 +30,7 @@ QString visibleText(const QLabel *label)
         document.setHtml(label->text());
     else
         document.setPlainText(label->text());
-    return document.toPlainText();
+    return document.toRawText();
 }
 
 } // namespace
