@@ -145,7 +145,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("invalid pattern") << "Selection error";
         QTest::newRow("mark dialog") << "Select";
-        QTest::newRow("unmark dialog") << "UnSelect";
+        QTest::newRow("unmark dialog") << "Unselect";
         QTest::newRow("order file cannot be written") << "File open error";
         QTest::newRow("rename onto an existing name") << "Rename error";
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         const QHash<QString, std::function<void()>> triggers = {
             {QStringLiteral("Selection error"), [&] { panel->markByPattern(QStringLiteral("[a"), true); }},
             {QStringLiteral("Select"), [&] { panel->markDialog(); }},
-            {QStringLiteral("UnSelect"), [&] { panel->unmarkDialog(); }},
+            {QStringLiteral("Unselect"), [&] { panel->unmarkDialog(); }},
             {QStringLiteral("File open error"), [&] { panel->saveOrder(); }},
             {QStringLiteral("Rename error"), [&] { panel->unEnumerate(); }},
         };
