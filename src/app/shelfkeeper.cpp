@@ -2,7 +2,7 @@
 #include "app/cli.h"
 #include "app/config.h"
 
-#include "books/info.h"
+#include "ui/info.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "panels/deviceeject.h"

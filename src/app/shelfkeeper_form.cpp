@@ -3,9 +3,9 @@
 
 #include "app/shelfkeeper.h"
 
-#include "books/info.h"
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
+#include "ui/info.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +274,11 @@ void shelfkeeper::connectFunctionKeys()
 
 void shelfkeeper::wirePanel(const Pane &pane, FPanel *other, bool left)
 {
-    pane.panel->setPrompt(&prompt());
+    // A prompt given to the window (a script, in tests) answers the panels'
+    // boxes too; otherwise each panel makes its own, so that the boxes that
+    // belong to it have it as their parent.
+    if (m_prompt)
+        pane.panel->setPrompt(m_prompt);
     PanelControls c;
     c.titleLabel = pane.title;
     c.freeLabel = pane.freeSpace;

@@ -3,6 +3,7 @@
 #include "books/cappedbuffer.h"
 #include "books/xmlbytecheck.h"
 #include "core/logging.h"
+#include "core/xmlattributelimit.h"
 #include "zip/unzip.h"
 
 #include <QBuffer>
@@ -100,9 +101,14 @@ bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser)
     if (cut == xml.size() || xml.at(cut) != '>')
         return false;
 
+    // A crowded tag in the head would cost the reader quadratic time; the
+    // full parse refuses it with a message.
+    const QByteArray head = QByteArray::fromRawData(xml.constData(), cut + 1);
+    if (findAttributeExcess(head))
+        return false;
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    reader.addData(QByteArray::fromRawData(xml.constData(), cut + 1));
+    reader.addData(head);
     if (reader.readNext() != QXmlStreamReader::StartDocument)
         return false;
     if (!reader.documentVersion().isEmpty() && reader.documentVersion() != QLatin1String("1.0"))

@@ -1,5 +1,6 @@
 #include "books/xmlhandler.h"
 #include "core/logging.h"
+#include "core/xmlattributelimit.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -53,17 +54,24 @@ bool entitiesAreHarmless(const QXmlStreamEntityDeclarations &declarations)
 
 } // namespace
 
+bool refuseCrowdedXml(const QByteArray &data, const XmlErrorHandler &errors)
+{
+    const auto excess = findAttributeExcess(data);
+    if (excess)
+        errors.fatalError(excess->line, excess->column, excess->message());
+    return bool(excess);
+}
+
 bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlErrorHandler &errors)
 {
+    if (refuseCrowdedXml(data, errors))
+        return false;
+    // The reader pulls a device in small chunks, which is faster than
+    // handing it a large buffer at once.
     QByteArray shared = data;
     QBuffer buffer(&shared);
     buffer.open(QIODevice::ReadOnly);
-    return parseXml(&buffer, handler, errors);
-}
-
-bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandler &errors)
-{
-    QXmlStreamReader reader(device);
+    QXmlStreamReader reader(&buffer);
     // Handlers work with qualified names as written; an undeclared prefix,
     // common in hand-made FB2 files, is no reason to reject a book.
     reader.setNamespaceProcessing(false);

@@ -6,7 +6,6 @@
 #include <QStringView>
 
 class QByteArray;
-class QIODevice;
 class QXmlStreamReader;
 
 // Long enough for any real author or title; handlers drop text past it.
@@ -60,11 +59,12 @@ private:
 
 // Parses the whole of `data` (encoding from its byte order mark or XML
 // declaration). True when the document was well formed and no handler
-// callback stopped it.
+// callback stopped it. An element with more than maxXmlAttributes
+// attributes counts as not well formed (see refuseCrowdedXml).
 bool parseXml(const QByteArray &data, XmlContentHandler &handler, const XmlErrorHandler &errors);
-// The same from an open device; the reader pulls it in small chunks, which
-// is faster than handing it a large buffer at once.
-bool parseXml(QIODevice *device, XmlContentHandler &handler, const XmlErrorHandler &errors);
+// True, after reporting it to `errors`, when `data` holds an element with
+// too many attributes for QXmlStreamReader to check in reasonable time.
+bool refuseCrowdedXml(const QByteArray &data, const XmlErrorHandler &errors);
 // The token loop of parseXml, for a reader the caller has set up (namespace
 // processing off) and whose handler's startDocument() it has called. Stops at
 // the end of the document, at an error, or where data given in parts runs out

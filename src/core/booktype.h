@@ -9,10 +9,5 @@ enum BookType { NotBook = 0, Fb2 = 1, Lrf = 2, Pdf = 3, Rtf = 4, Txt = 5, Epub =
 BookType bookType(const QString &name);
 // Whether the name matches one of the comma-separated patterns of "fb2_pattern".
 bool matchesFb2Pattern(const QString &name);
-// Same test against a given pattern list.
+// Same test against a given pattern list (see WildcardList), ignoring case.
 bool matchesWildcardList(const QString &name, const QString &patternList);
-
-// A whole-name, case-insensitive wildcard matcher (* ? [set]); invalid
-// patterns (an unclosed '[') give an invalid expression.
-class QRegularExpression;
-QRegularExpression wildcardExpression(const QString &pattern);

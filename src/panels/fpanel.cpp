@@ -6,6 +6,7 @@
 #include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
+#include "core/wildcard.h"
 #include "panels/nameedit.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
@@ -72,60 +73,6 @@ QString FPanelItem::filePath() const
 namespace {
 
 const QString kDotDot = QStringLiteral("..");
-
-// The "hide_files" patterns of one listing. Most are a fixed text with a
-// leading or trailing asterisk (".*", "*.tmp"), which a plain comparison
-// answers far faster than a regular expression over thousands of names.
-class HidePatterns
-{
-public:
-    explicit HidePatterns(const QString &list)
-    {
-        const QStringList pieces = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString &piece : pieces) {
-            Simple s;
-            s.anyBefore = piece.startsWith(QLatin1Char('*'));
-            s.anyAfter = piece.size() > 1 && piece.endsWith(QLatin1Char('*'));
-            s.text = piece.mid(s.anyBefore ? 1 : 0);
-            if (s.anyAfter)
-                s.text.chop(1);
-            static const QRegularExpression special(QStringLiteral("[*?\\[\\]\\\\]"));
-            if (!s.text.contains(special)) {
-                m_simple.append(s);
-                continue;
-            }
-            const QRegularExpression re = wildcardExpression(piece);
-            if (re.isValid())
-                m_regex.append(re);
-        }
-    }
-
-    bool matches(const QString &name) const
-    {
-        for (const Simple &s : m_simple) {
-            if (s.anyBefore && s.anyAfter ? name.contains(s.text, Qt::CaseInsensitive)
-                    : s.anyBefore         ? name.endsWith(s.text, Qt::CaseInsensitive)
-                    : s.anyAfter          ? name.startsWith(s.text, Qt::CaseInsensitive)
-                                          : name.compare(s.text, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        for (const QRegularExpression &re : m_regex) {
-            if (re.match(name).hasMatch())
-                return true;
-        }
-        return false;
-    }
-
-private:
-    struct Simple
-    {
-        QString text;
-        bool anyBefore = false;
-        bool anyAfter = false;
-    };
-    QList<Simple> m_simple;
-    QList<QRegularExpression> m_regex;
-};
 
 // `path` lies on the device whose root is `root`. A drive letter ("E:") is a
 // plain prefix; a mount directory must match whole path components, so that
@@ -379,7 +326,7 @@ void FPanel::refresh()
     if (!ignored.isEmpty())
         qCWarning(lcPanels).noquote() << ignored;
     const bool root = directory.isRoot();
-    const HidePatterns hide(settings().hide_files);
+    const WildcardList hide(settings().hide_files, Qt::CaseInsensitive);
     // Entries named in index.order sit between the other directories and the
     // other files, in the file's order, and are shown even when hidden.
     const QList<DirEntry> entries = OrderFile::arrange(listing.entries, order, [&](const DirEntry &e) {

@@ -5,6 +5,7 @@
 #include "panels/fpanel.h"
 
 #include "core/orderfile.h"
+#include "core/richtext.h"
 #include "core/userprompt.h"
 
 #include <QDir>
@@ -23,12 +24,6 @@ QString stripNumber(const QString &name)
     QString out = name;
     out.remove(numbered);
     return out;
-}
-
-// Names and paths go into rich text: markup in a file name must show as typed.
-QString richPath(const QString &path)
-{
-    return path.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 
 #include "core/settings.h"
 #include "core/userprompt.h"
+#include "core/wildcard.h"
 #include "ui/messageboxprompt.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QRegularExpression>
 
 namespace {
 
@@ -68,20 +68,16 @@ void FPanel::unmarkItem(QListWidgetItem *item)
 
 bool FPanel::markByPattern(const QString &pattern, bool mark)
 {
-    // Converted unanchored first: an unclosed '[' then gets the engine's own
-    // words for it rather than a complaint about the anchors added around it.
-    const QRegularExpression check(QRegularExpression::wildcardToRegularExpression(
-        pattern, QRegularExpression::UnanchoredWildcardConversion));
-    if (!check.isValid()) {
+    const Wildcard wildcard(pattern, Qt::CaseSensitive);
+    if (!wildcard.isValid()) {
         panelPrompt().warning(tr("Selection error"),
             tr("Expression: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
-                .arg(pattern.toHtmlEscaped(), check.errorString().toHtmlEscaped()));
+                .arg(pattern.toHtmlEscaped(), wildcard.errorString().toHtmlEscaped()));
         return false;
     }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(check.pattern()));
     for (int row = 0; row < count(); ++row) {
         QListWidgetItem *it = item(row);
-        if (!re.match(it->text()).hasMatch())
+        if (!wildcard.matches(it->text()))
             continue;
         if (mark)
             markItem(it);

@@ -1,5 +1,6 @@
 #include "readerdb/devicefinder.h"
 
+#include "core/richtext.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "readerdb/media.h"
@@ -16,13 +17,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DeviceFinder", text);
-}
-
-// A path inside a rich-text message: markup characters escaped, spaces kept
-// from wrapping.
-QString richPath(const QString &path)
-{
-    return path.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
 }
 
 } // namespace

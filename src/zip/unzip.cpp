@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "zip/pkwarekeys.h"
 #include "zip/zipformat.h"
+#include "zip/zipnames.h"
 
 #include <QFile>
 #include <QHash>
@@ -45,7 +46,7 @@ public:
     UnZipResult openArchive();
     UnZipResult locateEndRecord();
     UnZipResult readCentralRecord();
-    UnZipResult checkLocalHeader(ZipEntry &entry);
+    UnZipResult checkLocalHeader(int index);
     UnZipResult extract(ZipEntry &entry, QIODevice *output);
     UnZipResult copyData(const ZipEntry &entry, qint64 size, PkwareKeys *keys, QIODevice *output);
     void closeArchive();
@@ -58,6 +59,9 @@ public:
     // Result of each entry's local header check, kept so a failed check is
     // reported again instead of extracting from an unchecked offset.
     QVector<UnZipResult> headerResults;
+    // Each entry's name as the central directory stores it, for comparing
+    // with its local header byte for byte.
+    QVector<QByteArray> storedNames;
     QHash<QString, int> firstIndexOfName;
     std::unique_ptr<QIODevice> device; // owned from open until close
     QByteArray readBuffer; // raw reads: record bodies, member data
@@ -80,6 +84,7 @@ void UnZipPrivate::closeArchive()
 {
     entries.clear();
     headerResults.clear();
+    storedNames.clear();
     firstIndexOfName.clear();
     device.reset();
     centralDirOffset = 0;
@@ -213,27 +218,36 @@ UnZipResult UnZipPrivate::readCentralRecord()
     entry.uncompressedSize = uncompressedSize;
     entry.localHeaderOffset = localOffset;
 
+    // Name and extra field side by side in the second buffer: the extra
+    // field may carry the name in UTF-8.
     char *text = secondBuffer.data();
+    char *extra = text + 0x10000;
     if (!readFully(text, nameLength))
         return UnZipResult::ReadError;
-    entry.name = QString::fromLatin1(text, nameLength);
-    if (extraLength > 0 && !seekTo(device->pos() + extraLength))
+    // An extra field past the end is a failed skip, as it always was.
+    if (device->pos() + extraLength > deviceSize)
         return UnZipResult::SeekError;
+    if (extraLength > 0 && !readFully(extra, extraLength))
+        return UnZipResult::ReadError;
+    const QByteArray storedName(text, nameLength);
+    entry.name = ZipNames::decode(storedName, flags, QByteArrayView(extra, extraLength));
     if (commentLength > 0) {
         if (!readFully(text, commentLength))
             return UnZipResult::ReadError;
-        entry.comment = QString::fromLatin1(text, commentLength);
+        entry.comment = ZipNames::decode(QByteArrayView(text, commentLength), flags);
     }
 
     if (!firstIndexOfName.contains(entry.name))
         firstIndexOfName.insert(entry.name, entries.size());
     entries.append(entry);
+    storedNames.append(storedName);
     headerResults.append(UnZipResult::Ok);
     return UnZipResult::Ok;
 }
 
-UnZipResult UnZipPrivate::checkLocalHeader(ZipEntry &entry)
+UnZipResult UnZipPrivate::checkLocalHeader(int index)
 {
+    ZipEntry &entry = entries[index];
     if (!seekTo(entry.localHeaderOffset))
         return UnZipResult::SeekError;
     char *h = readBuffer.data();
@@ -258,7 +272,7 @@ UnZipResult UnZipPrivate::checkLocalHeader(ZipEntry &entry)
     char *name = secondBuffer.data();
     if (!readFully(name, nameLength))
         return UnZipResult::ReadError;
-    if (QString::fromLatin1(name, nameLength) != entry.name) {
+    if (QByteArrayView(name, nameLength) != storedNames.at(index)) {
         qCDebug(lcZip) << "Filename in local header mismatches.";
         return UnZipResult::HeaderMismatch;
     }
@@ -447,7 +461,7 @@ UnZipResult UnZip::extractEntry(const QString &name, QIODevice *output)
     const int index = *found;
     ZipEntry &entry = d->entries[index];
     if (!entry.headerChecked) {
-        d->headerResults[index] = d->checkLocalHeader(entry);
+        d->headerResults[index] = d->checkLocalHeader(index);
         entry.headerChecked = true;
     }
     if (d->headerResults[index] != UnZipResult::Ok)

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "zip/zipentry.h"
 #include "zip/zipformat.h"
+#include "zip/zipnames.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -105,7 +106,7 @@ public:
     }
 
     ZipResult addEntry(const QFileInfo &input, const QString &root, int level);
-    ZipResult addMember(const QByteArray &name, const MemberSource &source, int level);
+    ZipResult addMember(const QString &memberName, const MemberSource &source, int level);
     ZipResult writeMember(ZipEntry &entry, const MemberSource &source, const QByteArray &name, int level);
     ZipResult copyStored(
         QIODevice &input, const QString &path, qint64 expected, quint32 &crc, qint64 &written);
@@ -125,8 +126,7 @@ public:
 ZipResult ZipPrivate::addEntry(const QFileInfo &input, const QString &root, int level)
 {
     const bool isDir = input.isDir();
-    // Names are Latin-1; other characters become "?".
-    const QByteArray name = (isDir ? root : root + input.fileName()).toLatin1();
+    const QString name = isDir ? root : root + input.fileName();
     MemberSource source;
     source.path = input.absoluteFilePath();
     source.modified = input.lastModified();
@@ -145,14 +145,17 @@ ZipResult ZipPrivate::addEntry(const QFileInfo &input, const QString &root, int 
     return addMember(name, source, isDir ? 0 : level);
 }
 
-ZipResult ZipPrivate::addMember(const QByteArray &name, const MemberSource &source, int level)
+ZipResult ZipPrivate::addMember(const QString &memberName, const MemberSource &source, int level)
 {
+    quint16 flags = 0;
+    const QByteArray name = ZipNames::encode(memberName, flags);
     if (name.size() > 0xffff || entries.size() >= 0xffff) {
         qCDebug(lcZip) << "Too many members or too long a name for a ZIP archive:" << name;
         return ZipResult::FileWriteError;
     }
     const qint64 headerOffset = device->pos();
     ZipEntry entry;
+    entry.flags = flags;
     const ZipResult result = writeMember(entry, source, name, level);
     if (result != ZipResult::Ok) {
         // Cut the unfinished member off so the file never holds a local
@@ -184,11 +187,10 @@ ZipResult ZipPrivate::writeMember(
     }
 
     entry.localHeaderOffset = quint32(offset);
-    entry.flags = 0;
     entry.method = level != 0 ? 8 : 0;
     setDosTime(entry, source.modified);
     entry.uncompressedSize = quint32(size);
-    entry.name = QString::fromLatin1(name);
+    entry.name = QString::fromUtf8(name);
 
     // Local header; CRC-32 and compressed size are patched in after the data.
     char h[LocalHeaderSize] = {};
@@ -350,7 +352,8 @@ ZipResult ZipPrivate::writeDirectory()
     const qint64 dirOffset = device->pos();
     QByteArray dir;
     for (const ZipEntry &entry : std::as_const(entries)) {
-        const QByteArray name = entry.name.toLatin1();
+        // The bytes of the local header; entry.flags already says UTF-8.
+        const QByteArray name = entry.name.toUtf8();
         char h[CentralHeaderSize] = {};
         put32(h, CentralHeaderSignature);
         put16(h + 4, 0); // version made by
@@ -430,7 +433,7 @@ ZipResult Zip::addData(const QString &name, const QByteArray &data, int level)
     source.suffix = suffixOf(name.section(QLatin1Char('/'), -1));
     source.path = name;
     source.modified = QDateTime::currentDateTime();
-    return d->addMember(name.toLatin1(), source, level);
+    return d->addMember(name, source, level);
 }
 
 ZipResult Zip::addTree(const QString &dirPath, int level)

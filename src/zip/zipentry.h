@@ -20,7 +20,7 @@ struct ZipEntry
     quint32 compressedSize = 0; // as in the central directory (encryption header included)
     quint32 uncompressedSize = 0;
     QString comment;
-    QString name; // Latin-1, byte for byte
+    QString name; // decoded as ZipNames::decode says
     bool headerChecked = false;
 
     bool isEncrypted() const { return flags & 0x0001; }

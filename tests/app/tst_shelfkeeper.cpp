@@ -7,8 +7,11 @@
 #include "scriptedprompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +20,10 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +42,29 @@ QStringList menuTexts(const QMenu *menu)
     for (QAction *a : menu->actions())
         out << (a->isSeparator() ? QStringLiteral("|") : a->text());
     return out;
+}
+
+struct ModalBox
+{
+    QString title;
+    QWidget *parent = nullptr;
+};
+
+// Runs `open`, which shows modal boxes, and notes the title and parent of
+// each one before it is cancelled.
+QList<ModalBox> modalBoxes(const std::function<void()> &open)
+{
+    QList<ModalBox> seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen.append({box->windowTitle(), box->parentWidget()});
+            box->reject();
+        }
+    });
+    watcher.start(10);
+    open();
+    return seen;
 }
 
 } // namespace
@@ -107,6 +136,43 @@ private Q_SLOTS:
                 || name.contains(QLatin1String("_up")) || name.startsWith(QLatin1String("coll_revert")))
                 QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
         }
+    }
+
+    // Without a script the window leaves the panels their own prompts: the
+    // boxes that belong to a panel open over it, with it as their parent.
+    void panelBoxesHaveThePanelAsParent_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("invalid pattern") << "Selection error";
+        QTest::newRow("mark dialog") << "Select";
+        QTest::newRow("unmark dialog") << "Unselect";
+        QTest::newRow("order file cannot be written") << "File open error";
+        QTest::newRow("rename onto an existing name") << "Rename error";
+    }
+
+    void panelBoxesHaveThePanelAsParent()
+    {
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        for (const char *name : {"a", "1-a"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("index.order")));
+        shelfkeeper w(nullptr);
+        FPanel *panel = w.leftPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        const QHash<QString, std::function<void()>> triggers = {
+            {QStringLiteral("Selection error"), [&] { panel->markByPattern(QStringLiteral("[a"), true); }},
+            {QStringLiteral("Select"), [&] { panel->markDialog(); }},
+            {QStringLiteral("Unselect"), [&] { panel->unmarkDialog(); }},
+            {QStringLiteral("File open error"), [&] { panel->saveOrder(); }},
+            {QStringLiteral("Rename error"), [&] { panel->unEnumerate(); }},
+        };
+        const QList<ModalBox> boxes = modalBoxes(triggers.value(title));
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.first().title, title);
+        QCOMPARE(boxes.first().parent, panel);
     }
 
     void form()

@@ -7,12 +7,14 @@
 #include "books/fb2parser.h"
 #include "books/getbookinfo.h"
 #include "books/lrfparser.h"
+#include "core/logging.h"
 #include "ziptestbuilder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -139,6 +141,42 @@ QByteArray quadratic()
         + fb2("<book-title>" + QByteArray("&e;").repeated(1000000) + "</book-title>").mid(39);
 }
 
+QByteArray manyAttributes(int count)
+{
+    QByteArray out;
+    out.reserve(count * 10);
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
+
+// Collects what the readers write to the books category (parse errors)
+// while it lives.
+class BooksDiagnostics
+{
+public:
+    BooksDiagnostics()
+    {
+        s_lines.clear();
+        auto &category = const_cast<QLoggingCategory &>(lcBooks());
+        m_wasEnabled = category.isDebugEnabled();
+        category.setEnabled(QtDebugMsg, true);
+        m_previous = qInstallMessageHandler(&BooksDiagnostics::collect);
+    }
+    ~BooksDiagnostics()
+    {
+        qInstallMessageHandler(m_previous);
+        const_cast<QLoggingCategory &>(lcBooks()).setEnabled(QtDebugMsg, m_wasEnabled);
+    }
+    QString text() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines += message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+    bool m_wasEnabled = false;
+};
+
 } // namespace
 
 class TestBooks : public QObject
@@ -176,6 +214,8 @@ private slots:
     void notBookIgnoresCache();
     void failureIsNotCached();
     void regressionFilesGiveFalse();
+    void crowdedElementsAreRefused_data();
+    void crowdedElementsAreRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -439,6 +479,8 @@ void TestBooks::epubFiles_data()
                             << "Pride and Prejudice";
     QTest::newRow("EPUB 3") << "calibre_ru_epub3.epub" << QStringLiteral("Фёдор Достоевский")
                             << QStringLiteral("Бедные люди");
+    QTest::newRow("package document under a Cyrillic path")
+        << "infozip-cyrillic-opf.epub" << QStringLiteral("Николай Гоголь") << QStringLiteral("Мёртвые души");
 }
 
 void TestBooks::epubFiles()
@@ -717,6 +759,78 @@ void TestBooks::regressionFilesGiveFalse()
         BookInfoCache cache;
         QVERIFY2(!getBookInfo(info, cache, dir.filePath(name), type), qPrintable(name));
     }
+}
+
+// QXmlStreamReader checks each attribute against all earlier ones of the
+// tag: 250,000 of them in a 560 KB package froze the window for minutes.
+void TestBooks::crowdedElementsAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // empty: the book reads
+
+    const QByteArray fb2Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook";
+    const QByteArray fb2Rest
+        = "><description><title-info><book-title>T</book-title></title-info></description>"
+          "<body><p>text</p></body></FictionBook>";
+    QTest::newRow("FB2 root at the limit")
+        << "limit.fb2" << fb2Head + manyAttributes(256) + fb2Rest << QString();
+    QTest::newRow("FB2 root past it")
+        << "root.fb2" << fb2Head + manyAttributes(257) + fb2Rest
+        << "Parse error in file \"%1\"; Line:2 Column:1\nElement FictionBook has more than 256 attributes";
+    QTest::newRow("FB2 body paragraph (full parse)")
+        << "body.fb2" << fb2(QByteArray("<book-title>T</book-title>"), "<p" + manyAttributes(20000) + "/>")
+        << "Element p has more than 256 attributes";
+    ZipTestBuilder zipped;
+    zipped.addDeflated(QStringLiteral("book.fb2"), fb2Head + manyAttributes(40000) + fb2Rest);
+    QTest::newRow("FB2 in a ZIP") << "zipped.fb2.zip" << zipped.archive()
+                                  << "Element FictionBook has more than 256 attributes";
+
+    const QByteArray root = "<rootfile full-path=\"OEBPS/content.opf\"/>";
+    auto epub = [](const QByteArray &containerXml, const QByteArray &opfXml) {
+        ZipTestBuilder b;
+        b.addStored(QStringLiteral("mimetype"), "application/epub+zip");
+        b.addDeflated(QStringLiteral("META-INF/container.xml"), containerXml);
+        b.addDeflated(QStringLiteral("OEBPS/content.opf"), opfXml);
+        return b.archive();
+    };
+    QTest::newRow("EPUB container") << "container.epub"
+                                    << epub(container("<rootfile full-path=\"OEBPS/content.opf\""
+                                                + manyAttributes(300) + "/>"),
+                                           opf("<dc:title>T</dc:title>"))
+                                    << "Parse error in file \"META-INF/container.xml\"; Line:1 Column:114\n"
+                                       "Element rootfile has more than 256 attributes";
+    QTest::newRow("EPUB package, 250,000 attributes")
+        << "package.epub"
+        << epub(container(root), opf("<dc:title" + manyAttributes(250000) + ">T</dc:title>"))
+        << "Parse error in file \"OEBPS/content.opf\"; Line:1 Column:136\n"
+           "Element dc:title has more than 256 attributes";
+    QTest::newRow("EPUB package, attribute list of its document type")
+        << "dtd.epub"
+        << epub(container(root),
+               "<?xml version=\"1.0\"?><!DOCTYPE package [<!ATTLIST package"
+                   + manyAttributes(300).replace("=\"\"", " CDATA \"\"") + ">]>"
+                   + opf("<dc:title>T</dc:title>").mid(21))
+        << "Element package has more than 256 attributes";
+}
+
+void TestBooks::crowdedElementsAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeFile(path, content));
+    BooksDiagnostics diagnostics;
+    BookInfo info;
+    BookInfoCache cache;
+    QCOMPARE(
+        getBookInfo(info, cache, path, name.endsWith(QLatin1String(".epub")) ? Epub : Fb2), error.isEmpty());
+    if (error.isEmpty())
+        QCOMPARE(info.title, QStringLiteral("T"));
+    else
+        QVERIFY2(diagnostics.text().contains(error.contains(QLatin1String("%1")) ? error.arg(path) : error),
+            qPrintable(diagnostics.text()));
 }
 
 QTEST_GUILESS_MAIN(TestBooks)

@@ -81,8 +81,9 @@ RawArchive buildArchive(const QList<RawMember> &members, const QByteArray &comme
         add32(out, descriptor ? 0 : m.compressedSize);
         add32(out, descriptor ? 0 : m.uncompressedSize);
         add16(out, quint16(localName.size()));
-        add16(out, 0);
+        add16(out, quint16(m.extra.size()));
         out.append(localName);
+        out.append(m.extra);
         out.append(m.data);
         if (descriptor) {
             if (m.descriptor == RawMember::DescriptorWithSignature)
@@ -107,13 +108,14 @@ RawArchive buildArchive(const QList<RawMember> &members, const QByteArray &comme
         add32(out, m.compressedSize);
         add32(out, m.uncompressedSize);
         add16(out, quint16(m.name.size()));
-        add16(out, 0);
+        add16(out, quint16(m.extra.size()));
         add16(out, quint16(m.centralComment.size()));
         add16(out, 0);
         add16(out, 0);
         add32(out, 0);
         add32(out, quint32(a.localOffsets.at(i)));
         out.append(m.name);
+        out.append(m.extra);
         out.append(m.centralComment);
     }
     a.endRecordOffset = out.size();

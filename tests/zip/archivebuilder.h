@@ -25,6 +25,7 @@ struct RawMember
     QByteArray localName; // the local header's name when it should differ
     int localMethod = -1; // the local header's method when it should differ
     QByteArray centralComment;
+    QByteArray extra; // the extra field, in both headers
 
     static RawMember stored(const QByteArray &name, const QByteArray &content);
     static RawMember deflated(const QByteArray &name, const QByteArray &content);

@@ -99,6 +99,8 @@ private slots:
     void memberSelection_data();
     void memberSelection();
     void namesAreExact();
+    void nameEncodings_data();
+    void nameEncodings();
     void dataDescriptors_data();
     void dataDescriptors();
     void largeMembersStream_data();
@@ -384,6 +386,76 @@ void TestUnZip::namesAreExact()
     QCOMPARE(extractToBytes(unzip, QStringLiteral("caf\u00e9.txt"), &content), UnZipResult::Ok);
     QCOMPARE(extractToBytes(unzip, QStringLiteral("dup.txt"), &content), UnZipResult::Ok);
     QCOMPARE(content, QByteArray("first"));
+}
+
+// Info-ZIP's Unicode Path extra field for a member stored as `stored`.
+QByteArray unicodePathField(const QByteArray &stored, const QString &name, quint32 crcDelta = 0)
+{
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray field(9, '\0');
+    qToLittleEndian<quint16>(0x7075, field.data());
+    qToLittleEndian<quint16>(quint16(5 + utf8.size()), field.data() + 2);
+    field[4] = 1;
+    qToLittleEndian<quint32>(crc32Of(stored) + crcDelta, field.data() + 5);
+    return field + utf8;
+}
+
+void TestUnZip::nameEncodings_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArrayList>("contents"); // of each name; empty for a directory
+
+    auto fixture = [](const char *name) {
+        QFile f(dataPath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QStringList cyrillic {
+        QStringLiteral("Книга.txt"), QStringLiteral("Папка/"), QStringLiteral("Папка/ёж.txt")};
+    const QByteArrayList cyrillicContents {QStringLiteral("Привет, Shelfwise!\n").toUtf8(), "", "hello\n"};
+    QTest::newRow("7-Zip: UTF-8 with flag bit 11")
+        << fixture("7z-cyrillic.zip") << cyrillic << cyrillicContents;
+    QTest::newRow("Info-ZIP on Linux: UTF-8 without the flag")
+        << fixture("infozip-cyrillic.zip") << cyrillic << cyrillicContents;
+
+    // "книга.txt" in code page 866, which is not valid UTF-8.
+    const QByteArray cp866 = "\xaa\xad\xa8\xa3\xa0.txt";
+    const QString book = QStringLiteral("книга.txt");
+    RawMember m = RawMember::stored(cp866, "dos");
+    m.extra = unicodePathField(cp866, book);
+    QTest::newRow("Unicode Path field over a code page name")
+        << buildArchive({m}).bytes << QStringList {book} << QByteArrayList {"dos"};
+    m.extra = QByteArray("\x55\x54\x05\x00\x03\x00\x00\x00\x00", 9) + unicodePathField(cp866, book);
+    QTest::newRow("Unicode Path field after another field")
+        << buildArchive({m}).bytes << QStringList {book} << QByteArrayList {"dos"};
+    m.extra = unicodePathField(cp866, book, 1);
+    QTest::newRow("stale Unicode Path field: bytes as they are")
+        << buildArchive({m}).bytes << QStringList {QString::fromLatin1(cp866)} << QByteArrayList {"dos"};
+    m = RawMember::stored("caf\xc3\xa9.txt", "utf8");
+    m.flags = 0x0800;
+    m.extra = unicodePathField("caf\xc3\xa9.txt", QStringLiteral("other.txt"));
+    QTest::newRow("flag bit 11 wins over the field")
+        << buildArchive({m}).bytes << QStringList {QStringLiteral("café.txt")} << QByteArrayList {"utf8"};
+    m = RawMember::stored("caf\xe9.txt", "latin");
+    m.flags = 0x0800;
+    QTest::newRow("flag bit 11 over bytes that are not UTF-8")
+        << buildArchive({m}).bytes << QStringList {QStringLiteral("café.txt")} << QByteArrayList {"latin"};
+}
+
+void TestUnZip::nameEncodings()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArrayList, contents);
+    QVERIFY(!archive.isEmpty());
+    UnZip unzip;
+    QCOMPARE(openBytes(unzip, archive), UnZipResult::Ok);
+    QCOMPARE(unzip.entryNames(), names);
+    for (int i = 0; i < names.size(); ++i) {
+        QByteArray content;
+        QCOMPARE(extractToBytes(unzip, names.at(i), &content), UnZipResult::Ok);
+        QCOMPARE(content, contents.at(i));
+    }
 }
 
 void TestUnZip::dataDescriptors_data()

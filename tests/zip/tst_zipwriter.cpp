@@ -279,19 +279,22 @@ void TestZipWriter::modificationTimeAndNames_data()
     QTest::addColumn<QString>("memberName");
     QTest::addColumn<int>("dosTime");
     QTest::addColumn<int>("dosDate");
+    QTest::addColumn<int>("flags");
     QTest::newRow("odd seconds round down")
         << "a.txt" << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 31)) << "t/a.txt"
-        << (10 * 2048 + 20 * 32 + 15) << (44 * 512 + 3 * 32 + 5);
-    QTest::newRow("1970 is clamped to 1980")
-        << "a.txt" << QDateTime(QDate(1970, 1, 1), QTime(12, 0)) << "t/a.txt" << 0 << (0 * 512 + 1 * 32 + 1);
+        << (10 * 2048 + 20 * 32 + 15) << (44 * 512 + 3 * 32 + 5) << 0;
+    QTest::newRow("1970 is clamped to 1980") << "a.txt" << QDateTime(QDate(1970, 1, 1), QTime(12, 0))
+                                             << "t/a.txt" << 0 << (0 * 512 + 1 * 32 + 1) << 0;
+    // Names beyond ASCII are written in UTF-8, with flag bit 11 telling
+    // other tools so.
     QTest::newRow("Latin-1 name") << QStringLiteral("caf\u00e9.txt")
                                   << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58))
                                   << QStringLiteral("t/caf\u00e9.txt") << (23 * 2048 + 59 * 32 + 29)
-                                  << (20 * 512 + 12 * 32 + 31);
-    QTest::newRow("other characters become ?")
-        << QStringLiteral("\u043a\u043d\u0438\u0433\u0430.fb2")
-        << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)) << "t/?????.fb2" << (10 * 2048 + 20 * 32 + 15)
-        << (44 * 512 + 3 * 32 + 5);
+                                  << (20 * 512 + 12 * 32 + 31) << 0x0800;
+    QTest::newRow("Cyrillic name") << QStringLiteral("\u043a\u043d\u0438\u0433\u0430.fb2")
+                                   << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))
+                                   << QStringLiteral("t/\u043a\u043d\u0438\u0433\u0430.fb2")
+                                   << (10 * 2048 + 20 * 32 + 15) << (44 * 512 + 3 * 32 + 5) << 0x0800;
 }
 
 void TestZipWriter::modificationTimeAndNames()
@@ -301,6 +304,7 @@ void TestZipWriter::modificationTimeAndNames()
     QFETCH(QString, memberName);
     QFETCH(int, dosTime);
     QFETCH(int, dosDate);
+    QFETCH(int, flags);
     QTemporaryDir tmp;
     QVERIFY(writeFile(tmp.filePath(QStringLiteral("t/") + fileName), "content", modified));
     const QString archive = tmp.filePath(QStringLiteral("out.zip"));
@@ -312,6 +316,23 @@ void TestZipWriter::modificationTimeAndNames()
     QCOMPARE(namesOf(entries), QStringList {memberName});
     QCOMPARE(int(entries.first().modTime), dosTime);
     QCOMPARE(int(entries.first().modDate), dosDate);
+    QCOMPARE(int(entries.first().flags), flags);
+    // The local header says the same, and holds the same name bytes.
+    const QByteArray bytes = readAll(archive);
+    const QByteArray name = memberName.toUtf8();
+    QCOMPARE(int(qFromLittleEndian<quint16>(bytes.constData() + 6)), flags);
+    QCOMPARE(bytes.mid(30, name.size()), name);
+
+    // Python's zipfile takes names without the flag as code page 437.
+    const ToolRun py = runTool(QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1])"
+                           ".namelist()[0].encode('utf-8'))"),
+            archive});
+    if (!py.started)
+        QSKIP("python3 is not installed");
+    QCOMPARE(py.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(py.output), memberName);
 }
 
 void TestZipWriter::callOrderErrors()

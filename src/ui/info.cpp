@@ -1,4 +1,4 @@
-#include "books/info.h"
+#include "ui/info.h"
 #include "books/getbookinfo.h"
 
 #include <QFormLayout>
@@ -47,11 +47,12 @@ void Info::reset()
     }
 }
 
-void Info::show(const QString &key, const QString &text)
+void Info::show(const QString &key, const QString &text, Qt::TextFormat format)
 {
     const LabelPair pair = m_labels.value(key);
     pair.first->setEnabled(true);
     pair.second->setEnabled(true);
+    pair.second->setTextFormat(format);
     pair.second->setText(text);
 }
 
@@ -71,10 +72,12 @@ void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &
     if (!cache || !getBookInfo(info, *cache, dirname + QLatin1Char('/') + fname, type))
         return;
     show(QStringLiteral("author"), info.author);
+    // Titles are text, not markup: "Tom & Jerry <1>" must show as written.
     if (info.pageCount != 0)
         show(QStringLiteral("title"),
             QStringLiteral("%1&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: %2</font>")
-                .arg(info.title, QString::number(info.pageCount)));
+                .arg(info.title.toHtmlEscaped(), QString::number(info.pageCount)),
+            Qt::RichText);
     else
         show(QStringLiteral("title"), info.title);
 }

@@ -1,12 +1,13 @@
 // The information frame under the panels and the panels' book tool tips.
 
 #include "books/booktooltip.h"
-#include "books/info.h"
+#include "ui/info.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -18,6 +19,18 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// The text a label shows, after any markup in it has been rendered.
+QString visibleText(const QLabel *label)
+{
+    QTextDocument document;
+    const Qt::TextFormat format = label->textFormat();
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        document.setHtml(label->text());
+    else
+        document.setPlainText(label->text());
+    return document.toRawText();
 }
 
 } // namespace
@@ -45,6 +58,8 @@ void TestInfo::initTestCase()
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("rosary.fb2")), book));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("broken.fb2")), "<FictionBook>"));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("notes.txt")), "x"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("html.fb2")),
+        QByteArray(book).replace("Rosary", "HTML &lt;head&gt; &amp; &lt;body&gt;")));
     // What the reader database would have put into the panel's cache.
     BookInfo record;
     record.author = QStringLiteral("Leo Tolstoy");
@@ -52,6 +67,9 @@ void TestInfo::initTestCase()
     record.pageCount = 250;
     record.inDatabase = true;
     m_cache.insert(m_dir.filePath(QStringLiteral("war.lrf")), record);
+    record.author = QStringLiteral("<b>Anon</b> & Co");
+    record.title = QStringLiteral("Tom & Jerry <br> Stories");
+    m_cache.insert(m_dir.filePath(QStringLiteral("tom.lrf")), record);
 }
 
 void TestInfo::labelsHaveTheirNames()
@@ -100,11 +118,19 @@ void TestInfo::shows_data()
                                                         << "broken.fb2"
                                                         << "???"
                                                         << "???";
-    QTest::newRow("page count from the database")
-        << "war.lrf"
-        << "war.lrf"
-        << "Leo Tolstoy"
-        << "War and Peace&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: 250</font>";
+    QTest::newRow("page count from the database") << "war.lrf"
+                                                  << "war.lrf"
+                                                  << "Leo Tolstoy"
+                                                  << "War and Peace\u00a0\u00a0\u00a0\u00a0Page: 250";
+    QTest::newRow("markup characters in a title") << "html.fb2"
+                                                  << "html.fb2"
+                                                  << "Anna Akhmatova"
+                                                  << "HTML <head> & <body>";
+    QTest::newRow("markup characters with a page count")
+        << "tom.lrf"
+        << "tom.lrf"
+        << "<b>Anon</b> & Co"
+        << "Tom & Jerry <br> Stories\u00a0\u00a0\u00a0\u00a0Page: 250";
     QTest::newRow("plain type") << "notes.txt"
                                 << "notes.txt"
                                 << "Unknown"
@@ -129,13 +155,18 @@ void TestInfo::shows()
             QVERIFY2(pair.second->text().isEmpty(), qPrintable(key));
         } else {
             QVERIFY2(pair.first->isEnabled() && pair.second->isEnabled(), qPrintable(key));
-            QCOMPARE(pair.second->text(), expected);
+            QCOMPARE(visibleText(pair.second), expected);
         }
     };
     check(QStringLiteral("path"), m_dir.path());
     check(QStringLiteral("name"), shownName);
     check(QStringLiteral("author"), author);
     check(QStringLiteral("title"), title);
+    if (title.endsWith(QLatin1String("Page: 250")))
+        QVERIFY(info.labels()
+                    .value(QStringLiteral("title"))
+                    .second->text()
+                    .endsWith(QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: 250</font>")));
 }
 
 void TestInfo::toolTip_data()

@@ -31,7 +31,9 @@ public slots:
     void infoReq(BookInfoCache *cache, const QString &dirname, const QString &fname);
 
 private:
-    void show(const QString &key, const QString &text);
+    // Values are plain text unless `format` says otherwise: names, paths
+    // and book data may hold '<' and '&'.
+    void show(const QString &key, const QString &text, Qt::TextFormat format = Qt::PlainText);
 
     QMap<QString, LabelPair> m_labels;
 };
