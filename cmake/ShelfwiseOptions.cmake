@@ -44,6 +44,10 @@ function(shelfwise_library name)
     target_link_libraries(shelfwise_${name} PUBLIC shelfwise_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Tests that mount file systems or list the mounted volumes.
+set(SHELFWISE_VOLUME_TESTS fileops_fat collections_fat app app_commandline platform demoreader devicefinder
+    devicescli paneldevice collections_cli eject)
+
 # shelfwise_test(NAME SOURCES ... LIBS ...)
 # One Qt Test executable registered with CTest; runs offscreen with its own
 # throw-away home so no test touches the user's settings.
@@ -56,4 +60,9 @@ function(shelfwise_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false"
         TIMEOUT 600)
+    # A FAT image mounted by one test is a volume like any other to the tests
+    # that look for readers among the mounted volumes: they never overlap.
+    if(name IN_LIST SHELFWISE_VOLUME_TESTS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK mounted_volumes)
+    endif()
 endfunction()

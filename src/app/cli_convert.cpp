@@ -4,6 +4,7 @@
 #include "app/cli.h"
 #include "app/cli_output.h"
 #include "convert/fb2epub.h"
+#include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
 #include "core/logsink.h"
 #include "core/settings.h"
@@ -48,7 +49,8 @@ void fail(const QString &book, const QString &reason)
 
 // Converts into a private directory beside the target first, so an existing
 // target given up with --force is only replaced by a complete book.
-bool convertReplacing(const QString &book, const QString &target, ConvertLog &log, QString &reason)
+bool convertReplacing(const BookConverter &convert, const QString &book, const QString &target, ConvertLog &log,
+                      QString &reason)
 {
     const QTemporaryDir staging(
         QFileInfo(target).absolutePath() + QStringLiteral("/.shelfwise-convert-XXXXXX"));
@@ -57,7 +59,7 @@ bool convertReplacing(const QString &book, const QString &target, ConvertLog &lo
         return false;
     }
     const QString staged = staging.filePath(QFileInfo(target).fileName());
-    if (!convertFb2ToEpub(book, staged, log)) {
+    if (!convert(book, staged, log)) {
         reason = log.lastLine;
         return false;
     }
@@ -105,10 +107,9 @@ int runConvertCommand(const QStringList &args)
         writeUtf8(stderr, QStringLiteral("shelfwise convert: no BOOK given\n"));
         return 1;
     }
-    if (parser.isSet(lrf)) {
-        writeUtf8(stderr, QStringLiteral("shelfwise convert: LRF conversion is not available yet\n"));
-        return 1;
-    }
+    const bool toLrf = parser.isSet(lrf);
+    const BookConverter convert = toLrf ? BookConverter(convertFb2ToLrf) : BookConverter(convertFb2ToEpub);
+    const QLatin1String targetSuffix = toLrf ? QLatin1String(".lrf") : QLatin1String(".epub");
 
     QString outputDir;
     QString outputFile;
@@ -116,7 +117,7 @@ int runConvertCommand(const QStringList &args)
         const QString o = parser.value(output);
         if (QFileInfo(o).isDir()) {
             outputDir = o;
-        } else if (o.endsWith(QLatin1String(".epub"), Qt::CaseInsensitive)) {
+        } else if (o.endsWith(targetSuffix, Qt::CaseInsensitive)) {
             if (books.size() > 1) {
                 writeUtf8(
                     stderr, QStringLiteral("shelfwise convert: -o FILE takes one BOOK; give a directory\n"));
@@ -137,7 +138,7 @@ int runConvertCommand(const QStringList &args)
         QString target = outputFile;
         if (target.isEmpty()) {
             const QString dir = outputDir.isEmpty() ? info.absolutePath() : outputDir;
-            target = QDir(dir).filePath(conversionTargetName(info.fileName(), false));
+            target = QDir(dir).filePath(conversionTargetName(info.fileName(), toLrf));
         }
         writeUtf8(stdout, QStringLiteral("%1 -> %2").arg(book, target));
         QString reason;
@@ -146,7 +147,7 @@ int runConvertCommand(const QStringList &args)
             reason = info.exists() ? QStringLiteral("is a directory") : QStringLiteral("no such file");
         } else if (QFileInfo::exists(target) && !parser.isSet(force)) {
             reason = QStringLiteral("%1 exists; --force replaces it").arg(target);
-        } else if (!convertReplacing(book, target, log, reason) && reason.isEmpty()) {
+        } else if (!convertReplacing(convert, book, target, log, reason) && reason.isEmpty()) {
             reason = QStringLiteral("conversion failed");
         }
         if (!reason.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "panels/fpanel.h"
 
+#include "convert/fb2epub.h"
 #include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
 #include "core/settings.h"
@@ -40,7 +41,7 @@ BookConverter converterForF9(bool lrf)
 {
     if (lrf)
         return convertFb2ToLrf;
-    return BookConverter();
+    return convertFb2ToEpub;
 }
 
 } // namespace
