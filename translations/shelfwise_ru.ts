@@ -977,6 +977,38 @@
         <translation>Сортировка каталогов:
 </translation>
     </message>
+    <message>
+        <source>umount failure</source>
+        <translation>ошибка отключения</translation>
+    </message>
+    <message>
+        <source>Can&apos;t umnount eBook on %1</source>
+        <translation>Не удалось отключить eBook на %1</translation>
+    </message>
+    <message>
+        <source>It is a directory, not a drive of its own: it cannot be ejected.</source>
+        <translation>Это каталог, а не отдельный диск: его нельзя извлечь.</translation>
+    </message>
+    <message>
+        <source>umount complete</source>
+        <translation>отключение завершено</translation>
+    </message>
+    <message>
+        <source>eBook on %1 successfully unmounted.</source>
+        <translation>eBook на %1 успешно отключён.</translation>
+    </message>
+    <message>
+        <source>No viewer for %1 books is installed or configured.</source>
+        <translation>Программа просмотра книг %1 не установлена и не настроена.</translation>
+    </message>
+    <message>
+        <source>The viewer &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; does not exist.&lt;br&gt;Choose another one in the configuration.</source>
+        <translation>Программа просмотра &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; не найдена.&lt;br&gt;Выберите другую в настройках.</translation>
+    </message>
+    <message>
+        <source>Viewer status</source>
+        <translation>Состояние программы просмотра</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
@@ -1130,58 +1162,6 @@ Can&apos;t copy: %1
 </source>
         <translation>    OK
 </translation>
-    </message>
-</context>
-<context>
-    <name>Fb2Source</name>
-    <message>
-        <source>the book is larger than %1 MB</source>
-        <translation>книга больше %1 МБ</translation>
-    </message>
-    <message>
-        <source>not a readable ZIP archive</source>
-        <translation>это не читаемый ZIP-архив</translation>
-    </message>
-    <message>
-        <source>the book inside the archive cannot be unpacked</source>
-        <translation>книгу из архива не удаётся распаковать</translation>
-    </message>
-</context>
-<context>
-    <name>Fb2Tree</name>
-    <message>
-        <source>Elements nested deeper than %1 levels</source>
-        <translation>Элементы вложены глубже %1 уровней</translation>
-        <source>umount failure</source>
-        <translation>ошибка отключения</translation>
-    </message>
-    <message>
-        <source>Can&apos;t umnount eBook on %1</source>
-        <translation>Не удалось отключить eBook на %1</translation>
-    </message>
-    <message>
-        <source>It is a directory, not a drive of its own: it cannot be ejected.</source>
-        <translation>Это каталог, а не отдельный диск: его нельзя извлечь.</translation>
-    </message>
-    <message>
-        <source>umount complete</source>
-        <translation>отключение завершено</translation>
-    </message>
-    <message>
-        <source>eBook on %1 successfully unmounted.</source>
-        <translation>eBook на %1 успешно отключён.</translation>
-    </message>
-    <message>
-        <source>No viewer for %1 books is installed or configured.</source>
-        <translation>Программа просмотра книг %1 не установлена и не настроена.</translation>
-    </message>
-    <message>
-        <source>The viewer &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; does not exist.&lt;br&gt;Choose another one in the configuration.</source>
-        <translation>Программа просмотра &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; не найдена.&lt;br&gt;Выберите другую в настройках.</translation>
-    </message>
-    <message>
-        <source>Viewer status</source>
-        <translation>Состояние программы просмотра</translation>
     </message>
 </context>
 <context>
@@ -1345,6 +1325,28 @@ Can&apos;t copy: %1
 </source>
         <translation>OK
 </translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Source</name>
+    <message>
+        <source>the book is larger than %1 MB</source>
+        <translation>книга больше %1 МБ</translation>
+    </message>
+    <message>
+        <source>not a readable ZIP archive</source>
+        <translation>это не читаемый ZIP-архив</translation>
+    </message>
+    <message>
+        <source>the book inside the archive cannot be unpacked</source>
+        <translation>книгу из архива не удаётся распаковать</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Tree</name>
+    <message>
+        <source>Elements nested deeper than %1 levels</source>
+        <translation>Элементы вложены глубже %1 уровней</translation>
     </message>
 </context>
 <context>
@@ -1635,17 +1637,6 @@ Can&apos;t copy: %1
     </message>
 </context>
 <context>
-    <name>XmlLimits</name>
-    <message>
-        <source>element &quot;%1&quot; has more than %2 attributes</source>
-        <translation>у элемента &quot;%1&quot; больше %2 атрибутов</translation>
-    </message>
-    <message>
-        <source>element &quot;%1&quot; is nested deeper than %2 levels</source>
-        <translation>элемент &quot;%1&quot; вложен глубже %2 уровней</translation>
-    </message>
-</context>
-<context>
     <name>ToolOutput</name>
     <message>
         <source>[further output of the converter is not shown]</source>
@@ -1679,6 +1670,17 @@ Process output:
     <message>
         <source>Viewer status</source>
         <translation>Состояние программы просмотра</translation>
+    </message>
+</context>
+<context>
+    <name>XmlLimits</name>
+    <message>
+        <source>element &quot;%1&quot; has more than %2 attributes</source>
+        <translation>у элемента &quot;%1&quot; больше %2 атрибутов</translation>
+    </message>
+    <message>
+        <source>element &quot;%1&quot; is nested deeper than %2 levels</source>
+        <translation>элемент &quot;%1&quot; вложен глубже %2 уровней</translation>
     </message>
 </context>
 <context>

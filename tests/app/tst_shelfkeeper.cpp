@@ -167,7 +167,12 @@ private Q_SLOTS:
             {QStringLiteral("Select"), [&] { panel->markDialog(); }},
             {QStringLiteral("Unselect"), [&] { panel->unmarkDialog(); }},
             {QStringLiteral("File open error"), [&] { panel->saveOrder(); }},
-            {QStringLiteral("Rename error"), [&] { panel->unEnumerate(); }},
+            // Unenumerate keeps the order in a real order file first.
+            {QStringLiteral("Rename error"),
+             [&] {
+                 QDir(dir.path()).rmdir(QStringLiteral("index.order"));
+                 panel->unEnumerate();
+             }},
         };
         const QList<ModalBox> boxes = modalBoxes(triggers.value(title));
         QVERIFY(!boxes.isEmpty());
