@@ -84,7 +84,9 @@ bool CollectionSession::discard()
 
 bool CollectionSession::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_log && event->type() == QEvent::Close) {
+    // The type first: while the log window is being destroyed it is no longer a
+    // LogWidget, and reading the guarded pointer would treat it as one.
+    if (event->type() == QEvent::Close && watched == m_log) {
         stopPreviews();
         if (m_pending && m_media) {
             // Closed without OK or Cancel: the changes are dropped, as with Cancel.
