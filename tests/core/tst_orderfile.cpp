@@ -19,10 +19,10 @@ void writeRaw(const QString &path, const QByteArray &data)
     f.write(data);
 }
 // "name/" is a directory, "!name" a name that is not valid UTF-8.
-QList<DirEntry> entries(const QStringList &spec)
+QList<DirEntry> entries(const QStringList &names)
 {
     QList<DirEntry> out;
-    for (QString s : spec) {
+    for (QString s : names) {
         DirEntry e;
         e.validName = !s.startsWith(QLatin1Char('!'));
         if (!e.validName)

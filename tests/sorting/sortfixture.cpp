@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QTest>
 
-void makeSortEntries(const QString &dir, const QStringList &specs)
+void makeSortEntries(const QString &dir, const QStringList &lines)
 {
     const QDateTime base(QDate(2010, 12, 4), QTime(14, 0), Qt::UTC);
-    for (const QString &spec : specs) {
-        const QStringList f = spec.split(QLatin1Char('|'));
+    for (const QString &line : lines) {
+        const QStringList f = line.split(QLatin1Char('|'));
         const QString path = QDir(dir).filePath(f.at(0));
         if (f.at(0).endsWith(QLatin1Char('/'))) {
             QVERIFY(QDir().mkpath(path));

@@ -5,13 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-// Creates `specs` in `dir`. A spec is "name|author|title|minute":
+// Creates one entry in `dir` per line of `lines`, each "name|author|title|minute":
 // - a name ending in '/' is a directory;
 // - a name with author or title is an FB2 book with that metadata, modified
 //   `minute` minutes after a fixed moment;
 // - "name|!" is an FB2 file whose metadata cannot be read;
 // - a bare name is a file of a few bytes.
-void makeSortEntries(const QString &dir, const QStringList &specs);
+void makeSortEntries(const QString &dir, const QStringList &lines);
 
 // The order file of dir, one name per element; empty when it is missing.
 QStringList orderLines(const QString &dir);
