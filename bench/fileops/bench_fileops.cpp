@@ -90,7 +90,7 @@ double cpA(const QStringList &sources, const QString &to)
 void warm(const QString &dir)
 {
     QProcess::execute(QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("cat \"$0\"/* \"$0\"/*/* > /dev/null"), dir});
+        {QStringLiteral("-c"), QStringLiteral("find \"$0\" -type f -exec cat {} + > /dev/null"), dir});
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "fileops/filecopier.h"
 
-#include "core/logging.h"
 #include "fileops/fsutil.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
@@ -46,16 +51,40 @@ FileCopier::Result FileCopier::copyToTemp(
         return result;
     };
 
-    std::vector<char> buffer(static_cast<size_t>(chunkSize));
+    std::vector<char> buffer;
     qint64 written = 0;
+#ifdef Q_OS_LINUX
+    // The kernel copies without a trip through our memory where both ends
+    // allow it; otherwise (another file system, FUSE) plain reads and writes.
+    bool inKernel = true;
+#endif
     for (;;) {
-        const qint64 n = in.read(buffer.data(), chunkSize);
-        if (n < 0)
-            return discard(Failed, in.errorString());
+        qint64 n = 0;
+#ifdef Q_OS_LINUX
+        if (inKernel) {
+            n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, size_t(chunkSize), 0);
+            if (n < 0 && written == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
+                    || errno == EBADF)) {
+                inKernel = false;
+                continue;
+            }
+            if (n < 0)
+                return discard(Failed, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (!inKernel)
+#endif
+        {
+            if (buffer.empty())
+                buffer.resize(static_cast<size_t>(chunkSize));
+            n = in.read(buffer.data(), chunkSize);
+            if (n < 0)
+                return discard(Failed, in.errorString());
+            if (n > 0 && out.write(buffer.data(), n) != n)
+                return discard(Failed, out.errorString());
+        }
         if (n == 0)
             break;
-        if (out.write(buffer.data(), n) != n)
-            return discard(Failed, out.errorString());
         written += n;
         if (hook && !hook(written))
             return discard(Cancelled, QString());
@@ -68,7 +97,6 @@ FileCopier::Result FileCopier::copyToTemp(
         result.error = error;
         return result;
     }
-    qCDebug(lcFileOps) << "copied" << written << "bytes of" << source;
     result.status = Done;
     result.tempPath = out.fileName();
     return result;
