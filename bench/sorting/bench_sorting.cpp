@@ -10,6 +10,7 @@
 #include "readertree.h"
 
 #include "core/logsink.h"
+#include "core/settings.h"
 #include "core/userprompt.h"
 #include "readerdb/media.h"
 #include "sorting/directorysorter.h"
