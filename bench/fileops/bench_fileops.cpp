@@ -4,7 +4,9 @@
 // BIG_MB megabytes under DIR, then times: the tree copied by us and by
 // "cp -a", the big file copied by both, and the tree moved within the file
 // system by us. Each copy goes to a fresh target; the page cache is warm for
-// both sides alike, as the source is read once before timing.
+// both sides alike, as the source is read once before timing. Each copy is
+// timed twice per side, alternating which side goes first, and the better
+// time is printed.
 
 #include "core/settings.h"
 #include "core/userprompt.h"
@@ -18,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -87,6 +91,12 @@ double cpA(const QStringList &sources, const QString &to)
     return t.nsecsElapsed() / 1e9;
 }
 
+// Writes out what earlier runs left dirty, so the next run starts level.
+void settle()
+{
+    QProcess::execute(QStringLiteral("sync"), {});
+}
+
 void warm(const QString &dir)
 {
     QProcess::execute(QStringLiteral("sh"),
@@ -143,16 +153,38 @@ int main(int argc, char **argv)
         out.flush();
     };
 
-    const double treeCp = cpA({src + QStringLiteral("/tree")}, fresh(QStringLiteral("cp1")));
-    const double treeOurs = ours(src, {QStringLiteral("tree")}, fresh(QStringLiteral("ours1")), false);
+    // Each side runs twice, in alternating order, after the dirty pages of the
+    // previous run are written out; the better time of each is shown, so that
+    // neither pays for the other's write-back.
+    const auto best = [&](const std::function<double()> &a, const std::function<double()> &b, double *bestA,
+                          double *bestB) {
+        *bestA = *bestB = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                settle();
+                const bool first = (side == 0) == (round == 0);
+                if (first)
+                    *bestA = std::min(*bestA, a());
+                else
+                    *bestB = std::min(*bestB, b());
+            }
+        }
+    };
+    double treeOurs, treeCp;
+    best([&] { return ours(src, {QStringLiteral("tree")}, fresh(QStringLiteral("ours1")), false); },
+        [&] { return cpA({src + QStringLiteral("/tree")}, fresh(QStringLiteral("cp1"))); }, &treeOurs,
+        &treeCp);
     line("tree copy", treeOurs, treeCp);
     QDir(tmp.filePath(QStringLiteral("cp1"))).removeRecursively();
 
-    const double bigCp = cpA({src + QStringLiteral("/big.bin")}, fresh(QStringLiteral("cp2")));
+    double bigOurs, bigCp;
+    best([&] { return ours(src, {QStringLiteral("big.bin")}, fresh(QStringLiteral("ours2")), false); },
+        [&] { return cpA({src + QStringLiteral("/big.bin")}, fresh(QStringLiteral("cp2"))); }, &bigOurs,
+        &bigCp);
     QDir(tmp.filePath(QStringLiteral("cp2"))).removeRecursively();
-    const double bigOurs = ours(src, {QStringLiteral("big.bin")}, fresh(QStringLiteral("ours2")), false);
     QDir(tmp.filePath(QStringLiteral("ours2"))).removeRecursively();
     line("big file copy", bigOurs, bigCp);
+    settle();
 
     const double move = ours(tmp.filePath(QStringLiteral("ours1")), {QStringLiteral("tree")},
         fresh(QStringLiteral("moved")), true);

@@ -14,14 +14,23 @@
 #include <cstring>
 #include <vector>
 
-QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
+namespace {
+
+QString nextTempName(const QString &dir, const QString &suffix)
 {
     static std::atomic<unsigned> counter {0};
+    static const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString base = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    return base + QStringLiteral(".shelfwise-") + pid + QLatin1Char('-') + QString::number(counter++)
+        + suffix;
+}
+
+} // namespace
+
+QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
+{
     for (;;) {
-        const QString name = base
-            + QStringLiteral(".shelfwise-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++)
-            + suffix;
+        const QString name = nextTempName(dir, suffix);
         if (!FsUtil::existsNoFollow(name))
             return name;
     }
@@ -37,10 +46,17 @@ FileCopier::Result FileCopier::copyToTemp(
         return result;
     }
 
-    QFile out(freeTempName(targetDir));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        result.error = out.errorString();
-        return result;
+    // The name is only looked at when creating it fails: a leftover of an
+    // earlier run under the same process id is stepped over, never replaced.
+    QFile out;
+    for (;;) {
+        out.setFileName(nextTempName(targetDir, QStringLiteral(".tmp")));
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (!FsUtil::existsNoFollow(out.fileName())) {
+            result.error = out.errorString();
+            return result;
+        }
     }
 
     const auto discard = [&](Status status, const QString &error) {

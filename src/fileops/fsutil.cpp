@@ -33,23 +33,59 @@ QString errorText(const std::error_code &ec)
 
 namespace FsUtil {
 
-Kind kind(const QString &path)
+Status status(const QString &path)
 {
+    Status out;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return out;
+    if (S_ISREG(st.st_mode)) {
+        out.kind = Kind::File;
+        out.size = qint64(st.st_size);
+    } else if (S_ISLNK(st.st_mode)) {
+        out.kind = Kind::Link;
+    } else if (S_ISDIR(st.st_mode)) {
+        out.kind = Kind::Dir;
+    } else {
+        out.kind = Kind::Other;
+    }
+    out.mode = unsigned(st.st_mode & 07777);
+    out.accessSec = qint64(st.st_atim.tv_sec);
+    out.accessNsec = qint64(st.st_atim.tv_nsec);
+    out.modifySec = qint64(st.st_mtim.tv_sec);
+    out.modifyNsec = qint64(st.st_mtim.tv_nsec);
+    out.hasAttributes = true;
+#else
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(toPath(path), ec);
+    const fs::path p = toPath(path);
+    const fs::file_status st = fs::symlink_status(p, ec);
     switch (st.type()) {
     case fs::file_type::not_found:
     case fs::file_type::none:
-        return Kind::Missing;
-    case fs::file_type::regular:
-        return Kind::File;
-    case fs::file_type::symlink:
-        return Kind::Link;
-    case fs::file_type::directory:
-        return Kind::Dir;
-    default:
-        return Kind::Other;
+        return out;
+    case fs::file_type::regular: {
+        out.kind = Kind::File;
+        const auto size = fs::file_size(p, ec);
+        out.size = ec ? 0 : qint64(size);
+        break;
     }
+    case fs::file_type::symlink:
+        out.kind = Kind::Link;
+        break;
+    case fs::file_type::directory:
+        out.kind = Kind::Dir;
+        break;
+    default:
+        out.kind = Kind::Other;
+    }
+#endif
+    return out;
+}
+
+Kind kind(const QString &path)
+{
+    return status(path).kind;
 }
 
 QString missingText()
@@ -77,12 +113,7 @@ bool isRealDir(const QString &path)
 
 qint64 fileSize(const QString &path)
 {
-    std::error_code ec;
-    const fs::path p = toPath(path);
-    if (!fs::is_regular_file(fs::symlink_status(p, ec)))
-        return 0;
-    const auto size = fs::file_size(p, ec);
-    return ec ? 0 : qint64(size);
+    return status(path).size;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -119,21 +150,33 @@ bool renameReplacing(const QString &from, const QString &to, QString *error, boo
 
 void copyAttributes(const QString &from, const QString &to)
 {
+    copyAttributes(from, status(from), to);
+}
+
+void copyAttributes(const QString &from, const Status &fromStatus, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    Q_UNUSED(from);
+    if (!fromStatus.hasAttributes)
+        return;
+    const QByteArray dst = QFile::encodeName(to);
+    // Permissions first: some storage stamps the time anew on a change of mode.
+    ::chmod(dst.constData(), mode_t(fromStatus.mode));
+    // Both times given: some FUSE storage ignores a time left out (UTIME_OMIT).
+    struct timespec times[2];
+    times[0].tv_sec = time_t(fromStatus.accessSec);
+    times[0].tv_nsec = long(fromStatus.accessNsec);
+    times[1].tv_sec = time_t(fromStatus.modifySec);
+    times[1].tv_nsec = long(fromStatus.modifyNsec);
+    ::utimensat(AT_FDCWD, dst.constData(), times, 0);
+#else
+    Q_UNUSED(fromStatus);
     std::error_code ec;
     const fs::path src = toPath(from);
     const fs::path dst = toPath(to);
-    // Permissions first: some storage stamps the time anew on a change of mode.
-    const auto status = fs::status(src, ec);
+    const auto st = fs::status(src, ec);
     if (!ec)
-        fs::permissions(dst, status.permissions(), ec);
-#ifdef Q_OS_UNIX
-    // Both times given: some FUSE storage ignores a time left out (UTIME_OMIT).
-    struct stat st;
-    if (::stat(src.c_str(), &st) == 0) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
-    }
-#else
+        fs::permissions(dst, st.permissions(), ec);
     const auto time = fs::last_write_time(src, ec);
     if (!ec)
         fs::last_write_time(dst, time, ec);

@@ -11,6 +11,19 @@ namespace FsUtil {
 enum class Kind { Missing, File, Link, Dir, Other };
 Kind kind(const QString &path);
 
+// All a copy needs to know of its source, from one look at the entry (its
+// link not followed), so that a tree of small files costs few system calls.
+struct Status
+{
+    Kind kind = Kind::Missing;
+    qint64 size = 0; // bytes of a regular file, 0 for anything else
+    // Permission bits and times, where the system has them.
+    unsigned mode = 0;
+    qint64 accessSec = 0, accessNsec = 0, modifySec = 0, modifyNsec = 0;
+    bool hasAttributes = false;
+};
+Status status(const QString &path);
+
 // lstat: the entry itself, a symbolic link is not followed.
 bool isSymLink(const QString &path);
 bool existsNoFollow(const QString &path);
@@ -32,6 +45,8 @@ bool renameReplacing(const QString &from, const QString &to, QString *error, boo
 // Gives `to` the modification time and permissions of `from`; best effort,
 // as some storage keeps neither.
 void copyAttributes(const QString &from, const QString &to);
+// The same with `from` already looked at.
+void copyAttributes(const QString &from, const Status &fromStatus, const QString &to);
 // A new symbolic link at `to` with the target of the link `from`.
 bool copySymLink(const QString &from, const QString &to, QString *error);
 bool makeDir(const QString &path, QString *error);

@@ -106,7 +106,7 @@ void Transfer::countTree(const QString &dir)
     const TreeListing listing = TreeListing::read(dir);
     for (const QString &name : listing.files) {
         ++m_progress.filesTotal;
-        m_progress.bytesTotal += FsUtil::fileSize(joinPath(dir, name));
+        m_progress.bytesTotal += FsUtil::status(joinPath(dir, name)).size;
     }
     for (const QString &name : listing.dirs)
         countTree(joinPath(dir, name));
@@ -162,15 +162,16 @@ bool Transfer::confirmReplaceDirectory(const QString &target)
         m_prompt, m_answers.replaceDir, tr("Directory %1 is exists. Overwrite with a file ?").arg(target));
 }
 
-bool Transfer::makeTemp(const QString &source, const QString &destination, QString *temp, QString *error)
+bool Transfer::makeTemp(const QString &source, const FsUtil::Status &sourceStatus, const QString &destination,
+    QString *temp, QString *error)
 {
-    switch (FsUtil::kind(source)) {
+    switch (sourceStatus.kind) {
     case FsUtil::Kind::Link:
         // A link is copied as the link itself: never followed out of its tree.
         *temp = FileCopier::freeTempName(destination);
         return FsUtil::copySymLink(source, *temp, error);
     case FsUtil::Kind::File: {
-        const qint64 size = FsUtil::fileSize(source);
+        const qint64 size = sourceStatus.size;
         const FileCopier::Result r = FileCopier::copyToTemp(
             source, destination, [this, size](qint64 written) { return fileProgress(written, size); });
         if (r.status == FileCopier::Cancelled)
@@ -236,7 +237,9 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
     if (converting)
         return convertEntry(source, target, replacingDir, pad);
 
-    const qint64 size = FsUtil::fileSize(source);
+    // One look at the source serves the copy, the progress and its attributes.
+    const FsUtil::Status sourceStatus = FsUtil::status(source);
+    const qint64 size = sourceStatus.size;
     if (!replacingDir)
         opening();
 
@@ -257,7 +260,7 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
     }
 
     QString temp, error;
-    if (!makeTemp(source, destination, &temp, &error)) {
+    if (!makeTemp(source, sourceStatus, destination, &temp, &error)) {
         if (replacingDir)
             opening();
         return failed(error);
@@ -280,8 +283,8 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         return failed(error);
     }
     // After the rename: some storage stamps a renamed file with the time of day.
-    if (FsUtil::kind(target) == FsUtil::Kind::File)
-        FsUtil::copyAttributes(source, target);
+    if (sourceStatus.kind == FsUtil::Kind::File)
+        FsUtil::copyAttributes(source, sourceStatus, target);
     lines.ok();
     bool result = true;
     if (m_options.move && !FsUtil::removeEntry(source, &error)) {

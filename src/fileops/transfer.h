@@ -8,6 +8,7 @@
 #include "core/bookconverter.h"
 #include "core/logsink.h"
 #include "fileops/answers.h"
+#include "fileops/fsutil.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -59,7 +60,8 @@ private:
     void fileFinished(qint64 size);
     bool restrictedNames(const QString &dir);
     // Puts a complete copy (file or link) of `source` beside `target`.
-    bool makeTemp(const QString &source, const QString &destination, QString *temp, QString *error);
+    bool makeTemp(const QString &source, const FsUtil::Status &sourceStatus, const QString &destination,
+        QString *temp, QString *error);
     bool convertEntry(const QString &source, const QString &target, bool replacingDir, int pad);
 
     UserPrompt &m_prompt;
