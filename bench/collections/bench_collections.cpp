@@ -3,13 +3,22 @@
 // read), the rest known to the database along with last update's collections.
 //
 // bench_collections [SIZES...]   e.g. bench_collections 1000 10000 50000
+// bench_collections --memory SIZE [--sd]
+//   peak memory of load, update and save (with its backup) of one reader,
+//   above what the process held before the load (Linux: VmHWM, reset
+//   through /proc/self/clear_refs).
 
 #include "readertree.h"
 
 #include "core/logsink.h"
 #include "readerdb/collectionupdate.h"
+#include "core/userprompt.h"
 #include "readerdb/media.h"
+#include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,9 +90,97 @@ Figures run(int books, bool sdCard)
 
 } // namespace
 
+// A save that nobody watches: every box is answered with its default.
+class SilentPrompt : public UserPrompt
+{
+public:
+    QStringList boxes;
+    Button question(const QString &, const QString &text, Buttons, Button def) override
+    {
+        boxes << text;
+        return def;
+    }
+    void information(const QString &, const QString &text) override { boxes << text; }
+    void warning(const QString &, const QString &text) override { boxes << text; }
+    void critical(const QString &, const QString &text) override { boxes << text; }
+    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+};
+
+// Resident memory in kB: "VmHWM" (peak) or "VmRSS" (now).
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+int memory(int books, bool sdCard)
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), sdCard);
+    generateReader(tree, books, books / 10);
+    const qint64 fileBytes = QFileInfo(tree.databaseFile()).size();
+
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media(cache, records);
+    QString error;
+    resetPeak();
+    const qint64 base = statusKb("VmRSS");
+    const bool loaded = sdCard
+        ? media.loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
+        : media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
+    if (!loaded) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    const qint64 afterLoad = statusKb("VmHWM");
+    CountingSink sink;
+    if (!updateCollections(media, sink)) {
+        std::fprintf(stderr, "update stopped\n");
+        return 1;
+    }
+    const qint64 afterUpdate = statusKb("VmHWM");
+    SilentPrompt prompt;
+    if (!saveXml(media, prompt)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(prompt.boxes.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    const qint64 afterSave = statusKb("VmHWM");
+    const double mb = 1024.0;
+    std::printf("%s, %d books, database %.1f MB before the update\n",
+        sdCard ? "cache.xml" : "media.xml", books, fileBytes / 1048576.0);
+    std::printf("  peak above the start (%.1f MB resident): load %.1f MB, update %.1f MB, save %.1f MB\n",
+        base / mb, (afterLoad - base) / mb, (afterUpdate - base) / mb, (afterSave - base) / mb);
+    std::printf("  %.0f bytes per book at the peak, %.1f times the database file\n",
+        (afterSave - base) * 1024.0 / books, (afterSave - base) * 1024.0 / double(fileBytes));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--memory") == 0)
+        return memory(QString::fromLocal8Bit(argv[2]).toInt(), argc > 3 && qstrcmp(argv[3], "--sd") == 0);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(QString::fromLocal8Bit(argv[i]).toInt());

@@ -165,6 +165,8 @@ bool readFb2Info(const QString &path, BookInfo &info)
         qCDebug(lcBooks) << "FB2 file too large:" << path;
         return false;
     }
-    const QByteArray content = file.read(maxFb2Bytes);
+    // Read what the file holds: asking for the cap itself reserves 64 MB
+    // (kept as capacity) for every book, even a 20 KB one.
+    const QByteArray content = file.read(file.size());
     return readFb2Data(content, path, info);
 }
