@@ -14,3 +14,9 @@ struct DirEntry
     bool isLink = false; // the entry itself is a symbolic link
     bool validName = true; // the name on disk is valid UTF-8
 };
+
+// "." or "..": never an entry to copy, delete or mark.
+inline bool isDotEntry(const QString &name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}

@@ -140,11 +140,6 @@ bool openRegularFile(QFile &file, const QString &path, QString *ignored)
 #endif
 }
 
-bool isDotEntry(const QString &name)
-{
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
-
 } // namespace
 
 namespace OrderFile {

@@ -1,26 +1,11 @@
 #include "fileops/deleter.h"
 
+#include "core/direntry.h"
 #include "core/logsink.h"
 #include "core/settings.h"
 #include "fileops/fsutil.h"
 #include "fileops/reportlines.h"
 #include "fileops/treelisting.h"
-
-namespace {
-
-QString joinPath(const QString &dir, const QString &name)
-{
-    if (dir.endsWith(QLatin1Char('/')))
-        return dir + name;
-    return dir + QLatin1Char('/') + name;
-}
-
-bool isDotEntry(const QString &name)
-{
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
-
-} // namespace
 
 Deleter::Deleter(UserPrompt &prompt, LogSink &log, RememberedAnswers &answers)
     : m_prompt(prompt)
@@ -41,7 +26,7 @@ bool Deleter::run(
     for (const QString &name : names) {
         if (isDotEntry(name))
             continue;
-        const QString path = joinPath(dir, name);
+        const QString path = childPath(dir, name);
         if (FsUtil::isRealDir(path)) {
             const bool r = deleteDirectory(path, true);
             overall = overall && r;
@@ -56,7 +41,7 @@ bool Deleter::run(
     }
     const int width = longestName(files);
     for (const QString &name : std::as_const(files)) {
-        const bool r = deleteFileEntry(joinPath(dir, name), width);
+        const bool r = deleteFileEntry(childPath(dir, name), width);
         overall = overall && r;
         if (r && done)
             done(name);
@@ -116,12 +101,12 @@ bool Deleter::deleteDirectoryTree(const QString &path, bool askIfNotEmpty)
     bool result = true;
     const int width = longestName(listing.files);
     for (const QString &name : listing.files) {
-        result = deleteFileEntry(joinPath(path, name), width) && result;
+        result = deleteFileEntry(childPath(path, name), width) && result;
         if (m_log.isCancelled())
             return false;
     }
     for (const QString &name : listing.dirs) {
-        const QString sub = joinPath(path, name);
+        const QString sub = childPath(path, name);
         const bool r = deleteDirectoryTree(sub, false);
         result = result && r;
         if (result) {

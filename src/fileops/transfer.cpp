@@ -1,6 +1,7 @@
 #include "fileops/transfer.h"
 
 #include "core/booktype.h"
+#include "core/direntry.h"
 #include "core/settings.h"
 #include "fileops/deleter.h"
 #include "fileops/filecopier.h"
@@ -10,27 +11,6 @@
 #include "fileops/treelisting.h"
 
 #include <QFileInfo>
-
-namespace {
-
-QString joinPath(const QString &dir, const QString &name)
-{
-    if (dir.endsWith(QLatin1Char('/')))
-        return dir + name;
-    return dir + QLatin1Char('/') + name;
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-bool isDotEntry(const QString &name)
-{
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
-
-} // namespace
 
 Transfer::Transfer(UserPrompt &prompt, LogSink &log, RememberedAnswers &answers, Options options)
     : m_prompt(prompt)
@@ -52,7 +32,7 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
     for (const QString &name : names) {
         if (isDotEntry(name))
             continue;
-        const QString path = joinPath(sourceDir, name);
+        const QString path = childPath(sourceDir, name);
         if (FsUtil::isRealDir(path)) {
             const bool r = copyDirectoryEntry(path, destination);
             overall = overall && r;
@@ -72,7 +52,7 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
 
     const int width = longestName(files);
     for (const QString &name : std::as_const(files)) {
-        const bool r = copyFileEntry(joinPath(sourceDir, name), destination, width);
+        const bool r = copyFileEntry(childPath(sourceDir, name), destination, width);
         overall = overall && r;
         if (r && done)
             done(name);
@@ -88,7 +68,7 @@ void Transfer::countTotals(const QString &sourceDir, const QStringList &names)
     for (const QString &name : names) {
         if (isDotEntry(name))
             continue;
-        const QString path = joinPath(sourceDir, name);
+        const QString path = childPath(sourceDir, name);
         if (FsUtil::isRealDir(path)) {
             countTree(path);
         } else {
@@ -106,10 +86,10 @@ void Transfer::countTree(const QString &dir)
     const TreeListing listing = TreeListing::read(dir);
     for (const QString &name : listing.files) {
         ++m_progress.filesTotal;
-        m_progress.bytesTotal += FsUtil::status(joinPath(dir, name)).size;
+        m_progress.bytesTotal += FsUtil::status(childPath(dir, name)).size;
     }
     for (const QString &name : listing.dirs)
-        countTree(joinPath(dir, name));
+        countTree(childPath(dir, name));
 }
 
 bool Transfer::fileProgress(qint64 written, qint64 size)
@@ -196,7 +176,7 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
     const QString fileName = lastComponent(source);
     const bool converting = m_options.convert && matchesFb2Pattern(fileName);
     const QString targetName = converting ? conversionTargetName(fileName, m_options.lrf) : fileName;
-    const QString target = joinPath(destination, targetName);
+    const QString target = childPath(destination, targetName);
     const int pad = width - int(fileName.size());
     const auto opening = [&] {
         lines.fileOpening(source);
@@ -366,7 +346,7 @@ bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinat
             return failed(StorageNames::message(problem));
     }
 
-    const QString target = joinPath(destinationParent, name);
+    const QString target = childPath(destinationParent, name);
     if (FsUtil::sameFile(source, target))
         return failed(tr("Source and target are the same directory"));
     const FsUtil::Kind existing = FsUtil::kind(target);
@@ -391,13 +371,13 @@ bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinat
     bool result = true;
     const int width = longestName(listing.files);
     for (const QString &file : listing.files) {
-        const bool r = copyFileEntry(joinPath(source, file), target, width);
+        const bool r = copyFileEntry(childPath(source, file), target, width);
         result = result && r;
         if (m_log.isCancelled())
             return false;
     }
     for (const QString &dir : listing.dirs) {
-        const QString sub = joinPath(source, dir);
+        const QString sub = childPath(source, dir);
         const bool r = copyDirectoryEntry(sub, target);
         result = result && r;
         if (m_options.move && result) {

@@ -1,5 +1,6 @@
 #include "fileops/treelisting.h"
 
+#include "core/direntry.h"
 #include "platform/dirlist.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ TreeListing TreeListing::read(const QString &dir)
     const DirListing listing = Platform::readDirectory(dir);
     out.ok = listing.ok();
     for (const DirEntry &e : listing.entries) {
-        if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
+        if (isDotEntry(e.name))
             continue;
         // Only a real directory is walked into, never a link to one.
         if (e.isDir && !e.isLink)
@@ -29,4 +30,16 @@ int longestName(const QStringList &names)
     for (const QString &n : names)
         width = std::max(width, int(n.size()));
     return width;
+}
+
+QString childPath(const QString &dir, const QString &name)
+{
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }

@@ -18,3 +18,8 @@ struct TreeListing
 
 // The length of the longest name, to line up the results.
 int longestName(const QStringList &names);
+
+// `dir`/`name`, whether or not `dir` ends in a slash (a root does).
+QString childPath(const QString &dir, const QString &name);
+// The name after the last slash.
+QString lastComponent(const QString &path);

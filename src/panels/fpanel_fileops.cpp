@@ -7,6 +7,7 @@
 #include "convert/fb2epub.h"
 #include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
+#include "core/direntry.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "fileops/deleter.h"
@@ -24,11 +25,6 @@
 #include <QTextEdit>
 
 namespace {
-
-bool isDotEntry(const QString &name)
-{
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
 
 // Names and paths go into rich text: markup in a file name must show as typed.
 QString richPath(const QString &path)

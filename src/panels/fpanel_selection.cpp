@@ -4,6 +4,7 @@
 
 #include "panels/fpanel.h"
 
+#include "core/direntry.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "core/wildcard.h"
@@ -11,15 +12,6 @@
 
 #include <QFileInfo>
 #include <QMouseEvent>
-
-namespace {
-
-bool isDotEntry(const QString &name)
-{
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
-
-} // namespace
 
 UserPrompt &FPanel::panelPrompt()
 {
