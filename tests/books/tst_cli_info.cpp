@@ -1,5 +1,6 @@
 // `shelfwise info` run as a user would run it, on fixture books.
 
+#include "commandline.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,25 +14,11 @@ QString dataFile(const QString &name)
     return QStringLiteral(SHELFWISE_TEST_DATA "/books/") + name;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
+using Run = CommandLineRun;
 
 Run run(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("info")) + args);
-    Run result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.errLines
-        = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return result;
+    return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("info")) + args);
 }
 
 } // namespace
@@ -50,7 +37,7 @@ void TestCliInfo::tabSeparatedLines()
 {
     const Run r = run({dataFile(QStringLiteral("calibre_ru.lrf")), dataFile(QStringLiteral("cp1251.fb2"))});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.errLines.isEmpty());
+    QVERIFY(r.errLines().isEmpty());
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList first = lines[0].split(QLatin1Char('\t'));
@@ -95,10 +82,10 @@ void TestCliInfo::unreadableFilesExitOne()
             dataFile(QStringLiteral("no-such-book.epub")), dataFile(QStringLiteral("README.md"))});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
-    QCOMPARE(r.errLines.size(), 3);
-    QVERIFY(r.errLines[0].contains(QLatin1String("picture_first.fb2.zip")));
-    QVERIFY(r.errLines[1].contains(QLatin1String("no-such-book.epub: no such file")));
-    QVERIFY(r.errLines[2].contains(QLatin1String("README.md: not a book file")));
+    QCOMPARE(r.errLines().size(), 3);
+    QVERIFY(r.errLines()[0].contains(QLatin1String("picture_first.fb2.zip")));
+    QVERIFY(r.errLines()[1].contains(QLatin1String("no-such-book.epub: no such file")));
+    QVERIFY(r.errLines()[2].contains(QLatin1String("README.md: not a book file")));
 
     QCOMPARE(run({}).exitCode, 1);
 }

@@ -1,6 +1,7 @@
 // `shelfwise collections` run as a program on generated reader storages.
 
 #include "collectionfixture.h"
+#include "commandline.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -13,31 +14,12 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = CommandLineRun;
 
 // `wrapper`: a program and its arguments to run shelfwise through (setpriv).
 Run shelfwise(const QStringList &args, const QStringList &wrapper = {})
 {
-    // A settings store of its own, whoever runs the test.
-    static QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    const QStringList command = wrapper + QStringList {QStringLiteral(SHELFWISE_BINARY), "collections"} + args;
-    p.start(command.first(), command.mid(1));
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList {"collections"} + args, wrapper);
 }
 
 QByteArray readAll(const QString &path)
@@ -231,7 +213,8 @@ void TestCliCollections::failures()
     else if (fault == "noroot")
         QVERIFY(QDir(tree.booksRoot()).removeRecursively());
     else if (fault == "rootfile")
-        QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QFile(tree.booksRoot()).open(QIODevice::WriteOnly));
+        QVERIFY(
+            QDir(tree.booksRoot()).removeRecursively() && QFile(tree.booksRoot()).open(QIODevice::WriteOnly));
     else if (fault == "backup")
         QDir().mkpath(tree.databaseFile() + ".bak/x");
     const QByteArray before = readAll(tree.databaseFile());
@@ -256,15 +239,16 @@ void TestCliCollections::unreadableDirectoryWritesNothing()
         wrapper = QStringList {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
     QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                  | QFileDevice::ExeGroup));
+    QVERIFY(QFile::setPermissions(dir.path(),
+        QFile::permissions(dir.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
     ReaderTree tree(dir.path(), false);
     makeStorage(tree);
     const QString locked = tree.booksRoot() + "/Shelf";
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     const auto unlock = qScopeGuard([&] {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
     const QByteArray before = readAll(tree.databaseFile());
     // Without the right to write, the run as nobody could not save anyway:

@@ -1,6 +1,7 @@
 // `shelfwise convert` run as a user would run it: target names, -o, --force,
 // exit codes and one reason per failed book.
 
+#include "commandline.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,25 +15,11 @@ QString fixture(const QString &name)
     return QStringLiteral(SHELFWISE_TEST_DATA "/") + name;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
+using Run = CommandLineRun;
 
 Run run(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("convert")) + args);
-    Run result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.errLines
-        = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return result;
+    return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("convert")) + args);
 }
 
 } // namespace
@@ -55,7 +42,7 @@ void TestCliConvert::intoDirectoryWithTargetNames()
     const Run r = run({fixture(QStringLiteral("convert/notes.fb2.zip")),
         fixture(QStringLiteral("books/cp1251.fb2")), QStringLiteral("-o"), out.path()});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.errLines.isEmpty(), qPrintable(r.errLines.join(QLatin1Char('\n'))));
+    QVERIFY2(r.errLines().isEmpty(), qPrintable(r.errLines().join(QLatin1Char('\n'))));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
         (QStringList {"cp1251.epub", "notes.epub"}));
     QCOMPARE(r.out.count(QLatin1String("    OK")), 2);
@@ -78,7 +65,7 @@ void TestCliConvert::existingTargetsAndForce()
     }
     const Run refused = run({book, QStringLiteral("-o"), out.path()});
     QCOMPARE(refused.exitCode, 1);
-    QCOMPARE(refused.errLines,
+    QCOMPARE(refused.errLines(),
         QStringList {
             QStringLiteral("shelfwise convert: %1: %2 exists; --force replaces it").arg(book, target)});
     QCOMPARE(QFileInfo(target).size(), 3);
@@ -104,11 +91,11 @@ void TestCliConvert::failuresGiveOneLineEach()
     const Run r = run(
         {broken, fixture(QStringLiteral("convert/notes.fb2")), missing, QStringLiteral("-o"), out.path()});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.errLines.size(), 2);
-    QVERIFY2(r.errLines.at(0).startsWith(
+    QCOMPARE(r.errLines().size(), 2);
+    QVERIFY2(r.errLines().at(0).startsWith(
                  QStringLiteral("shelfwise convert: %1: Parse error -- Line: 1, Column: ").arg(broken)),
-        qPrintable(r.errLines.at(0)));
-    QCOMPARE(r.errLines.at(1), QStringLiteral("shelfwise convert: %1: no such file").arg(missing));
+        qPrintable(r.errLines().at(0)));
+    QCOMPARE(r.errLines().at(1), QStringLiteral("shelfwise convert: %1: no such file").arg(missing));
     // The good book in between is converted all the same.
     QVERIFY(QFile::exists(QDir(out.path()).filePath(QStringLiteral("notes.epub"))));
     QVERIFY(!QFile::exists(QDir(out.path()).filePath(QStringLiteral("broken.epub"))));
@@ -134,7 +121,7 @@ void TestCliConvert::usageErrors()
     QFETCH(QString, message);
     const Run r = run(args);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.errLines, QStringList {message});
+    QCOMPARE(r.errLines(), QStringList {message});
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

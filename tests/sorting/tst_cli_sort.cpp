@@ -1,6 +1,7 @@
 // `shelfwise sort` run as a program: directories, --force, --by-database and
 // --all on a generated reader storage.
 
+#include "commandline.h"
 #include "readertree.h"
 #include "sortfixture.h"
 
@@ -11,29 +12,11 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = CommandLineRun;
 
 Run shelfwise(const QStringList &args)
 {
-    // A settings store of its own, whoever runs the test: default criteria.
-    static QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SHELFWISE_BINARY), QStringList {"sort"} + args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList {"sort"} + args);
 }
 
 } // namespace
