@@ -8,11 +8,12 @@
 //   above what the process held before the load (Linux: VmHWM, reset
 //   through /proc/self/clear_refs).
 
+#include "peakmemory.h"
 #include "readertree.h"
 
 #include "core/logsink.h"
-#include "readerdb/collectionupdate.h"
 #include "core/userprompt.h"
+#include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
 #include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
@@ -112,27 +113,6 @@ public:
     QString existingDirectory(const QString &, const QString &) override { return {}; }
 };
 
-// Resident memory in kB: "VmHWM" (peak) or "VmRSS" (now).
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 int memory(int books, bool sdCard)
 {
     QTemporaryDir dir;
@@ -144,8 +124,7 @@ int memory(int books, bool sdCard)
     QList<BookInfo> records;
     Media media(cache, records);
     QString error;
-    resetPeak();
-    const qint64 base = statusKb("VmRSS");
+    const qint64 base = PeakMemory::reset();
     const bool loaded = sdCard
         ? media.loadCacheXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error)
         : media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error);
@@ -153,22 +132,22 @@ int memory(int books, bool sdCard)
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }
-    const qint64 afterLoad = statusKb("VmHWM");
+    const qint64 afterLoad = PeakMemory::peakKb();
     CountingSink sink;
     if (!updateCollections(media, sink)) {
         std::fprintf(stderr, "update stopped\n");
         return 1;
     }
-    const qint64 afterUpdate = statusKb("VmHWM");
+    const qint64 afterUpdate = PeakMemory::peakKb();
     SilentPrompt prompt;
     if (!saveXml(media, prompt)) {
         std::fprintf(stderr, "save failed: %s\n", qPrintable(prompt.boxes.join(QLatin1Char('\n'))));
         return 1;
     }
-    const qint64 afterSave = statusKb("VmHWM");
+    const qint64 afterSave = PeakMemory::peakKb();
     const double mb = 1024.0;
-    std::printf("%s, %d books, database %.1f MB before the update\n",
-        sdCard ? "cache.xml" : "media.xml", books, fileBytes / 1048576.0);
+    std::printf("%s, %d books, database %.1f MB before the update\n", sdCard ? "cache.xml" : "media.xml",
+        books, fileBytes / 1048576.0);
     std::printf("  peak above the start (%.1f MB resident): load %.1f MB, update %.1f MB, save %.1f MB\n",
         base / mb, (afterLoad - base) / mb, (afterUpdate - base) / mb, (afterSave - base) / mb);
     std::printf("  %.0f bytes per book at the peak, %.1f times the database file\n",

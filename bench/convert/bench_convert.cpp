@@ -8,6 +8,8 @@
 // Usage: bench_convert [FOLDER] [rounds]
 //        bench_convert --peak BOOK OUT     (one conversion, prints peak KB)
 
+#include "peakmemory.h"
+
 #include "convert/fb2epub.h"
 #include "core/logsink.h"
 #include "core/settings.h"
@@ -20,8 +22,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -38,13 +38,6 @@ public:
     void finish(bool) override { }
     QString last;
 };
-
-long peakKb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QByteArray prose(QRandomGenerator &rng, int words)
 {
@@ -138,10 +131,10 @@ QString epubcheckCount(const QString &epub)
 int peakMode(const QString &book, const QString &out)
 {
     settings().epub_tmp_dir = QFileInfo(out).absolutePath();
-    const long before = peakKb();
+    const qint64 before = PeakMemory::reset();
     QuietLog log;
     const bool ok = convertFb2ToEpub(book, out, log);
-    std::printf("%ld %ld\n", peakKb() - before, ok ? 1L : 0L);
+    std::printf("%lld %ld\n", PeakMemory::peakKb() - before, ok ? 1L : 0L);
     return ok ? 0 : 1;
 }
 
