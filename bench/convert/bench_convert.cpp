@@ -23,6 +23,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -54,6 +57,34 @@ QByteArray prose(QRandomGenerator &rng, int words)
 }
 
 // A novel-like book: chapters of paragraphs with some markup and notes.
+// A valid PNG of random grey pixels, about `bytes` long (noise does not
+// compress), so that a validator accepts the picture as it would a photo.
+QByteArray noisePng(QRandomGenerator &rng, qint64 bytes)
+{
+    const int width = 512;
+    const int height = int(std::max<qint64>(1, bytes / (width + 1)));
+    QByteArray pixels;
+    pixels.reserve(qsizetype(height) * (width + 1));
+    for (int y = 0; y < height; ++y) {
+        pixels += char(0); // no filter
+        for (int x = 0; x < width; ++x)
+            pixels += char(rng.bounded(256));
+    }
+    const auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be32(quint32(data.size())) + body
+            + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    };
+    // 8-bit greyscale, no interlace.
+    const QByteArray header = be32(width) + be32(quint32(height)) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(pixels).mid(4))
+        + chunk("IEND", QByteArray());
+}
+
 QByteArray generatedBook(qint64 size, int pictures, qint64 pictureSize)
 {
     QRandomGenerator rng(42);
@@ -69,12 +100,14 @@ QByteArray generatedBook(qint64 size, int pictures, qint64 pictureSize)
     while (book.size() < textSize) {
         book += "<section><title><p>Chapter " + QByteArray::number(++chapter) + "</p></title>";
         if (chapter <= pictures)
-            book += "<image l:href=\"#pic" + QByteArray::number(chapter) + ".jpg\"/>";
+            book += "<image l:href=\"#pic" + QByteArray::number(chapter) + ".png\"/>";
         for (int p = 0; p < 60 && book.size() < textSize; ++p) {
             book += "<p>" + prose(rng, 40) + " <emphasis>" + prose(rng, 3) + "</emphasis> " + prose(rng, 30);
-            if (p % 20 == 0)
-                book += "<a l:href=\"#n" + QByteArray::number(++note) + "\" type=\"note\">["
+            if (p % 20 == 0) {
+                ++note;
+                book += "<a l:href=\"#n" + QByteArray::number(note) + "\" type=\"note\">["
                     + QByteArray::number(note) + "]</a>";
+            }
             book += "</p>\n";
         }
         book += "</section>\n";
@@ -85,11 +118,8 @@ QByteArray generatedBook(qint64 size, int pictures, qint64 pictureSize)
             + "</p></title><p>" + prose(rng, 12) + "</p></section>";
     book += "</body>";
     for (int i = 1; i <= pictures; ++i) {
-        QByteArray picture("\xff\xd8\xff\xe0", 4);
-        while (picture.size() < pictureSize)
-            picture += char(rng.bounded(256));
-        book += "<binary id=\"pic" + QByteArray::number(i) + ".jpg\" content-type=\"image/jpeg\">"
-            + picture.toBase64() + "</binary>\n";
+        book += "<binary id=\"pic" + QByteArray::number(i) + ".png\" content-type=\"image/png\">"
+            + noisePng(rng, pictureSize).toBase64() + "</binary>\n";
     }
     return book + "</FictionBook>\n";
 }
