@@ -70,17 +70,17 @@ QByteArray noisePng(QRandomGenerator &rng, qint64 bytes)
         for (int x = 0; x < width; ++x)
             pixels += char(rng.bounded(256));
     }
-    const auto be32 = [](quint32 v) {
+    const auto be32 = [](quint32 v) -> QByteArray {
         const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         return QByteArray(b, 4);
     };
-    const auto chunk = [&](const char *type, const QByteArray &data) {
+    const auto chunk = [&](const char *type, const QByteArray &data) -> QByteArray {
         const QByteArray body = QByteArray(type) + data;
         return be32(quint32(data.size())) + body
             + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
     };
     // 8-bit greyscale, no interlace.
-    const QByteArray header = be32(width) + be32(quint32(height)) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    const QByteArray header = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x00\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(pixels).mid(4))
         + chunk("IEND", QByteArray());
 }
