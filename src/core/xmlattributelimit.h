@@ -1,8 +1,8 @@
 #pragma once
-// A cheap look for an XML element that would carry too many attributes,
-// made before the text reaches QXmlStreamReader or QDomDocument: both test
-// each attribute against all earlier ones (of the tag, and of the document
-// type's attribute lists), so a small hostile file freezes them for minutes.
+// The book readers' look for an XML element that would carry too many
+// attributes, made on the raw bytes of a file before QXmlStreamReader gets
+// them: the XmlLimits scan without its nesting limit, the text decoded first
+// where its encoding needs it, the place given as line and column.
 
 #include <QByteArray>
 #include <QString>

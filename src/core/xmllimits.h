@@ -26,10 +26,13 @@ struct Excess
 };
 
 // The first element that nests deeper than `maxNesting` or carries more than
-// `maxAttributes` attributes. Comments, CDATA sections, processing
-// instructions and a DOCTYPE are skipped. The byte form is for text in an
-// ASCII-compatible encoding (UTF-8, single-byte charsets); decode anything
-// else first.
+// `maxAttributes` attributes; in the document type, an attribute list that
+// declares more than `maxAttributes` in all (the parser compares each with
+// every earlier one) or an entity whose value holds more than that many '='
+// (its tags are parsed where it is used) counts as such an element.
+// Comments, CDATA sections and processing instructions are skipped as the
+// parser skips them. The byte form is for text in an ASCII-compatible
+// encoding (UTF-8, single-byte charsets); decode anything else first.
 std::optional<Excess> find(QStringView text, int maxNesting = MaxNesting, int maxAttributes = MaxAttributes);
 std::optional<Excess> find(
     QByteArrayView text, int maxNesting = MaxNesting, int maxAttributes = MaxAttributes);

@@ -67,6 +67,12 @@ void TestXmlEncoding::limits_data()
                                     << int(XmlLimits::Excess::TooManyAttributes) << 3 << "e";
     QTest::newRow("'=' inside values is no attribute")
         << QStringLiteral("<e a=\"%1\"/>").arg(QStringLiteral("=").repeated(1000)) << -1 << 0 << "";
+    QString definitions;
+    for (int i = 0; i < 257; ++i)
+        definitions += QStringLiteral(" d%1 CDATA #IMPLIED").arg(i);
+    QTest::newRow("crowded attribute list in the document type")
+        << QStringLiteral("<!DOCTYPE r [<!ATTLIST r%1>]><r/>").arg(definitions)
+        << int(XmlLimits::Excess::TooManyAttributes) << 13 << "r";
     QTest::newRow("comments, CDATA, DOCTYPE skipped") << QStringLiteral(
         "<!DOCTYPE r [<!ENTITY x \"<a>\">]><r><!-- <a><a> --><![CDATA[<a><a>]]><?p <a>?></r>")
                                                       << -1 << 0 << "";
