@@ -117,8 +117,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return 1;
     }
+    const qsizetype known = panelCache.size();
     const double panelTime = sortAll(tree.booksRoot(), panelCache, &written);
-    std::printf("panel  (cache from the loaded database) %7.3fs  %lld order files\n", panelTime, written);
+    std::printf("panel  (cache from the loaded database) %7.3fs  %lld order files, %lld books read from files\n",
+        panelTime, written, qint64(panelCache.size() - known));
 
     const double warmTime = sortAll(tree.booksRoot(), cold, &written);
     std::printf("warm   (cache filled by the cold run)   %7.3fs  %lld order files\n", warmTime, written);
