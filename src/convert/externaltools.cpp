@@ -32,7 +32,7 @@ QString installedViewerFor(BookType type)
     case Fb2:
         return firstInstalled({"fbreader", "ebook-viewer"});
     case Lrf:
-        return firstInstalled({"lrfviewer", "ebook-viewer"});
+        return firstInstalled({"ebook-viewer", "lrfviewer"});
     case Epub:
         return firstInstalled({"ebook-viewer", "fbreader"});
     default:

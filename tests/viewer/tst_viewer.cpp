@@ -150,21 +150,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opened"); // which fake viewer ran; empty: none
-        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2");
+        QTest::addColumn<bool>("lrfSetting"); // false: lrf_viewer left empty
+        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2") << true;
         QTest::newRow("zipped FB2, by fb2_pattern")
-            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2");
-        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf");
+            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2") << true;
+        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf") << true;
         QTest::newRow("EPUB: calibre's viewer from the PATH")
-            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer");
-        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString();
-        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString();
-        QTest::newRow("parent entry") << QStringLiteral("..") << QString();
+            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer") << true;
+        QTest::newRow("LRF without a setting: calibre's viewer, not its broken lrfviewer")
+            << QStringLiteral("book.lrf") << QStringLiteral("ebook-viewer") << false;
+        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString() << true;
+        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString() << true;
+        QTest::newRow("parent entry") << QStringLiteral("..") << QString() << true;
     }
 
     void f3PicksTheViewer()
     {
         QFETCH(QString, file);
         QFETCH(QString, opened);
+        QFETCH(bool, lrfSetting);
         QTemporaryDir books;
         QVERIFY(books.isValid());
         QVERIFY(QDir(books.path()).mkpath(QStringLiteral("sub/dir.fb2")));
@@ -178,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(writeScript(bin.filePath(QStringLiteral("lrf")), record));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("ebook-viewer")), record));
         settings().fb2_viewer = bin.filePath(QStringLiteral("fb2"));
-        settings().lrf_viewer = bin.filePath(QStringLiteral("lrf"));
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("lrfviewer")), record));
+        settings().lrf_viewer = lrfSetting ? bin.filePath(QStringLiteral("lrf")) : QString();
         qputenv("PATH", QFile::encodeName(bin.path()));
 
         ScriptedPrompt prompt;
