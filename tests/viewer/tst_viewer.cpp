@@ -150,25 +150,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opened"); // which fake viewer ran; empty: none
-        QTest::addColumn<bool>("lrfSetting"); // false: lrf_viewer left empty
-        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2") << true;
+        QTest::addColumn<QString>("setting"); // "path": full paths; "none": lrf_viewer empty;
+                                              // "name": fb2_viewer without its directory
+        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2") << QStringLiteral("path");
         QTest::newRow("zipped FB2, by fb2_pattern")
-            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2") << true;
-        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf") << true;
+            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2") << QStringLiteral("path");
+        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf") << QStringLiteral("path");
         QTest::newRow("EPUB: calibre's viewer from the PATH")
-            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer") << true;
+            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer") << QStringLiteral("path");
         QTest::newRow("LRF without a setting: calibre's viewer, not its broken lrfviewer")
-            << QStringLiteral("book.lrf") << QStringLiteral("ebook-viewer") << false;
-        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString() << true;
-        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString() << true;
-        QTest::newRow("parent entry") << QStringLiteral("..") << QString() << true;
+            << QStringLiteral("book.lrf") << QStringLiteral("ebook-viewer") << QStringLiteral("none");
+        QTest::newRow("FB2 viewer named without its directory: found in the PATH")
+            << QStringLiteral("book.fb2") << QStringLiteral("fb2") << QStringLiteral("name");
+        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString() << QStringLiteral("path");
+        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString() << QStringLiteral("path");
+        QTest::newRow("parent entry") << QStringLiteral("..") << QString() << QStringLiteral("path");
     }
 
     void f3PicksTheViewer()
     {
         QFETCH(QString, file);
         QFETCH(QString, opened);
-        QFETCH(bool, lrfSetting);
+        QFETCH(QString, setting);
         QTemporaryDir books;
         QVERIFY(books.isValid());
         QVERIFY(QDir(books.path()).mkpath(QStringLiteral("sub/dir.fb2")));
@@ -181,9 +184,11 @@ private Q_SLOTS:
         QVERIFY(writeScript(bin.filePath(QStringLiteral("fb2")), record));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("lrf")), record));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("ebook-viewer")), record));
-        settings().fb2_viewer = bin.filePath(QStringLiteral("fb2"));
+        settings().fb2_viewer
+            = setting == QLatin1String("name") ? QStringLiteral("fb2") : bin.filePath(QStringLiteral("fb2"));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("lrfviewer")), record));
-        settings().lrf_viewer = lrfSetting ? bin.filePath(QStringLiteral("lrf")) : QString();
+        settings().lrf_viewer
+            = setting == QLatin1String("none") ? QString() : bin.filePath(QStringLiteral("lrf"));
         qputenv("PATH", QFile::encodeName(bin.path()));
 
         ScriptedPrompt prompt;
