@@ -14,6 +14,24 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// A write that stops short (a card filling up) reports no error of its own;
+// writing the rest makes the system say why.
+bool writeAll(QFile &out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 n = out.write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
 QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
 {
     static std::atomic<unsigned> counter {0};
@@ -80,7 +98,7 @@ FileCopier::Result FileCopier::copyToTemp(
             n = in.read(buffer.data(), chunkSize);
             if (n < 0)
                 return discard(Failed, in.errorString());
-            if (n > 0 && out.write(buffer.data(), n) != n)
+            if (n > 0 && !writeAll(out, buffer.data(), n))
                 return discard(Failed, out.errorString());
         }
         if (n == 0)
