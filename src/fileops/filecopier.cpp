@@ -1,5 +1,6 @@
 #include "fileops/filecopier.h"
 
+#include "core/writeall.h"
 #include "fileops/fsutil.h"
 
 #include <QCoreApplication>
@@ -13,24 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-// A write that stops short (a card filling up) reports no error of its own;
-// writing the rest makes the system say why.
-bool writeAll(QFile &out, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 n = out.write(data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
 
 QString FileCopier::freeTempName(const QString &dir, const QString &suffix)
 {
