@@ -223,14 +223,27 @@ private slots:
         QVERIFY(QFile::exists(m_dest));
     }
 
+    void progressInTheLogWindow_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("plain report") << false;
+        // HTML lines are broken by <br> inside one block: rewriting the
+        // progress line must not take the lines before it along.
+        QTest::newRow("HTML report") << true;
+    }
+
     void progressInTheLogWindow()
     {
+        QFETCH(bool, html);
         useTemplate(QStringLiteral("%FB2LRF progress %INP %OUT"));
-        settings().fb2lrf_show_cmd = false;
+        settings().html_report = html;
         LogWidget window;
-        window.appendText(QStringLiteral("File: a ... "));
+        window.report(
+            QStringLiteral("Copying<br><br>File: <b>a</b> ... "), QStringLiteral("Copying\n\nFile: a ... "));
         QVERIFY(convertFb2ToLrf(m_source, m_dest, window));
-        QCOMPARE(window.textView()->toPlainText(), QStringLiteral("File: a ... \n30%\nOK\n"));
+        const QString command = QStringLiteral("%1 progress %2 %3").arg(m_tool, m_source, m_dest);
+        QCOMPARE(window.textView()->toPlainText(),
+            QStringLiteral("Copying\n\nFile: a ... \n    %1\n30%\nOK\n").arg(command));
     }
 
     void failuresEndTheEntry_data()
