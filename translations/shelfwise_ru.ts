@@ -1326,6 +1326,18 @@ Can&apos;t copy: %1
         <translation>OK
 </translation>
     </message>
+    <message>
+        <source>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Can&apos;t create a work directory for LRF creation in&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;: &lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#ff0000&gt;Не удалось создать рабочий каталог для создания LRF в&lt;/font&gt; &lt;font color=#0000ff&gt;%1&lt;/font&gt;: &lt;font color=#ff0000&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Can&apos;t create a work directory for LRF creation in %1: %2
+</source>
+        <translation>
+    Не удалось создать рабочий каталог для создания LRF в %1: %2
+</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Source</name>

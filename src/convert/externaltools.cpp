@@ -32,7 +32,7 @@ QString installedViewerFor(BookType type)
     case Fb2:
         return firstInstalled({"fbreader", "ebook-viewer"});
     case Lrf:
-        return firstInstalled({"lrfviewer", "ebook-viewer"});
+        return firstInstalled({"ebook-viewer", "lrfviewer"});
     case Epub:
         return firstInstalled({"ebook-viewer", "fbreader"});
     default:
@@ -42,17 +42,20 @@ QString installedViewerFor(BookType type)
 
 } // namespace
 
-bool isExecutableFile(const QString &path)
+QString installedProgram(const QString &program)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
+    if (program.isEmpty())
+        return QString();
+    // A bare name ("fbreader") is looked up in the PATH, as a shell would.
+    if (!program.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? program : QString();
 }
 
 Fb2LrfTool fb2LrfTool(const Settings &s)
 {
-    if (!isExecutableFile(s.fb2lrf) && s.fb2lrf_cmd == kDefaultTemplate) {
+    if (installedProgram(s.fb2lrf).isEmpty() && s.fb2lrf_cmd == kDefaultTemplate) {
         const QString convert = firstInstalled({"ebook-convert"});
         if (!convert.isEmpty())
             return {convert, QStringLiteral("%FB2LRF %INP %OUT")};
@@ -64,8 +67,9 @@ ViewerChoice viewerFor(BookType type, const Settings &s)
 {
     // EPUB has no setting of its own: the machine's EPUB reader opens it.
     const QString configured = type == Fb2 ? s.fb2_viewer : type == Lrf ? s.lrf_viewer : QString();
-    if (isExecutableFile(configured))
-        return {configured, QString()};
+    const QString program = installedProgram(configured);
+    if (!program.isEmpty())
+        return {program, QString()};
     const bool userChoice = !configured.isEmpty() && configured != builtInViewer(type);
     if (userChoice)
         return {QString(), configured};

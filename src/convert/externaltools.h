@@ -31,5 +31,6 @@ struct ViewerChoice
 // A viewer the user chose that does not exist is reported, not replaced.
 ViewerChoice viewerFor(BookType type, const Settings &s);
 
-// Whether `path` names an executable file (a directory does not count).
-bool isExecutableFile(const QString &path);
+// The program `program` names: a path to an executable file as it is, a bare
+// name found in the PATH; empty when there is no such program.
+QString installedProgram(const QString &program);

@@ -7,6 +7,7 @@
 #include "convert/fb2source.h"
 #include "core/bookconverter.h"
 #include "core/settings.h"
+#include "core/writeall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,9 @@ bool copyToDestination(const QString &archivePath, const QString &destination, Q
     }
     const QByteArray bytes = archive.readAll();
     QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+    // Unbuffered, so a card that fills up says so at the write that fails.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(target, bytes)
+        || !target.commit()) {
         reason = target.errorString();
         return false;
     }

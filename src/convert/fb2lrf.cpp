@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -89,13 +92,23 @@ bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink 
     }
 
     QString output = destination;
+    // The tool writes into a directory of this run's own: a file of the same
+    // name already in the temporary directory is neither overwritten nor taken
+    // for the book, and a failed run leaves nothing behind.
+    std::optional<QTemporaryDir> work;
     if (s.fb2lrf_usetmp) {
         if (!QFileInfo(s.fb2lrf_tmp_dir).isDir()) {
             lines.missingTempDir(s.fb2lrf_tmp_dir);
             lines.fail();
             return false;
         }
-        output = s.fb2lrf_tmp_dir + QLatin1Char('/') + QFileInfo(destination).fileName();
+        work.emplace(s.fb2lrf_tmp_dir + QStringLiteral("/shelfwise-lrf-XXXXXX"));
+        if (!work->isValid()) {
+            lines.workDirNotCreated(s.fb2lrf_tmp_dir, work->errorString());
+            lines.fail();
+            return false;
+        }
+        output = work->filePath(QFileInfo(destination).fileName());
     }
 
     const Fb2LrfCommand command = buildFb2LrfCommand(
@@ -144,5 +157,10 @@ bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink 
         log.pump();
         return true;
     }
-    return moveIntoPlace(output, destination, lines, log);
+    if (moveIntoPlace(output, destination, lines, log))
+        return true;
+    // The log names where the converted book is: it stays there.
+    if (QFileInfo::exists(output))
+        work->setAutoRemove(false);
+    return false;
 }

@@ -25,6 +25,15 @@ void Fb2LrfLog::missingTempDir(const QString &dir)
         tr("\n    Temporary directory for LRF creation does not exist: %1\n").arg(dir));
 }
 
+void Fb2LrfLog::workDirNotCreated(const QString &dir, const QString &reason)
+{
+    m_log.report(
+        tr("<br>&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#ff0000>Can't create a work directory for LRF "
+           "creation in</font> <font color=#0000ff>%1</font>: <font color=#ff0000>%2</font></b><br>")
+            .arg(html(dir), reason.toHtmlEscaped()),
+        tr("\n    Can't create a work directory for LRF creation in %1: %2\n").arg(dir, reason));
+}
+
 void Fb2LrfLog::fail()
 {
     m_log.report(tr("<b><font color=#ff0000>FAIL</font></b><br>"), tr("FAIL\n"));

@@ -18,6 +18,7 @@ public:
 
     void badTemplate();
     void missingTempDir(const QString &dir);
+    void workDirNotCreated(const QString &dir, const QString &reason);
     void fail();
     void command(const QString &text);
     void notStarted(const QString &program, const QStringList &arguments, const QString &reason);

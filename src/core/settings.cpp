@@ -170,7 +170,9 @@ const std::vector<Key> &keys()
             stringKey("lrf_viewer", &S::lrf_viewer, QStringLiteral("C:\\Program Files\\calibre\\lrfviewer.exe")),
 #else
             stringKey("fb2_viewer", &S::fb2_viewer, QStringLiteral("/usr/bin/fbreader")),
-            stringKey("lrf_viewer", &S::lrf_viewer, QStringLiteral("/usr/bin/lrfviewer")),
+            // calibre's old lrfviewer forks and dies unseen on Debian 12; its
+            // e-book viewer reads LRF as well.
+            stringKey("lrf_viewer", &S::lrf_viewer, QStringLiteral("/usr/bin/ebook-viewer")),
 #endif
             stringKey("coll_names_replacement", &S::coll_names_replacement, QStringLiteral("s/_/ /")),
             boolKey("repl_casesensitive", &S::repl_casesensitive, true),

@@ -1,5 +1,6 @@
 #include "fileops/filecopier.h"
 
+#include "core/writeall.h"
 #include "fileops/fsutil.h"
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ FileCopier::Result FileCopier::copyToTemp(
             n = in.read(buffer.data(), chunkSize);
             if (n < 0)
                 return discard(Failed, in.errorString());
-            if (n > 0 && out.write(buffer.data(), n) != n)
+            if (n > 0 && !writeAll(out, buffer.data(), n))
                 return discard(Failed, out.errorString());
         }
         if (n == 0)

@@ -220,6 +220,9 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
             it->setText(newName);
             if (markedNames.remove(oldName))
                 markedNames.insert(newName);
+            // The information frame still names the old entry.
+            if (it == currentItem())
+                Q_EMIT infoReq(this, currentPath, newName);
         } else {
             it->setText(oldName);
         }

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -132,7 +133,11 @@ void LogWidget::replaceCurrentLine(const QString &text)
 {
     QTextCursor cursor(m_txt->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    // HTML lines end in <br>, a line separator inside one block that may hold
+    // the whole report: only what follows the last line break goes.
+    const QTextBlock block = cursor.block();
+    const int lineStart = int(block.text().lastIndexOf(QChar::LineSeparator)) + 1;
+    cursor.setPosition(block.position() + lineStart, QTextCursor::KeepAnchor);
     cursor.insertText(text);
 }
 

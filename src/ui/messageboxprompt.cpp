@@ -59,9 +59,17 @@ MessageBoxPrompt::MessageBoxPrompt(QWidget *parent)
 UserPrompt::Button MessageBoxPrompt::question(
     const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
-    const QMessageBox::StandardButtons shown = toToolkit(buttons ? buttons : Buttons(Yes | No));
-    const int answer = QMessageBox::question(m_parent, title, text, shown, toToolkit(defaultButton));
-    const Button pressed = fromToolkit(answer);
+    const Buttons offered = buttons ? buttons : Buttons(Yes | No);
+    QMessageBox box(QMessageBox::Question, title, text, toToolkit(offered), m_parent);
+    box.setDefaultButton(toToolkit(defaultButton));
+    // With No and No to All both offered the toolkit finds no escape button by
+    // itself, and Escape or the window's close button would do nothing.
+    if (offered & Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (offered & No)
+        box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    const Button pressed = fromToolkit(box.standardButton(box.clickedButton()));
     if (pressed != NoButton)
         return pressed;
     // Dismissed without a button (Escape with no escape button): the safe answer.

@@ -223,14 +223,27 @@ private slots:
         QVERIFY(QFile::exists(m_dest));
     }
 
+    void progressInTheLogWindow_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("plain report") << false;
+        // HTML lines are broken by <br> inside one block: rewriting the
+        // progress line must not take the lines before it along.
+        QTest::newRow("HTML report") << true;
+    }
+
     void progressInTheLogWindow()
     {
+        QFETCH(bool, html);
         useTemplate(QStringLiteral("%FB2LRF progress %INP %OUT"));
-        settings().fb2lrf_show_cmd = false;
+        settings().html_report = html;
         LogWidget window;
-        window.appendText(QStringLiteral("File: a ... "));
+        window.report(
+            QStringLiteral("Copying<br><br>File: <b>a</b> ... "), QStringLiteral("Copying\n\nFile: a ... "));
         QVERIFY(convertFb2ToLrf(m_source, m_dest, window));
-        QCOMPARE(window.textView()->toPlainText(), QStringLiteral("File: a ... \n30%\nOK\n"));
+        const QString command = QStringLiteral("%1 progress %2 %3").arg(m_tool, m_source, m_dest);
+        QCOMPARE(window.textView()->toPlainText(),
+            QStringLiteral("Copying\n\nFile: a ... \n    %1\n30%\nOK\n").arg(command));
     }
 
     void failuresEndTheEntry_data()
@@ -317,11 +330,16 @@ private slots:
         useTemplate(QStringLiteral("%FB2LRF args %INP %OUT"));
         RecordingLogSink sink;
         QVERIFY(convertFb2ToLrf(m_source, m_dest, sink));
-        const QString inTmp = tmp.filePath(QStringLiteral("my book.lrf"));
-        // The tool wrote into the temporary directory; the book was moved from there.
-        QCOMPARE(readAll(m_dest), QStringLiteral("[%1]\n[%2]\n").arg(m_source, inTmp));
-        QVERIFY(!QFile::exists(inTmp));
+        // The tool wrote into a directory of its run inside the temporary
+        // directory; the book was moved from there and the directory went.
+        const QStringList args = readAll(m_dest).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args[0], QStringLiteral("[%1]").arg(m_source));
+        const QString inTmp = args[1].mid(1, args[1].size() - 2);
+        QCOMPARE(QFileInfo(inTmp).fileName(), QStringLiteral("my book.lrf"));
+        QCOMPARE(QFileInfo(QFileInfo(inTmp).path()).path(), tmp.path());
         QCOMPARE(sink.screen, QStringLiteral("OK, move %1 to %2\nOK\n").arg(inTmp, m_dest));
+        QVERIFY(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
         // A temporary directory that is not there: said so, nothing started.
         settings().fb2lrf_tmp_dir = tmp.filePath(QStringLiteral("gone"));
@@ -332,6 +350,36 @@ private slots:
             QStringLiteral("\n    Temporary directory for LRF creation does not exist: %1\nFAIL\n")
                 .arg(settings().fb2lrf_tmp_dir));
         QVERIFY(!QFile::exists(m_dest));
+    }
+
+    void temporaryDirectoryKeepsWhatIsNotOurs_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("tool ends well and writes nothing") << QStringLiteral("quiet");
+        QTest::newRow("tool fails") << QStringLiteral("fail");
+        QTest::newRow("tool writes the book") << QStringLiteral("copy");
+    }
+
+    // A file of the book's name that was in the temporary directory before
+    // (an earlier run, another program) is never taken for the book, never
+    // overwritten and never removed; the run itself leaves nothing there.
+    void temporaryDirectoryKeepsWhatIsNotOurs()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString stale = tmp.filePath(QStringLiteral("my book.lrf"));
+        QVERIFY(writeFile(stale, "stale"));
+        settings().fb2lrf_usetmp = true;
+        settings().fb2lrf_tmp_dir = tmp.path();
+        useTemplate(QStringLiteral("%FB2LRF ") + mode + QStringLiteral(" %INP %OUT"));
+        RecordingLogSink sink;
+        const bool ok = convertFb2ToLrf(m_source, m_dest, sink);
+        QCOMPARE(ok, mode == QLatin1String("copy"));
+        QCOMPARE(readAll(m_dest), ok ? QStringLiteral("<FictionBook/>") : QString());
+        QCOMPARE(readAll(stale), QStringLiteral("stale"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList {QStringLiteral("my book.lrf")});
     }
 
     void copyOutOfTemporaryDirectoryFails()
@@ -347,8 +395,12 @@ private slots:
         QVERIFY(!convertFb2ToLrf(m_source, dest, sink));
         QVERIFY2(sink.screen.contains(QStringLiteral("\nCopy failed: ")), qPrintable(sink.screen));
         QVERIFY(sink.screen.endsWith(QLatin1Char('\n')));
-        // The converted book waits in the temporary directory.
-        QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("book.lrf"))));
+        // The converted book waits where the log says it is.
+        const QRegularExpression move(QStringLiteral("^OK, move (.*) to "));
+        const QRegularExpressionMatch m = move.match(sink.screen);
+        QVERIFY2(m.hasMatch(), qPrintable(sink.screen));
+        QVERIFY(m.captured(1).startsWith(tmp.path() + QLatin1Char('/')));
+        QCOMPARE(readAll(m.captured(1)), QStringLiteral("<FictionBook/>"));
     }
 
     void cancelEndsANeverEndingTool()

@@ -203,7 +203,10 @@ private slots:
         QVERIFY(!r.transfer(src, {"big.fb2", "small.fb2"}, small.path()));
         QCOMPARE(readFile(small.path() + "/big.fb2"), QByteArray("old"));
         QCOMPARE(treeOf(small.path()), (QStringList {"big.fb2", "small.fb2"}));
-        QVERIFY2(r.text().contains(QStringLiteral("big.fb2 ...  FAIL\n      ")), qPrintable(r.text()));
+        // The system's reason, not the "Unknown error" of a write that stopped short.
+        const QRegularExpression reason(QStringLiteral(
+            "big\\.fb2 \\.\\.\\.  FAIL\n      (No space left on device|Operation not permitted)\n"));
+        QVERIFY2(r.text().contains(reason), qPrintable(r.text()));
         QCOMPARE(r.done, QStringList {"small.fb2"});
     }
 

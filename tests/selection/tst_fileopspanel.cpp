@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -244,6 +245,7 @@ private slots:
         QFETCH(QString, shown);
         mark({"b.txt"});
         m_left->setCurrentRow(4);
+        QSignalSpy info(m_left, &FPanel::infoReq);
         press(Qt::Key_F4);
         auto *editor = m_left->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
@@ -257,6 +259,9 @@ private slots:
         QCOMPARE(fileBytes(m_src + "/c.txt"), QByteArray("c.txt"));
         QCOMPARE(sortedMarks(m_left), QStringList {shown});
         QCOMPARE(namesOnDisk(m_src).size(), 5);
+        // The information frame is told about the entry under its new name.
+        const QString infoName = info.isEmpty() ? QStringLiteral("b.txt") : info.last().at(2).toString();
+        QCOMPARE(infoName, shown);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -40,8 +41,16 @@ void answerNextBox(SeenBox *seen, QMessageBox::StandardButton press)
         seen->parent = box->parentWidget();
         if (press == QMessageBox::NoButton)
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (press == QMessageBox::Close)
+            box->close();
         else
             box->button(press)->click();
+        // A box that ignored Escape or closing would wait for ever: end it
+        // with an answer the test does not expect.
+        QTimer::singleShot(0, qApp, [box = QPointer<QMessageBox>(box)] {
+            if (box && box->isVisible())
+                box->button(QMessageBox::Yes)->click();
+        });
     });
 }
 
@@ -56,7 +65,7 @@ private slots:
     {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<UserPrompt::Button>("defaultButton");
-        QTest::addColumn<int>("press"); // QMessageBox::StandardButton, NoButton = Escape
+        QTest::addColumn<int>("press"); // a StandardButton; NoButton = Escape, Close = close the window
         QTest::addColumn<int>("shown");
         QTest::addColumn<UserPrompt::Button>("answer");
 
@@ -72,6 +81,14 @@ private slots:
                                    << int(QMessageBox::NoToAll) << all << UserPrompt::NoToAll;
         QTest::newRow("escape is no") << int(UserPrompt::Yes | UserPrompt::No) << UserPrompt::Yes
                                       << int(QMessageBox::NoButton) << yesNo << UserPrompt::No;
+        const int four = UserPrompt::Yes | UserPrompt::No | UserPrompt::YesToAll | UserPrompt::NoToAll;
+        QTest::newRow("escape is no, among four")
+            << four << UserPrompt::No << int(QMessageBox::NoButton) << all << UserPrompt::No;
+        QTest::newRow("closing is no, among four")
+            << four << UserPrompt::No << int(QMessageBox::Close) << all << UserPrompt::No;
+        QTest::newRow("escape is cancel where offered")
+            << int(UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel) << UserPrompt::Yes
+            << int(QMessageBox::NoButton) << (yesNo | QMessageBox::Cancel) << UserPrompt::Cancel;
     }
 
     void question()

@@ -150,21 +150,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opened"); // which fake viewer ran; empty: none
-        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2");
+        QTest::addColumn<QString>("setting"); // "path": full paths; "none": lrf_viewer empty;
+                                              // "name": fb2_viewer without its directory
+        QTest::newRow("FB2") << QStringLiteral("book.fb2") << QStringLiteral("fb2") << QStringLiteral("path");
         QTest::newRow("zipped FB2, by fb2_pattern")
-            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2");
-        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf");
+            << QStringLiteral("book.fb2.zip") << QStringLiteral("fb2") << QStringLiteral("path");
+        QTest::newRow("LRF") << QStringLiteral("book.lrf") << QStringLiteral("lrf") << QStringLiteral("path");
         QTest::newRow("EPUB: calibre's viewer from the PATH")
-            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer");
-        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString();
-        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString();
-        QTest::newRow("parent entry") << QStringLiteral("..") << QString();
+            << QStringLiteral("book.epub") << QStringLiteral("ebook-viewer") << QStringLiteral("path");
+        QTest::newRow("LRF without a setting: calibre's viewer, not its broken lrfviewer")
+            << QStringLiteral("book.lrf") << QStringLiteral("ebook-viewer") << QStringLiteral("none");
+        QTest::newRow("FB2 viewer named without its directory: found in the PATH")
+            << QStringLiteral("book.fb2") << QStringLiteral("fb2") << QStringLiteral("name");
+        QTest::newRow("PDF") << QStringLiteral("book.pdf") << QString() << QStringLiteral("path");
+        QTest::newRow("directory") << QStringLiteral("dir.fb2") << QString() << QStringLiteral("path");
+        QTest::newRow("parent entry") << QStringLiteral("..") << QString() << QStringLiteral("path");
     }
 
     void f3PicksTheViewer()
     {
         QFETCH(QString, file);
         QFETCH(QString, opened);
+        QFETCH(QString, setting);
         QTemporaryDir books;
         QVERIFY(books.isValid());
         QVERIFY(QDir(books.path()).mkpath(QStringLiteral("sub/dir.fb2")));
@@ -177,8 +184,11 @@ private Q_SLOTS:
         QVERIFY(writeScript(bin.filePath(QStringLiteral("fb2")), record));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("lrf")), record));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("ebook-viewer")), record));
-        settings().fb2_viewer = bin.filePath(QStringLiteral("fb2"));
-        settings().lrf_viewer = bin.filePath(QStringLiteral("lrf"));
+        settings().fb2_viewer
+            = setting == QLatin1String("name") ? QStringLiteral("fb2") : bin.filePath(QStringLiteral("fb2"));
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("lrfviewer")), record));
+        settings().lrf_viewer
+            = setting == QLatin1String("none") ? QString() : bin.filePath(QStringLiteral("lrf"));
         qputenv("PATH", QFile::encodeName(bin.path()));
 
         ScriptedPrompt prompt;
