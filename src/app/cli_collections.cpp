@@ -50,7 +50,8 @@ int runCollectionsCommand(const QStringList &args)
         QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});
     parser.addOption({QStringLiteral("write"), QStringLiteral("Write the database back (with a backup).")});
-    parser.process(QStringList {QStringLiteral("shelfwise collections")} + args);
+    if (const int code = parseSubcommand(parser, QStringLiteral("collections"), args); code >= 0)
+        return code;
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 

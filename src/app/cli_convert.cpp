@@ -94,14 +94,8 @@ int runConvertCommand(const QStringList &args)
     parser.addOption(force);
     parser.addPositionalArgument(
         QStringLiteral("BOOK"), QStringLiteral("FB2 books, plain or zipped."), QStringLiteral("BOOK..."));
-    if (!parser.parse(QStringList(QStringLiteral("shelfwise convert")) + args)) {
-        writeUtf8(stderr, QStringLiteral("shelfwise convert: %1\n").arg(parser.errorText()));
-        return 1;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeUtf8(stdout, parser.helpText());
-        return 0;
-    }
+    if (const int code = parseSubcommand(parser, QStringLiteral("convert"), args); code >= 0)
+        return code;
     const QStringList books = parser.positionalArguments();
     if (books.isEmpty()) {
         writeUtf8(stderr, QStringLiteral("shelfwise convert: no BOOK given\n"));

@@ -39,7 +39,8 @@ int runDevicesCommand(const QStringList &args)
     parser.addOption({QStringLiteral("device"),
                       QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
                       QStringLiteral("DIR")});
-    parser.process(QStringList{QStringLiteral("shelfwise devices")} + args);
+    if (const int code = parseSubcommand(parser, QStringLiteral("devices"), args); code >= 0)
+        return code;
 
     settings().loadSettings();
     for (const QString &dir : parser.values(QStringLiteral("device")))

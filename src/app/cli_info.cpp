@@ -76,14 +76,8 @@ int runInfoCommand(const QStringList &args)
     parser.addOption(json);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("Book files (FB2, zipped FB2, LRF, EPUB, PDF, RTF, TXT)."), QStringLiteral("FILE..."));
-    if (!parser.parse(QStringList(QStringLiteral("shelfwise info")) + args)) {
-        write(stderr, QStringLiteral("shelfwise info: %1\n").arg(parser.errorText()));
-        return 1;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        write(stdout, parser.helpText());
-        return 0;
-    }
+    if (const int code = parseSubcommand(parser, QStringLiteral("info"), args); code >= 0)
+        return code;
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) {
         write(stderr, QStringLiteral("shelfwise info: no FILE given\n"));

@@ -137,7 +137,8 @@ int runSortCommand(const QStringList &args)
     parser.addOption(
         {QStringLiteral("all"), QStringLiteral("Sort every directory under the books root of the storage.")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Replace existing order files.")});
-    parser.process(QStringList {QStringLiteral("shelfwise sort")} + args);
+    if (const int code = parseSubcommand(parser, QStringLiteral("sort"), args); code >= 0)
+        return code;
 
     const bool all = parser.isSet(QStringLiteral("all"));
     if (all && !parser.positionalArguments().isEmpty())

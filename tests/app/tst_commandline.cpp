@@ -124,12 +124,22 @@ private slots:
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
     }
 
-    void subcommandsStillRun()
+    // Each subcommand's help names it as typed, not by the binary's path.
+    void subcommandHelp_data()
     {
-        const Run r = run({QStringLiteral("info"), QStringLiteral("--help")});
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"info", "convert", "collections", "sort", "devices"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+
+    void subcommandHelp()
+    {
+        QFETCH(QString, command);
+        const Run r = run({command, QStringLiteral("--help")});
         QVERIFY(!r.crashed);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(!r.out.isEmpty());
+        QVERIFY2(r.out.startsWith(QStringLiteral("Usage: shelfwise %1 [options]").arg(command)),
+            qPrintable(r.out));
     }
 };
 
