@@ -20,7 +20,8 @@
 namespace {
 
 // The converter's report on stdout; the last line it wrote is the reason
-// given when a book fails.
+// given when a book fails, unless that is a bare "FAIL": then the last line
+// that said what went wrong (not the command and its parameters).
 class ConvertLog : public LogSink
 {
 public:
@@ -28,17 +29,32 @@ public:
     void appendText(const QString &text) override
     {
         writeUtf8(stdout, text);
-        for (const QString &line : text.split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                lastLine = line.trimmed();
+        // A line may come in pieces: the line being written is looked at
+        // again as it grows.
+        m_current += text;
+        const QStringList lines = m_current.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            lastLine = trimmed;
+            if (trimmed != QLatin1String("FAIL") && !trimmed.startsWith(QLatin1String("Command: "))
+                && !trimmed.startsWith(QLatin1String("Param #")))
+                lastTelling = trimmed;
         }
+        m_current = lines.last();
     }
+    QString reason() const { return lastLine == QLatin1String("FAIL") ? lastTelling : lastLine; }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
     void pump() override { }
     bool isCancelled() const override { return false; }
     void finish(bool) override { fflush(stdout); }
 
     QString lastLine;
+    QString lastTelling;
+
+private:
+    QString m_current; // the line being written, up to here
 };
 
 void fail(const QString &book, const QString &reason)
@@ -49,8 +65,8 @@ void fail(const QString &book, const QString &reason)
 
 // Converts into a private directory beside the target first, so an existing
 // target given up with --force is only replaced by a complete book.
-bool convertReplacing(const BookConverter &convert, const QString &book, const QString &target, ConvertLog &log,
-                      QString &reason)
+bool convertReplacing(const BookConverter &convert, const QString &book, const QString &target,
+    ConvertLog &log, QString &reason)
 {
     const QTemporaryDir staging(
         QFileInfo(target).absolutePath() + QStringLiteral("/.shelfwise-convert-XXXXXX"));
@@ -59,8 +75,10 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
         return false;
     }
     const QString staged = staging.filePath(QFileInfo(target).fileName());
+    log.lastLine.clear();
+    log.lastTelling.clear();
     if (!convert(book, staged, log)) {
-        reason = log.lastLine;
+        reason = log.reason();
         return false;
     }
     if (QFileInfo::exists(target) && !QFile::remove(target)) {

@@ -34,6 +34,8 @@ private slots:
     void failuresGiveOneLineEach();
     void usageErrors_data();
     void usageErrors();
+    void lrfFailuresSayWhy_data();
+    void lrfFailuresSayWhy();
 };
 
 void TestCliConvert::intoDirectoryWithTargetNames()
@@ -122,6 +124,38 @@ void TestCliConvert::usageErrors()
     const Run r = run(args);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.errLines(), QStringList {message});
+}
+
+// The one-line reason of a failed LRF run is what went wrong, not the bare
+// "FAIL" that ends the runner's entry.
+void TestCliConvert::lrfFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("template without %OUT")
+        << "/bin/true %INP"
+        << "Invalid FB2LRF command line: both %INP and %OUT should be present";
+    QTest::newRow("program that cannot start") << "/nonexistent/fb2lrf %INP %OUT"
+                                               << "Can't start process: execve: No such file or directory";
+}
+
+void TestCliConvert::lrfFailuresSayWhy()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Tallowby")));
+    QFile conf(home.filePath(QStringLiteral(".config/Tallowby/shelfwise.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Config]\nfb2lrf_cmd=" + command.toUtf8() + "\nfb2lrf_usetmp=false\n");
+    conf.close();
+    QTemporaryDir out;
+    const QString book = fixture(QStringLiteral("convert/notes.fb2"));
+    const Run r = runCommandLine(QStringLiteral(SHELFWISE_BINARY),
+        {QStringLiteral("convert"), QStringLiteral("--lrf"), book, QStringLiteral("-o"), out.path()}, {},
+        {QStringLiteral("XDG_CONFIG_HOME=") + home.filePath(QStringLiteral(".config"))});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines(), QStringList {QStringLiteral("shelfwise convert: %1: %2").arg(book, reason)});
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -15,5 +15,6 @@ struct CommandLineRun
 };
 
 // `wrapper`: a program and its arguments to run `program` through (setpriv).
-CommandLineRun runCommandLine(
-    const QString &program, const QStringList &args, const QStringList &wrapper = {}, int timeoutMs = 120000);
+// `environment`: "NAME=VALUE" entries set on top of the private home's.
+CommandLineRun runCommandLine(const QString &program, const QStringList &args, const QStringList &wrapper = {},
+    const QStringList &environment = {}, int timeoutMs = 120000);
