@@ -1,5 +1,6 @@
 #include "app/configchecks.h"
 
+#include "convert/externaltools.h"
 #include "core/replacerule.h"
 
 #include <QFileInfo>
@@ -10,8 +11,8 @@ namespace ConfigCheck {
 
 bool executable(const QString &path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && !info.isDir() && info.isExecutable();
+    // As the program will run it: a path as it is, a bare name from the PATH.
+    return !installedProgram(path).isEmpty();
 }
 
 bool readableFile(const QString &path)

@@ -6,7 +6,7 @@
 
 namespace ConfigCheck {
 
-// A program to run: not a directory, and executable.
+// A program to run: an executable file, or a name found in the PATH.
 bool executable(const QString &path);
 // A file to read: not a directory, and readable.
 bool readableFile(const QString &path);

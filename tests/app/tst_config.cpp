@@ -95,6 +95,11 @@ private slots:
                                          << "absent" << false;
         QTest::newRow("empty program") << "exe"
                                        << "<empty>" << false;
+        // A bare name is what the program runs from the PATH.
+        QTest::newRow("program in the PATH by name") << "exe"
+                                                     << "bare:sh" << true;
+        QTest::newRow("name found nowhere") << "exe"
+                                            << "bare:no-such-program-here" << false;
         QTest::newRow("readable file") << "read"
                                        << "data" << true;
         QTest::newRow("unreadable file") << "read"
@@ -122,9 +127,10 @@ private slots:
         if (kind == QLatin1String("read") && name == QLatin1String("secret")
             && QFile(secret).open(QIODevice::ReadOnly))
             QSKIP("running as root: every file is readable");
-        const QString path = name == QLatin1String("<empty>") ? QString()
-            : name.isEmpty()                                  ? dir.path()
-                                                              : dir.filePath(name);
+        const QString path = name.startsWith(QLatin1String("bare:")) ? name.mid(5)
+            : name == QLatin1String("<empty>")                       ? QString()
+            : name.isEmpty()                                         ? dir.path()
+                                                                     : dir.filePath(name);
         const bool verdict = kind == QLatin1String("exe") ? ConfigCheck::executable(path)
             : kind == QLatin1String("read")               ? ConfigCheck::readableFile(path)
                                                           : ConfigCheck::directory(path);
