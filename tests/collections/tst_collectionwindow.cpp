@@ -189,7 +189,12 @@ void TestCollectionWindow::cancelDuringScan()
     QCOMPARE(s.fileBytes(), original);
     QVERIFY(s.panel.media->isLoaded());
     QCOMPARE(XmlText::toText(s.panel.media->doc()), pristine);
-    delete log;
+    // The update is over: Escape (Cancel) now closes the window instead of
+    // setting a flag nobody reads.
+    QPointer<LogWidget> window(log);
+    QTest::keyClick(log, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(s.panel.media->isLoaded());
 }
 
 void TestCollectionWindow::notLoadedDoesNothing()
