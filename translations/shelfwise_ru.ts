@@ -1478,8 +1478,8 @@ Can&apos;t copy: %1
         <translation>Не удалось создать файл блокировки %1: доступ запрещён</translation>
     </message>
     <message>
-        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; is being updated by %2 (process %3 on %4). Try again when it has finished; if it is no longer running, delete &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</source>
-        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; сейчас обновляет %2 (процесс %3 на %4). Повторите, когда он закончит; если он уже не работает, удалите &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</translation>
+        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; is being updated by %2 (process %3 on %4).&lt;br&gt;Try again when it has finished; if it is no longer running, delete&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</source>
+        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; сейчас обновляет %2 (процесс %3 на %4).&lt;br&gt;Повторите, когда он закончит; если он уже не работает, удалите&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>Can&apos;t create the lock file %1</source>

@@ -38,8 +38,9 @@ bool DatabaseLock::tryLock(QString &error)
         QString host, application;
         lock->getLockInfo(&pid, &host, &application);
         error = QCoreApplication::translate("Media",
-            "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4). Try again when "
-            "it has finished; if it is no longer running, delete <b><font color=#0000ff>%5</font></b>.")
+            "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4).<br>Try again "
+            "when it has finished; if it is no longer running, delete<br><b><font "
+            "color=#0000ff>%5</font></b>.")
                     .arg(m_databaseFile, application.isEmpty() ? QStringLiteral("?") : application)
                     .arg(pid)
                     .arg(host.isEmpty() ? QStringLiteral("?") : host, m_lockFileName);
