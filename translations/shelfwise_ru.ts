@@ -1009,6 +1009,12 @@
         <source>Viewer status</source>
         <translation>Состояние программы просмотра</translation>
     </message>
+    <message>
+        <source>Cancelled: the directories not listed above keep their order.
+</source>
+        <translation>Отменено: каталоги, не перечисленные выше, сохраняют свой порядок.
+</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
