@@ -1641,6 +1641,10 @@ Can&apos;t copy: %1
         <source>Revert</source>
         <translation>Вернуть</translation>
     </message>
+    <message>
+        <source>The preview was stopped before the end: open it again to edit the file</source>
+        <translation>Просмотр остановлен до конца файла: откройте его снова, чтобы изменить файл</translation>
+    </message>
 </context>
 <context>
     <name>ToolOutput</name>

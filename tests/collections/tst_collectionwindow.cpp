@@ -290,6 +290,9 @@ void TestCollectionWindow::previewStoppedEarly()
     QVERIFY(full.startsWith(part));
     QCOMPARE(media.editedText(), part);
     QVERIFY(!media.textEdited());
+    // A part cannot be edited into a database: Edit is not offered.
+    QVERIFY(!preview->editButton()->isEnabled());
+    QVERIFY(preview->cancelButton()->isEnabled());
     // Save without an edit: OK still writes the whole document.
     QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
