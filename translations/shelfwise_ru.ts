@@ -1607,6 +1607,10 @@ Can&apos;t copy: %1
         <source>Debug info archive: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Created successfully&lt;/font&gt;&lt;b&gt;</source>
         <translation>Архив отладочной информации: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Успешно создан&lt;/font&gt;&lt;b&gt;</translation>
     </message>
+    <message>
+        <source>Can&apos;t create the lock file %1: %2</source>
+        <translation>Не удалось создать файл блокировки %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>

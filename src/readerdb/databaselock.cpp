@@ -3,6 +3,24 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// QLockFile tells only that it failed; a small file of our own written next
+// to it gets the system's reason (a full card, a missing folder, an I/O error).
+QString writeProbe(const QString &dir)
+{
+    QTemporaryFile probe(dir + QLatin1String("/.shelfwise-probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(512, '\n');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return QString();
+}
+
+} // namespace
 
 DatabaseLock::DatabaseLock(const QString &databaseFile)
     : m_databaseFile(databaseFile)
@@ -46,9 +64,14 @@ bool DatabaseLock::tryLock(QString &error)
                     .arg(host.isEmpty() ? QStringLiteral("?") : host, m_lockFileName);
         return false;
     }
-    default:
-        error = QCoreApplication::translate("Media", "Can't create the lock file %1").arg(m_lockFileName);
+    default: {
+        const QString why = writeProbe(QFileInfo(m_lockFileName).absolutePath());
+        error = why.isEmpty()
+            ? QCoreApplication::translate("Media", "Can't create the lock file %1").arg(m_lockFileName)
+            : QCoreApplication::translate("Media", "Can't create the lock file %1: %2")
+                  .arg(m_lockFileName, why);
         return false;
+    }
     }
 }
 
