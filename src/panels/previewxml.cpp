@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace {
@@ -53,6 +54,13 @@ PreviewXml::PreviewXml(QWidget *owner, Media *media)
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         close();
         deleteLater();
+    });
+    // Escape stops a filling, then cancels, as the two buttons in turn would.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (m_cancel->isEnabled())
+            m_cancel->click();
+        else if (m_filling)
+            stopReq();
     });
 }
 

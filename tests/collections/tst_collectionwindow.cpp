@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
     void previewEditAndSave();
     void previewRevertAndCancel();
     void previewStoppedEarly();
+    void previewEscape();
     void okDuringPreviewFill();
     void closedWindowRereads();
     void lockedByAnotherUpdate();
@@ -295,6 +297,40 @@ void TestCollectionWindow::previewStoppedEarly()
     QVERIFY(preview->cancelButton()->isEnabled());
     // Save without an edit: OK still writes the whole document.
     QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
+}
+
+void TestCollectionWindow::previewEscape()
+{
+    // The preview's Escape, as pressed in its window. (The offscreen platform
+    // keeps the modal log window active, so a key event would go there.)
+    const auto pressEscape = [](PreviewXml *p) {
+        for (QShortcut *shortcut : p->findChildren<QShortcut *>()) {
+            if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+                Q_EMIT shortcut->activated();
+        }
+    };
+    PanelStorage s;
+    s.make(200);
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    // Escape while the text fills stops it, as Stop does.
+    QTimer::singleShot(0, log, [&] {
+        if (PreviewXml *p = log->findChild<PreviewXml *>())
+            pressEscape(p);
+    });
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QPointer<PreviewXml> preview(log->findChild<PreviewXml *>());
+    QVERIFY(preview->isStopped());
+    QVERIFY(preview->textArea()->toPlainText().size() < XmlText::toText(media.doc()).size());
+    // Then it cancels, as Cancel does: nothing is taken over.
+    pressEscape(preview);
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(log);
+    QVERIFY(!media.textEdited());
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
     QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
 }
