@@ -75,6 +75,10 @@
         <translation>Внимание: в DOCTYPE файла %1 есть внешние сущности (%2): они не прочитаны, места, где они используются, оставлены пустыми, и DOCTYPE не будет записан обратно
 </translation>
     </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Отменено.</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>

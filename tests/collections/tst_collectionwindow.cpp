@@ -186,6 +186,10 @@ void TestCollectionWindow::cancelDuringScan()
     LogWidget *log = s.log();
     QVERIFY(log);
     QVERIFY(log->isCancelled());
+    // It says so, and lists no book as missing that the scan did not reach.
+    const QString shown = log->textView()->toPlainText();
+    QVERIFY2(shown.contains("Cancelled.\nNothing has been changed."), qPrintable(shown));
+    QVERIFY2(!shown.contains("Remove nonexistent"), qPrintable(shown));
     QVERIFY(!log->okButton()->isEnabled());
     QVERIFY(!s.button("previewXml"));
     QCOMPARE(s.fileBytes(), original);
