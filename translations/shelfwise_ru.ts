@@ -75,6 +75,10 @@
         <translation>Внимание: в DOCTYPE файла %1 есть внешние сущности (%2): они не прочитаны, места, где они используются, оставлены пустыми, и DOCTYPE не будет записан обратно
 </translation>
     </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Отменено.</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -1009,6 +1013,12 @@
         <source>Viewer status</source>
         <translation>Состояние программы просмотра</translation>
     </message>
+    <message>
+        <source>Cancelled: the directories not listed above keep their order.
+</source>
+        <translation>Отменено: каталоги, не перечисленные выше, сохраняют свой порядок.
+</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
@@ -1490,8 +1500,8 @@ Can&apos;t copy: %1
         <translation>Не удалось создать файл блокировки %1: доступ запрещён</translation>
     </message>
     <message>
-        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; is being updated by %2 (process %3 on %4). Try again when it has finished; if it is no longer running, delete &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</source>
-        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; сейчас обновляет %2 (процесс %3 на %4). Повторите, когда он закончит; если он уже не работает, удалите &lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</translation>
+        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; is being updated by %2 (process %3 on %4).&lt;br&gt;Try again when it has finished; if it is no longer running, delete&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</source>
+        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; сейчас обновляет %2 (процесс %3 на %4).&lt;br&gt;Повторите, когда он закончит; если он уже не работает, удалите&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%5&lt;/font&gt;&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>Can&apos;t create the lock file %1</source>
@@ -1613,6 +1623,10 @@ Can&apos;t copy: %1
         <source>Debug info archive: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Created successfully&lt;/font&gt;&lt;b&gt;</source>
         <translation>Архив отладочной информации: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;b&gt;&lt;br&gt;&lt;br&gt; &lt;b&gt;&lt;font color=#00a000&gt;Успешно создан&lt;/font&gt;&lt;b&gt;</translation>
     </message>
+    <message>
+        <source>Can&apos;t create the lock file %1: %2</source>
+        <translation>Не удалось создать файл блокировки %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -1646,6 +1660,10 @@ Can&apos;t copy: %1
     <message>
         <source>Revert</source>
         <translation>Вернуть</translation>
+    </message>
+    <message>
+        <source>The preview was stopped before the end: open it again to edit the file</source>
+        <translation>Просмотр остановлен до конца файла: откройте его снова, чтобы изменить файл</translation>
     </message>
 </context>
 <context>

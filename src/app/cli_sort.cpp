@@ -120,7 +120,8 @@ int runSortCommand(const QStringList &args)
         "the sort criteria of the settings (author, title, date and their rules). With --by-database\n"
         "the books come in the order of the reader's database. With --all every directory under the\n"
         "books root of the reader storage is sorted by the criteria.\n"
-        "An existing order file is replaced only with --force. Each order file written is printed.\n"
+        "An existing order file is replaced only with --force. Each order file written is printed;\n"
+        "with --all each directory is printed as it is sorted, and the ones kept go to standard error.\n"
         "Exit code 0 when every order file was written, 1 otherwise (the reasons on standard error),\n"
         "2 when several storages were found and none was chosen with --storage."));
     parser.addHelpOption();

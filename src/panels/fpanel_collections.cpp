@@ -36,23 +36,30 @@ bool FPanel::updateColl()
     auto *log = new LogWidget(this);
     log->setAttribute(Qt::WA_DeleteOnClose);
     media->setLog(log);
+    // The window may outlive this Media (a new device search replaces it).
+    QPointer<Media> db(media.get());
+    connect(log, &QObject::destroyed, db, [db, sink = static_cast<LogSink *>(log)] {
+        if (db && db->log() == sink)
+            db->setLog(nullptr);
+    });
     log->show();
     auto *session = new CollectionSession(*media, prompt(), log);
     if (!session->begin())
         return false; // the reason is in the window
     if (!updateCollections(*media, *log)) {
         delete session; // nothing to guard: the file was read again
-        return false; // the window stays, OK disabled
+        // The window stays with OK disabled so the reason can be read; a
+        // cancel flag means nothing any more, so Cancel (and Escape) close it.
+        QPushButton *cancel = log->cancelButton();
+        disconnect(cancel, &QPushButton::pressed, log, nullptr);
+        connect(cancel, &QPushButton::pressed, log, [log] {
+            log->close();
+            log->deleteLater();
+        });
+        return false;
     }
     session->updated();
-
-    // The window may outlive this Media (a new device search replaces it).
-    QPointer<Media> db(media.get());
     QPointer<LogWidget> window(log);
-    connect(log, &QObject::destroyed, db, [db, sink = static_cast<LogSink *>(log)] {
-        if (db && db->log() == sink)
-            db->setLog(nullptr);
-    });
 
     QPushButton *cancel = log->cancelButton();
     cancel->setEnabled(true);

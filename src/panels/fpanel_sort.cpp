@@ -56,5 +56,9 @@ void FPanel::asort()
     log->pump();
     DirectorySorter sorter(SortCriteria::fromSettings(settings()), bookInfoCache, panelPrompt());
     sorter.sortTree(start, *log);
+    // Otherwise the list just stops, and the user cannot tell a cancelled
+    // run from a finished one.
+    if (log->isCancelled())
+        log->appendText(tr("Cancelled: the directories not listed above keep their order.\n"));
     log->finish(false);
 }

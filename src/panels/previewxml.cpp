@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace {
@@ -54,6 +55,13 @@ PreviewXml::PreviewXml(QWidget *owner, Media *media)
         close();
         deleteLater();
     });
+    // Escape stops a filling, then cancels, as the two buttons in turn would.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (m_cancel->isEnabled())
+            m_cancel->click();
+        else if (m_filling)
+            stopReq();
+    });
 }
 
 PreviewXml::~PreviewXml()
@@ -70,9 +78,11 @@ void PreviewXml::fill(const QString &text)
     QTextCursor cursor(m_text->document());
     const QStringList lines = text.split(QLatin1Char('\n'));
     const int count = text.endsWith(QLatin1Char('\n')) ? lines.size() - 1 : lines.size();
+    int shown = 0;
     for (int i = 0; i < count; ++i) {
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(lines.at(i) + QLatin1Char('\n'));
+        shown = i + 1;
         // Events every few milliseconds rather than after every line: a
         // database of 50,000 books has some 60,000 lines.
         if (i == 0 || sinceEvents.elapsed() >= 20) {
@@ -93,7 +103,11 @@ void PreviewXml::fill(const QString &text)
     disconnect(m_stop, &QPushButton::clicked, this, nullptr);
     connect(m_stop, &QPushButton::clicked, this, &PreviewXml::saveReq);
     m_cancel->setEnabled(true);
-    m_edit->setEnabled(true);
+    // A part of the file is no database of its own: edited and saved, it
+    // could only be refused at OK.
+    if (shown < count)
+        m_edit->setToolTip(tr("The preview was stopped before the end: open it again to edit the file"));
+    m_edit->setEnabled(shown == count);
 }
 
 void PreviewXml::stopReq()

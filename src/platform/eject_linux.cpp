@@ -178,19 +178,31 @@ EjectResult ejectStorage(const QString &mountRoot, const QString &busAddress)
             group.append(it.key());
     }
 
+    // A busy sibling, or a drive that refuses the eject, would otherwise
+    // leave the storage unmounted while the program still shows it as there.
+    QStringList unmounted;
+    const auto mountAgain = [&] {
+        for (const QString &path : std::as_const(unmounted))
+            udisks.call(path, kFilesystem, QStringLiteral("Mount"), kQueryTimeoutMs);
+    };
     for (const Block &b : blocks) {
         if (!group.contains(b.drive) || b.mountPoints.isEmpty())
             continue;
         const QString e = udisks.call(b.path, kFilesystem, QStringLiteral("Unmount"), kUnmountTimeoutMs);
-        if (!e.isEmpty())
+        if (!e.isEmpty()) {
+            mountAgain();
             return failure(e);
+        }
+        unmounted.append(b.path);
     }
     for (const QString &d : group) {
         if (!drives[d].ejectable)
             continue;
         const QString e = udisks.call(d, kDrive, QStringLiteral("Eject"), kEjectTimeoutMs);
-        if (!e.isEmpty())
+        if (!e.isEmpty()) {
+            mountAgain();
             return failure(e);
+        }
     }
     // One power-off takes the whole device, siblings included.
     if (drives[holder->drive].canPowerOff) {

@@ -85,10 +85,14 @@ bool CollectionUpdate::run()
     m_outOfIds = false;
     if (!scanStorage() || m_outOfIds)
         return false;
+    // A scan stopped by Cancel met only part of the storage: going on would
+    // list the records of the rest as missing, though nothing is removed.
+    if (m_log.isCancelled())
+        return cancelled();
     dump(2);
 
     if (!removeMissingMedia() || !removeMissingBooks())
-        return false;
+        return cancelled(); // they stop only on Cancel
     dump(3);
 
     const QList<QDomElement> books = m_media.elements(Media::BookElement);
@@ -113,6 +117,14 @@ bool CollectionUpdate::run()
     dump(6);
     m_log.pump();
     return true;
+}
+
+bool CollectionUpdate::cancelled()
+{
+    m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1<br>%2</b></font><br>")
+                         .arg(tr("Cancelled."), tr("Nothing has been changed.")));
+    m_log.pump();
+    return false;
 }
 
 void CollectionUpdate::dump(int stage)

@@ -70,6 +70,8 @@ private:
     void createCollections();
     void stamp();
     void dump(int stage);
+    // Says in the log that Cancel stopped the update; false, for run().
+    bool cancelled();
 
     Media &m_media;
     LogSink &m_log;

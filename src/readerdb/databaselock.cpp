@@ -3,6 +3,24 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// QLockFile tells only that it failed; a small file of our own written next
+// to it gets the system's reason (a full card, a missing folder, an I/O error).
+QString writeProbe(const QString &dir)
+{
+    QTemporaryFile probe(dir + QLatin1String("/.shelfwise-probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(512, '\n');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return QString();
+}
+
+} // namespace
 
 DatabaseLock::DatabaseLock(const QString &databaseFile)
     : m_databaseFile(databaseFile)
@@ -38,16 +56,22 @@ bool DatabaseLock::tryLock(QString &error)
         QString host, application;
         lock->getLockInfo(&pid, &host, &application);
         error = QCoreApplication::translate("Media",
-            "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4). Try again when "
-            "it has finished; if it is no longer running, delete <b><font color=#0000ff>%5</font></b>.")
+            "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4).<br>Try again "
+            "when it has finished; if it is no longer running, delete<br><b><font "
+            "color=#0000ff>%5</font></b>.")
                     .arg(m_databaseFile, application.isEmpty() ? QStringLiteral("?") : application)
                     .arg(pid)
                     .arg(host.isEmpty() ? QStringLiteral("?") : host, m_lockFileName);
         return false;
     }
-    default:
-        error = QCoreApplication::translate("Media", "Can't create the lock file %1").arg(m_lockFileName);
+    default: {
+        const QString why = writeProbe(QFileInfo(m_lockFileName).absolutePath());
+        error = why.isEmpty()
+            ? QCoreApplication::translate("Media", "Can't create the lock file %1").arg(m_lockFileName)
+            : QCoreApplication::translate("Media", "Can't create the lock file %1: %2")
+                  .arg(m_lockFileName, why);
         return false;
+    }
     }
 }
 

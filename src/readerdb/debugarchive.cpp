@@ -124,10 +124,14 @@ bool Collector::run()
 
     const ZipResult created = m_zip.create(m_archive);
     if (created != ZipResult::Ok) {
+        // The archive's own text says only that it failed; the system says why.
+        QString why = Zip::errorText(created);
+        if (!m_zip.createErrorString().isEmpty())
+            why += QStringLiteral(" (%1)").arg(m_zip.createErrorString().toHtmlEscaped());
         m_prompt.critical(QCoreApplication::translate("Media", "Can't open archive"),
             QCoreApplication::translate("Media",
                 "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
-                .arg(m_archive, Zip::errorText(created)));
+                .arg(m_archive, why));
         return false;
     }
 

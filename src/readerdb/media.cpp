@@ -261,8 +261,9 @@ bool Media::loadDecoded(
     }
 
     m_cache.clear();
-    if (!sdCard)
-        m_recordList.clear();
+    // Both databases give "Sort by XML" their order: on the card too, a user
+    // expects the card's own order, not name order or the internal memory's.
+    m_recordList.clear();
     const QString keyPrefix = [&] {
         QString r = deviceRoot;
         while (r.endsWith(QLatin1Char('/')))
@@ -270,8 +271,7 @@ bool Media::loadDecoded(
         return r;
     }();
     m_cache.reserve(books.size());
-    if (!sdCard)
-        m_recordList.reserve(books.size());
+    m_recordList.reserve(books.size());
     const QString pathAttr = QStringLiteral("path"), authorAttr = QStringLiteral("author"),
                   titleAttr = QStringLiteral("title"), pageAttr = QStringLiteral("page"),
                   unknown = QStringLiteral("Unknown");
@@ -288,8 +288,7 @@ bool Media::loadDecoded(
         info.pageCount = book.attribute(pageAttr).toInt();
         info.inDatabase = true;
         m_cache.insert(keyPrefix + QLatin1Char('/') + info.path, info);
-        if (!sdCard)
-            m_recordList.append(info);
+        m_recordList.append(info);
     }
 
     if (!scan.badId.isNull()) {

@@ -118,6 +118,7 @@ public:
 
     QList<ZipEntry> entries; // one per member written, in writing order
     std::unique_ptr<QFile> device; // the archive, owned from create until close
+    QString createError; // the system's reason the last create() failed
     QByteArray inputBuffer;
     QByteArray outputBuffer;
     QString comment; // written as the end record's comment
@@ -400,9 +401,12 @@ Zip::~Zip()
 ZipResult Zip::create(const QString &path)
 {
     close();
+    d->createError.clear();
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        d->createError = file->errorString();
         return ZipResult::CannotOpenFile;
+    }
     d->device = std::move(file);
     d->entries.clear();
     return ZipResult::Ok;
@@ -456,6 +460,11 @@ ZipResult Zip::close()
     d->device->close();
     d->device.reset();
     return result;
+}
+
+QString Zip::createErrorString() const
+{
+    return d->createError;
 }
 
 bool Zip::isOpen() const

@@ -47,6 +47,8 @@ public:
     // Writes the central directory and the end record and closes the file.
     ZipResult close();
     bool isOpen() const;
+    // Why the last create() failed, in the system's words (empty after a success).
+    QString createErrorString() const;
 
     static QString errorText(ZipResult result);
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
     void previewEditAndSave();
     void previewRevertAndCancel();
     void previewStoppedEarly();
+    void previewEscape();
     void okDuringPreviewFill();
     void closedWindowRereads();
     void lockedByAnotherUpdate();
@@ -184,12 +186,21 @@ void TestCollectionWindow::cancelDuringScan()
     LogWidget *log = s.log();
     QVERIFY(log);
     QVERIFY(log->isCancelled());
+    // It says so, and lists no book as missing that the scan did not reach.
+    const QString shown = log->textView()->toPlainText();
+    QVERIFY2(shown.contains("Cancelled.\nNothing has been changed."), qPrintable(shown));
+    QVERIFY2(!shown.contains("Remove nonexistent"), qPrintable(shown));
     QVERIFY(!log->okButton()->isEnabled());
     QVERIFY(!s.button("previewXml"));
     QCOMPARE(s.fileBytes(), original);
     QVERIFY(s.panel.media->isLoaded());
     QCOMPARE(XmlText::toText(s.panel.media->doc()), pristine);
-    delete log;
+    // The update is over: Escape (Cancel) now closes the window instead of
+    // setting a flag nobody reads.
+    QPointer<LogWidget> window(log);
+    QTest::keyClick(log, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(s.panel.media->isLoaded());
 }
 
 void TestCollectionWindow::notLoadedDoesNothing()
@@ -285,8 +296,45 @@ void TestCollectionWindow::previewStoppedEarly()
     QVERIFY(full.startsWith(part));
     QCOMPARE(media.editedText(), part);
     QVERIFY(!media.textEdited());
+    // A part cannot be edited into a database: Edit is not offered.
+    QVERIFY(!preview->editButton()->isEnabled());
+    QVERIFY(preview->cancelButton()->isEnabled());
     // Save without an edit: OK still writes the whole document.
     QTest::mouseClick(preview->stopButton(), Qt::LeftButton);
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
+}
+
+void TestCollectionWindow::previewEscape()
+{
+    // The preview's Escape, as pressed in its window. (The offscreen platform
+    // keeps the modal log window active, so a key event would go there.)
+    const auto pressEscape = [](PreviewXml *p) {
+        for (QShortcut *shortcut : p->findChildren<QShortcut *>()) {
+            if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+                Q_EMIT shortcut->activated();
+        }
+    };
+    PanelStorage s;
+    s.make(200);
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    Media &media = *s.panel.media;
+    // Escape while the text fills stops it, as Stop does.
+    QTimer::singleShot(0, log, [&] {
+        if (PreviewXml *p = log->findChild<PreviewXml *>())
+            pressEscape(p);
+    });
+    QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
+    QPointer<PreviewXml> preview(log->findChild<PreviewXml *>());
+    QVERIFY(preview->isStopped());
+    QVERIFY(preview->textArea()->toPlainText().size() < XmlText::toText(media.doc()).size());
+    // Then it cancels, as Cancel does: nothing is taken over.
+    pressEscape(preview);
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(log);
+    QVERIFY(!media.textEdited());
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
     QCOMPARE(s.fileBytes(), XmlText::toBytes(media.doc()));
 }

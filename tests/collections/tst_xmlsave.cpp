@@ -6,6 +6,7 @@
 #include "scriptedprompt.h"
 
 #include "readerdb/collectionupdate.h"
+#include "readerdb/databaselock.h"
 #include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
 
@@ -26,6 +27,7 @@ private slots:
     void backupCannotBeRemoved();
     void fullCardLeavesOriginal();
     void fullCardKeepsOldBackup();
+    void lockFailureSaysWhy();
     void editedTextWritten();
     void editedTextChecked_data();
     void editedTextChecked();
@@ -160,6 +162,34 @@ void TestXmlSave::fullCardKeepsOldBackup()
         ~Unmount() { QProcess::execute("umount", {path}); }
     } unmount {mountPoint.path()};
     fillAndSave(mountPoint.path(), true);
+}
+
+void TestXmlSave::lockFailureSaysWhy()
+{
+    // The lock file cannot be made: the box names the system's reason.
+    QTemporaryDir dir;
+    QString error;
+    DatabaseLock missing(dir.path() + "/gone/media.xml");
+    QVERIFY(!missing.tryLock(error));
+    QVERIFY2(error.endsWith(": No such file or directory"), qPrintable(error));
+
+    QTemporaryDir mountPoint;
+    const int rc = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint.path()});
+    if (rc != 0)
+        QSKIP("cannot mount a tmpfs here");
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount {mountPoint.path()};
+    QFile fill(mountPoint.filePath("fill"));
+    QVERIFY(fill.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (fill.write(block) == block.size() && fill.flush()) { }
+    fill.close();
+    DatabaseLock full(mountPoint.filePath("media.xml"));
+    QVERIFY(!full.tryLock(error));
+    QVERIFY2(error.endsWith(": No space left on device"), qPrintable(error));
 }
 
 // A storage on the card at `mount`, updated, then the card filled (leaving

@@ -284,6 +284,9 @@ void TestDebugArchive::archiveThatCannotBeCreated()
     QCOMPARE(s.prompt.boxes.last().title, QStringLiteral("Can't open archive"));
     QVERIFY(s.prompt.boxes.last().text.startsWith(
         "Can't open <b><font color=#0000ff>" + archive + "</font><b>:<br> "));
+    // The system's reason, not only that the file could not be made.
+    QVERIFY2(s.prompt.boxes.last().text.contains("No such file or directory"),
+        qPrintable(s.prompt.boxes.last().text));
     QVERIFY(!QFileInfo::exists(out.path() + "/missing"));
 }
 

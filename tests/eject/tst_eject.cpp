@@ -72,10 +72,20 @@ private Q_SLOTS:
         QTest::newRow("card, given with a trailing slash")
             << reader() << QStringLiteral("/media/me/READER SD/") << true << QString()
             << QStringLiteral("Unmount sdb1\nUnmount sdc1\nEject card\nEject reader\nPowerOff card\n");
-        QTest::newRow("a busy sibling stops everything, with UDisks2's reason")
+        QTest::newRow("a busy sibling stops everything, with UDisks2's reason; the storage is mounted again")
             << reader(true) << QStringLiteral("/media/me/READER") << false
             << QStringLiteral("Error unmounting /dev/sdc1: target is busy")
-            << QStringLiteral("Unmount sdb1\nUnmount sdc1\n");
+            << QStringLiteral("Unmount sdb1\nUnmount sdc1\nMount sdb1\n");
+        QJsonObject refusing = reader();
+        QJsonArray drives = refusing[QStringLiteral("drives")].toArray();
+        QJsonObject first = drives[0].toObject();
+        first[QStringLiteral("refuse")] = true;
+        drives[0] = first;
+        refusing[QStringLiteral("drives")] = drives;
+        QTest::newRow("a refused eject mounts the file systems again")
+            << refusing << QStringLiteral("/media/me/READER") << false
+            << QStringLiteral("Error ejecting /dev/reader: the drive refused")
+            << QStringLiteral("Unmount sdb1\nUnmount sdc1\nEject reader\nMount sdb1\nMount sdc1\n");
         QTest::newRow("a drive that can neither eject nor power off is unmounted")
             << reader(false, false, false) << QStringLiteral("/media/me/READER") << true << QString()
             << QStringLiteral("Unmount sdb1\nUnmount sdc1\n");

@@ -2,7 +2,7 @@
 
 Parameters (JSON):
   log     file that gets one line per call: "METHOD OBJECT-NAME"
-  drives  [{"name", "sibling", "ejectable", "poweroff"}]
+  drives  [{"name", "sibling", "ejectable", "poweroff", "refuse" (optional: Eject fails)}]
   blocks  [{"name", "drive", "mount" (or null), "busy" (optional)}]
 '''
 
@@ -34,13 +34,17 @@ def load(mock, parameters):
     log = parameters['log']
     for d in parameters.get('drives', []):
         path = MAIN_OBJ + '/drives/' + d['name']
+        refuse = ''
+        if d.get('refuse'):
+            refuse = ('raise dbus.exceptions.DBusException(%r, name="org.freedesktop.UDisks2.Error.Failed")\n'
+                      % ('Error ejecting /dev/%s: the drive refused' % d['name']))
         mock.AddObject(path, DRIVE_IFACE, {
             'Ejectable': dbus.Boolean(d.get('ejectable', True)),
             'CanPowerOff': dbus.Boolean(d.get('poweroff', True)),
             'SiblingId': dbus.String(d.get('sibling', '')),
             'Removable': dbus.Boolean(True),
         }, [
-            ('Eject', 'a{sv}', '', recorder(log, 'Eject', d['name'])),
+            ('Eject', 'a{sv}', '', recorder(log, 'Eject', d['name'], refuse)),
             ('PowerOff', 'a{sv}', '', recorder(log, 'PowerOff', d['name'])),
         ])
     for b in parameters.get('blocks', []):
@@ -59,4 +63,5 @@ def load(mock, parameters):
             fs_obj.AddProperties(FS_IFACE, {'MountPoints': mount_points(b['mount'])})
             fs_obj.AddMethods(FS_IFACE, [
                 ('Unmount', 'a{sv}', '', recorder(log, 'Unmount', b['name'], busy)),
+                ('Mount', 'a{sv}', 's', recorder(log, 'Mount', b['name'], 'ret = %r\n' % (b['mount'] or ''))),
             ])

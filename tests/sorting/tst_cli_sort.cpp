@@ -28,6 +28,7 @@ class TestCliSort : public QObject
 private slots:
     void directories();
     void byDatabaseAndAll();
+    void byDatabaseOnCard();
     void usageErrors_data();
     void usageErrors();
 };
@@ -83,6 +84,23 @@ void TestCliSort::byDatabaseAndAll()
     QCOMPARE(r.err, QString());
     // Abe (from the file), Anna and Boris (from the database).
     QCOMPARE(orderLines(shelf), QStringList({"index.order", "b.fb2", "c.fb2", "a.fb2"}));
+}
+
+void TestCliSort::byDatabaseOnCard()
+{
+    // The card's cache.xml gives its order as media.xml does.
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), true);
+    const QString rel = tree.booksRootRelative();
+    const QString shelf = tree.booksRoot() + "/Shelf";
+    tree.addBook(rel + "/Shelf/a.fb2", "Aaron", "A");
+    tree.addBook(rel + "/Shelf/b.fb2", "Abe", "B");
+    tree.addBook(rel + "/Shelf/c.fb2", "Zed", "C");
+    tree.writeDatabase({{rel + "/Shelf/c.fb2", 500}, {rel + "/Shelf/a.fb2", 501}}, 502);
+
+    const Run r = shelfwise({"--device", dir.path(), "--by-database", shelf});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(orderLines(shelf), QStringList({"c.fb2", "a.fb2", "b.fb2"}));
 }
 
 void TestCliSort::usageErrors_data()

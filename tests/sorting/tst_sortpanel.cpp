@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 class TestSortPanel : public QObject
@@ -176,6 +177,28 @@ private slots:
         // It waits for OK, whatever happened.
         QVERIFY(log->okButton()->isEnabled());
         QVERIFY(!log->cancelButton()->isEnabled());
+        log->okButton()->click();
+        QTRY_VERIFY(!m_panel->findChild<LogWidget *>());
+    }
+
+    void sortAllCancelledSaysSo()
+    {
+        makeSortEntries(root(), {"books/", "books/A/", "books/A/b.fb2|B|B", "books/A/a.fb2|A|A"});
+        openAsDevice(InternalMemory);
+        m_pair->prompt.answers.enqueue(UserPrompt::Yes);
+        // Cancel pressed as soon as the window shows its first line.
+        QTimer::singleShot(0, m_panel, [this] {
+            if (LogWidget *log = m_panel->findChild<LogWidget *>())
+                log->cancelButton()->click();
+        });
+        m_panel->asort();
+        LogWidget *log = m_panel->findChild<LogWidget *>();
+        QVERIFY(log);
+        QCOMPARE(log->textView()->toPlainText(),
+            QStringLiteral("Sorting directories:\n"
+                           "Cancelled: the directories not listed above keep their order.\n"));
+        QVERIFY(!QFile::exists(root() + QStringLiteral("/books/A/index.order")));
+        QVERIFY(log->okButton()->isEnabled());
         log->okButton()->click();
         QTRY_VERIFY(!m_panel->findChild<LogWidget *>());
     }
