@@ -15,6 +15,30 @@
 #include <QStringDecoder>
 #include <QtTest>
 
+namespace {
+
+// A small tmpfs standing for a full card, unmounted when it goes; needs the
+// right to mount.
+struct SmallTmpfs
+{
+    QTemporaryDir mountPoint;
+    bool mounted = false;
+    explicit SmallTmpfs(const char *size)
+    {
+        mounted = QProcess::execute("mount",
+                      {"-t", "tmpfs", "-o", QStringLiteral("size=") + size, "tmpfs", mountPoint.path()})
+            == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted)
+            QProcess::execute("umount", {mountPoint.path()});
+    }
+    QString path() const { return mountPoint.path(); }
+};
+
+} // namespace
+
 class TestXmlSave : public QObject
 {
     Q_OBJECT
@@ -137,31 +161,18 @@ void TestXmlSave::backupCannotBeRemoved()
 
 void TestXmlSave::fullCardLeavesOriginal()
 {
-    // A small tmpfs stands for a full card; needs the right to mount.
-    QTemporaryDir mountPoint;
-    const int rc = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint.path()});
-    if (rc != 0)
+    const SmallTmpfs card("1m");
+    if (!card.mounted)
         QSKIP("cannot mount a tmpfs here");
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount {mountPoint.path()};
-    fillAndSave(mountPoint.path(), false);
+    fillAndSave(card.path(), false);
 }
 
 void TestXmlSave::fullCardKeepsOldBackup()
 {
-    QTemporaryDir mountPoint;
-    const int rc = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint.path()});
-    if (rc != 0)
+    const SmallTmpfs card("1m");
+    if (!card.mounted)
         QSKIP("cannot mount a tmpfs here");
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount {mountPoint.path()};
-    fillAndSave(mountPoint.path(), true);
+    fillAndSave(card.path(), true);
 }
 
 void TestXmlSave::lockFailureSaysWhy()
@@ -173,15 +184,10 @@ void TestXmlSave::lockFailureSaysWhy()
     QVERIFY(!missing.tryLock(error));
     QVERIFY2(error.endsWith(": No such file or directory"), qPrintable(error));
 
-    QTemporaryDir mountPoint;
-    const int rc = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint.path()});
-    if (rc != 0)
+    const SmallTmpfs card("64k");
+    if (!card.mounted)
         QSKIP("cannot mount a tmpfs here");
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount {mountPoint.path()};
+    const QDir mountPoint(card.path());
     QFile fill(mountPoint.filePath("fill"));
     QVERIFY(fill.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'x');
