@@ -1019,6 +1019,10 @@
         <translation>Отменено: каталоги, не перечисленные выше, сохраняют свой порядок.
 </translation>
     </message>
+    <message>
+        <source>Cancelled: the entries not listed above were left as they were.</source>
+        <translation>Отменено: всё, что не перечислено выше, осталось как было.</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>

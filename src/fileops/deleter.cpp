@@ -36,6 +36,7 @@ bool Deleter::run(
             files.append(name);
         }
         if (m_log.isCancelled()) {
+            ReportLines(m_log).cancelled();
             return false;
         }
     }
@@ -45,8 +46,10 @@ bool Deleter::run(
         overall = overall && r;
         if (r && done)
             done(name);
-        if (m_log.isCancelled())
+        if (m_log.isCancelled()) {
+            ReportLines(m_log).cancelled();
             return false;
+        }
     }
     return overall;
 }

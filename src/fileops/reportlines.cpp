@@ -73,6 +73,13 @@ void ReportLines::fail(const QString &error)
     detail(error);
 }
 
+void ReportLines::cancelled()
+{
+    const QString text = tr("Cancelled: the entries not listed above were left as they were.");
+    m_log.report(
+        QStringLiteral("<b><font color=#ff0000>%1</font></b><br>").arg(html(text)), text + QLatin1Char('\n'));
+}
+
 void ReportLines::detail(const QString &error)
 {
     m_log.report(kIndentHtml + QStringLiteral("<b><font color=#ff0000>%1</font></b><br>").arg(html(error)),

@@ -39,6 +39,10 @@ public:
     enum Outcome { Ok, Fail, Skip };
     void deleteDirClosing(const QString &path, Outcome outcome);
 
+    // The run was cancelled between entries: what is not listed above was
+    // left as it was.
+    void cancelled();
+
     // Blanks so that the results of names shorter than the longest line up.
     void padding(int missing);
 

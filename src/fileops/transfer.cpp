@@ -46,8 +46,10 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
         } else {
             files.append(name);
         }
-        if (m_log.isCancelled())
+        if (m_log.isCancelled()) {
+            ReportLines(m_log).cancelled();
             return false;
+        }
     }
 
     const int width = longestName(files);
@@ -56,8 +58,10 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
         overall = overall && r;
         if (r && done)
             done(name);
-        if (m_log.isCancelled())
+        if (m_log.isCancelled()) {
+            ReportLines(m_log).cancelled();
             return false;
+        }
     }
     return overall;
 }

@@ -344,7 +344,8 @@ private slots:
         QVERIFY(!run.transfer(src, {"big", "later"}, dst));
         QCOMPARE(treeOf(dst), QStringList {"big"});
         QCOMPARE(readFile(dst + "/big"), QByteArray("old"));
-        QVERIFY(run.text().endsWith(QStringLiteral("FAIL\n      Cancelled\n")));
+        QVERIFY(run.text().endsWith(QStringLiteral(
+            "FAIL\n      Cancelled\nCancelled: the entries not listed above were left as they were.\n")));
         QVERIFY(run.done.isEmpty());
         // The progress bar saw the totals and the bytes of the file so far.
         QVERIFY(!run.log.progressReports.isEmpty());
@@ -360,7 +361,7 @@ private slots:
     }
 
     // Cancel in the middle of a directory: the current file is finished, no
-    // closing line, nothing further.
+    // closing line, nothing further; the report says the run was cancelled.
     void cancelInsideADirectory()
     {
         QTemporaryDir tmp;
@@ -374,6 +375,9 @@ private slots:
         QVERIFY(!run.transfer(src, {"tree", "after"}, dst));
         QCOMPARE(treeOf(dst), (QStringList {"tree/", "tree/a", "tree/b"}));
         QVERIFY(!run.text().contains(QStringLiteral("<Dir:")));
+        QVERIFY2(run.text().endsWith(QStringLiteral(
+                     "OK\nCancelled: the entries not listed above were left as they were.\n")),
+            qPrintable(run.text()));
         QVERIFY(run.done.isEmpty());
     }
 
@@ -532,6 +536,24 @@ private slots:
                 .arg(dir));
         QCOMPARE(run.done, (QStringList {"t", "f"}));
         QCOMPARE(treeOf(dir), QStringList());
+    }
+
+    // Cancel between files: what was not reached stays, and the report says so.
+    void deleteCancelledBetweenFiles()
+    {
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath("p");
+        for (const char *n : {"a", "b", "c"})
+            QVERIFY(writeFile(dir + "/" + n, n));
+        Run run;
+        run.log.cancelAfterPumps = 2; // header, "a" opening
+        QVERIFY(!run.remove(dir, {"a", "b", "c"}));
+        QCOMPARE(treeOf(dir), (QStringList {"b", "c"}));
+        QCOMPARE(run.text(),
+            QStringLiteral("Remove files from %1\n"
+                           "File: %1/a ... OK\n"
+                           "Cancelled: the entries not listed above were left as they were.\n")
+                .arg(dir));
     }
 
     // A link to a directory is removed as a link: what it points to stays.
