@@ -19,7 +19,7 @@ DeviceSelect::DeviceSelect(QWidget *parent)
     auto *grid = new QGridLayout(this);
     auto *label = new QLabel(tr("There are a few devices which are<br>suitable for collection "
                                 "management.<br><b><center>Please select one of them.</center></b><br>"),
-                             this);
+        this);
     grid->addWidget(label, 0, 0);
 
     m_devices = new QDialogButtonBox(Qt::Vertical, this);
@@ -38,6 +38,12 @@ void DeviceSelect::addDevice(const QIcon &icon, const QString &text)
     auto *button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     button->setProperty(kDeviceProperty, text);
     m_devices->addButton(button, QDialogButtonBox::ActionRole);
+    // Enter takes the first device: the buttons come after Cancel in the
+    // focus chain, which would otherwise make Enter cancel.
+    if (m_devices->buttons().size() == 1) {
+        button->setDefault(true);
+        button->setFocus();
+    }
 }
 
 void DeviceSelect::clicked(QAbstractButton *b)

@@ -62,6 +62,7 @@ private slots:
     void brokenDatabaseDisablesActions();
     void keptUnsavedOrderIsDirectoryNotFound();
     void deviceSelectReturnsTheClickedDevice();
+    void deviceSelectEnterTakesTheFirstDevice();
 
 private:
     QTemporaryDir m_dir;
@@ -172,6 +173,19 @@ void TestPanelDevice::deviceSelectReturnsTheClickedDevice()
     QTest::mouseClick(buttons.at(1), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.selectedDevice, QStringLiteral("/media/u/Tom & Jerry"));
+}
+
+void TestPanelDevice::deviceSelectEnterTakesTheFirstDevice()
+{
+    // The keyboard starts on the first device, not on Cancel.
+    DeviceSelect dialog;
+    dialog.addDevice(QIcon(), QStringLiteral("/media/u/READER"));
+    dialog.addDevice(QIcon(), QStringLiteral("/media/u/CARD"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedDevice, QStringLiteral("/media/u/READER"));
 }
 
 QTEST_MAIN(TestPanelDevice)
