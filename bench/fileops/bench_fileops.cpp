@@ -5,8 +5,8 @@
 // "cp -a", the big file copied by both, and the tree moved within the file
 // system by us. Each copy goes to a fresh target; the page cache is warm for
 // both sides alike, as the source is read once before timing. Each copy is
-// timed twice per side, alternating which side goes first, and the better
-// time is printed.
+// timed five times per side, alternating which side goes first; the median
+// and the best time are printed.
 
 #include "core/settings.h"
 #include "core/userprompt.h"
@@ -144,46 +144,58 @@ int main(int argc, char **argv)
         QDir().mkpath(d);
         return d;
     };
-    const auto line = [&](const char *what, double a, double b) {
-        out << QStringLiteral("%1  ours %2 s   cp -a %3 s   ratio %4\n")
-                   .arg(QLatin1String(what), -16)
-                   .arg(a, 0, 'f', 3)
-                   .arg(b, 0, 'f', 3)
-                   .arg(b > 0 ? a / b : 0, 0, 'f', 2);
-        out.flush();
-    };
 
-    // Each side runs twice, in alternating order, after the dirty pages of the
-    // previous run are written out; the better time of each is shown, so that
-    // neither pays for the other's write-back.
-    const auto best = [&](const std::function<double()> &a, const std::function<double()> &b, double *bestA,
-                          double *bestB) {
-        *bestA = *bestB = 1e9;
-        for (int round = 0; round < 2; ++round) {
-            for (int side = 0; side < 2; ++side) {
+    // Each side runs five times, alternating which goes first, each run into
+    // a fresh target made (and the previous one removed) before the dirty
+    // pages are written out, so that no run pays for another's write-back.
+    // The median and the best time of each side are shown.
+    struct Side
+    {
+        std::function<QString()> prepare; // returns the fresh target
+        std::function<double(const QString &)> run;
+        QList<double> times;
+    };
+    const auto compare = [&](const char *what, Side &a, Side &b) {
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 2; ++i) {
+                Side &side = (i == 0) == (round % 2 == 0) ? a : b;
+                const QString target = side.prepare();
                 settle();
-                const bool first = (side == 0) == (round == 0);
-                if (first)
-                    *bestA = std::min(*bestA, a());
-                else
-                    *bestB = std::min(*bestB, b());
+                side.times.append(side.run(target));
             }
         }
+        const auto median = [](QList<double> t) {
+            std::sort(t.begin(), t.end());
+            return t.at(t.size() / 2);
+        };
+        const double ma = median(a.times), mb = median(b.times);
+        const double ba = *std::min_element(a.times.cbegin(), a.times.cend());
+        const double bb = *std::min_element(b.times.cbegin(), b.times.cend());
+        out << QStringLiteral(
+            "%1  median: ours %2 s, cp -a %3 s, ratio %4;  best: ours %5 s, cp -a %6 s, ratio %7\n")
+                   .arg(QLatin1String(what), -14)
+                   .arg(ma, 0, 'f', 3)
+                   .arg(mb, 0, 'f', 3)
+                   .arg(ma / mb, 0, 'f', 2)
+                   .arg(ba, 0, 'f', 3)
+                   .arg(bb, 0, 'f', 3)
+                   .arg(ba / bb, 0, 'f', 2);
+        out.flush();
     };
-    double treeOurs, treeCp;
-    best([&] { return ours(src, {QStringLiteral("tree")}, fresh(QStringLiteral("ours1")), false); },
-        [&] { return cpA({src + QStringLiteral("/tree")}, fresh(QStringLiteral("cp1"))); }, &treeOurs,
-        &treeCp);
-    line("tree copy", treeOurs, treeCp);
+    Side treeOurs {[&] { return fresh(QStringLiteral("ours1")); },
+        [&](const QString &to) { return ours(src, {QStringLiteral("tree")}, to, false); }, {}};
+    Side treeCp {[&] { return fresh(QStringLiteral("cp1")); },
+        [&](const QString &to) { return cpA({src + QStringLiteral("/tree")}, to); }, {}};
+    compare("tree copy", treeOurs, treeCp);
     QDir(tmp.filePath(QStringLiteral("cp1"))).removeRecursively();
 
-    double bigOurs, bigCp;
-    best([&] { return ours(src, {QStringLiteral("big.bin")}, fresh(QStringLiteral("ours2")), false); },
-        [&] { return cpA({src + QStringLiteral("/big.bin")}, fresh(QStringLiteral("cp2"))); }, &bigOurs,
-        &bigCp);
+    Side bigOurs {[&] { return fresh(QStringLiteral("ours2")); },
+        [&](const QString &to) { return ours(src, {QStringLiteral("big.bin")}, to, false); }, {}};
+    Side bigCp {[&] { return fresh(QStringLiteral("cp2")); },
+        [&](const QString &to) { return cpA({src + QStringLiteral("/big.bin")}, to); }, {}};
+    compare("big file copy", bigOurs, bigCp);
     QDir(tmp.filePath(QStringLiteral("cp2"))).removeRecursively();
     QDir(tmp.filePath(QStringLiteral("ours2"))).removeRecursively();
-    line("big file copy", bigOurs, bigCp);
     settle();
 
     const double move = ours(tmp.filePath(QStringLiteral("ours1")), {QStringLiteral("tree")},
