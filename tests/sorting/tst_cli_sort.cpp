@@ -14,6 +14,16 @@ namespace {
 
 using Run = CommandLineRun;
 
+// Three books on the storage's shelf "Shelf"; returns the shelf's path.
+QString addShelf(const ReaderTree &tree)
+{
+    const QString rel = tree.booksRootRelative();
+    tree.addBook(rel + "/Shelf/a.fb2", "Aaron", "A");
+    tree.addBook(rel + "/Shelf/b.fb2", "Abe", "B");
+    tree.addBook(rel + "/Shelf/c.fb2", "Zed", "C");
+    return tree.booksRoot() + "/Shelf";
+}
+
 Run shelfwise(const QStringList &args)
 {
     return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList {"sort"} + args);
@@ -57,10 +67,7 @@ void TestCliSort::byDatabaseAndAll()
     QTemporaryDir dir;
     ReaderTree tree(dir.path(), false);
     const QString rel = tree.booksRootRelative();
-    const QString shelf = tree.booksRoot() + "/Shelf";
-    tree.addBook(rel + "/Shelf/a.fb2", "Aaron", "A");
-    tree.addBook(rel + "/Shelf/b.fb2", "Abe", "B");
-    tree.addBook(rel + "/Shelf/c.fb2", "Zed", "C");
+    const QString shelf = addShelf(tree);
     tree.addBook(rel + "/Other/x.fb2", "X X", "X");
     // The database's authors win over the files' for the books it knows,
     // as in the reader panel.
@@ -92,10 +99,7 @@ void TestCliSort::byDatabaseOnCard()
     QTemporaryDir dir;
     ReaderTree tree(dir.path(), true);
     const QString rel = tree.booksRootRelative();
-    const QString shelf = tree.booksRoot() + "/Shelf";
-    tree.addBook(rel + "/Shelf/a.fb2", "Aaron", "A");
-    tree.addBook(rel + "/Shelf/b.fb2", "Abe", "B");
-    tree.addBook(rel + "/Shelf/c.fb2", "Zed", "C");
+    const QString shelf = addShelf(tree);
     tree.writeDatabase({{rel + "/Shelf/c.fb2", 500}, {rel + "/Shelf/a.fb2", 501}}, 502);
 
     const Run r = shelfwise({"--device", dir.path(), "--by-database", shelf});
