@@ -1023,6 +1023,14 @@
         <source>Cancelled: the entries not listed above were left as they were.</source>
         <translation>Отменено: всё, что не перечислено выше, осталось как было.</translation>
     </message>
+    <message>
+        <source>Unmounting the eBook on %1...</source>
+        <translation>Отключение книги на %1...</translation>
+    </message>
+    <message>
+        <source>Unmount</source>
+        <translation>Отключение</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
+
+#include <thread>
 
 namespace {
 
@@ -24,6 +28,29 @@ void tellFailure(FPanel &panel, const QString &root, const QString &reason)
 {
     panel.prompt().information(Tr::tr("umount failure"),
         Tr::tr("Can't umnount eBook on %1").arg(html(root)) + QStringLiteral("<br>") + html(reason));
+}
+
+// The eject can take seconds (the system writes out what it still holds), or
+// up to a call's time limit when the service hangs: it runs beside the event
+// loop, which keeps the window painted under a box saying what it waits for.
+EjectResult ejectShowingProgress(FPanel &panel, const StorageEjector &eject, const QString &root)
+{
+    QProgressDialog box(Tr::tr("Unmounting the eBook on %1...").arg(root), QString(), 0, 0, &panel);
+    box.setWindowTitle(Tr::tr("Unmount"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(500);
+    box.setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    EjectResult result;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = eject(root);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    return result;
 }
 
 } // namespace
@@ -45,9 +72,7 @@ bool ejectPanelDevice(FPanel &panel, const StorageEjector &eject)
     if (awayCanonical.isEmpty() || panel.currentPath != awayCanonical)
         return false;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const EjectResult result = eject(root);
-    QApplication::restoreOverrideCursor();
+    const EjectResult result = ejectShowingProgress(panel, eject, root);
     if (!result.ok) {
         tellFailure(panel, root, result.error);
         return false;

@@ -10,7 +10,8 @@
 
 class FPanel;
 
-// The platform's eject, or a test's stand-in for it.
+// The platform's eject, or a test's stand-in for it. It runs on a thread of
+// its own while the window waits.
 using StorageEjector = std::function<EjectResult(const QString &mountRoot)>;
 
 // Ejects the storage opened in `panel`, telling the user how it went. A

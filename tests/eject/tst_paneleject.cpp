@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 struct Fixture
@@ -77,6 +79,25 @@ private Q_SLOTS:
         QCOMPARE(f.umount.text(), QStringLiteral("U&mount"));
         QVERIFY(!f.umount.isEnabled());
         QVERIFY(!f.scan.isEnabled());
+    }
+
+    // A slow eject leaves the event loop running: the window is painted and
+    // timers fire while it waits.
+    void windowStaysLiveDuringASlowEject()
+    {
+        Fixture f(QStringLiteral("/"), m_books.path());
+        std::atomic<bool> ejecting {false};
+        bool firedDuringEject = false;
+        QTimer::singleShot(100, [&] { firedDuringEject = ejecting.load(); });
+        const StorageEjector slow = [&](const QString &) {
+            ejecting = true;
+            QThread::msleep(800);
+            ejecting = false;
+            return EjectResult {true, QString()};
+        };
+        QVERIFY(ejectPanelDevice(f.panel, slow));
+        QVERIFY(firedDuringEject);
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount complete")});
     }
 
     void refusedWithTheReason()
