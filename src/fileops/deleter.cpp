@@ -1,8 +1,8 @@
 #include "fileops/deleter.h"
 
-#include "core/direntry.h"
 #include "core/logsink.h"
 #include "core/settings.h"
+#include "fileops/entryrun.h"
 #include "fileops/fsutil.h"
 #include "fileops/reportlines.h"
 #include "fileops/treelisting.h"
@@ -21,44 +21,17 @@ bool Deleter::run(
     lines.deleteHeader(dir);
     m_log.pump();
 
-    bool overall = true;
-    QStringList files;
-    for (const QString &name : names) {
-        if (isDotEntry(name))
-            continue;
-        const QString path = childPath(dir, name);
-        if (FsUtil::isRealDir(path)) {
-            const bool r = deleteDirectory(path, true);
-            overall = overall && r;
-            if (r && done)
-                done(name);
-        } else {
-            files.append(name);
-        }
-        if (m_log.isCancelled()) {
-            ReportLines(m_log).cancelled();
-            return false;
-        }
-    }
-    const int width = longestName(files);
-    for (const QString &name : std::as_const(files)) {
-        const bool r = deleteFileEntry(childPath(dir, name), width);
-        overall = overall && r;
-        if (r && done)
-            done(name);
-        if (m_log.isCancelled()) {
-            ReportLines(m_log).cancelled();
-            return false;
-        }
-    }
-    return overall;
+    EntryHandlers handlers;
+    handlers.directory = [&](const QString &path) { return deleteDirectory(path, true); };
+    handlers.file = [&](const QString &path, int width) { return deleteFileEntry(path, width); };
+    return runEntries(m_log, dir, names, handlers, done);
 }
 
 bool Deleter::deleteFileEntry(const QString &path, int width)
 {
     ReportLines lines(m_log);
     lines.deleteFileOpening(path);
-    lines.padding(width - int(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).size()));
+    lines.padding(width - int(lastComponent(path).size()));
     m_log.pump();
     QString error;
     const bool removed = FsUtil::removeEntry(path, &error);

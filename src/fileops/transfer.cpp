@@ -4,6 +4,7 @@
 #include "core/direntry.h"
 #include "core/settings.h"
 #include "fileops/deleter.h"
+#include "fileops/entryrun.h"
 #include "fileops/filecopier.h"
 #include "fileops/fsutil.h"
 #include "fileops/reportlines.h"
@@ -27,43 +28,17 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
     m_log.pump();
     countTotals(sourceDir, names);
 
-    bool overall = true;
-    QStringList files;
-    for (const QString &name : names) {
-        if (isDotEntry(name))
-            continue;
-        const QString path = childPath(sourceDir, name);
-        if (FsUtil::isRealDir(path)) {
-            const bool r = copyDirectoryEntry(path, destination);
-            overall = overall && r;
-            if (r) {
-                // Whatever is left in an emptied source stays visible in its panel.
-                if (m_options.move)
-                    FsUtil::removeEntry(path, nullptr);
-                if (done)
-                    done(name);
-            }
-        } else {
-            files.append(name);
-        }
-        if (m_log.isCancelled()) {
-            ReportLines(m_log).cancelled();
+    EntryHandlers handlers;
+    handlers.directory = [&](const QString &path) {
+        if (!copyDirectoryEntry(path, destination))
             return false;
-        }
-    }
-
-    const int width = longestName(files);
-    for (const QString &name : std::as_const(files)) {
-        const bool r = copyFileEntry(childPath(sourceDir, name), destination, width);
-        overall = overall && r;
-        if (r && done)
-            done(name);
-        if (m_log.isCancelled()) {
-            ReportLines(m_log).cancelled();
-            return false;
-        }
-    }
-    return overall;
+        // Whatever is left in an emptied source stays visible in its panel.
+        if (m_options.move)
+            FsUtil::removeEntry(path, nullptr);
+        return true;
+    };
+    handlers.file = [&](const QString &path, int width) { return copyFileEntry(path, destination, width); };
+    return runEntries(m_log, sourceDir, names, handlers, done);
 }
 
 void Transfer::countTotals(const QString &sourceDir, const QStringList &names)
