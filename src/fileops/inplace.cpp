@@ -1,5 +1,6 @@
 #include "fileops/inplace.h"
 
+#include "core/direntry.h"
 #include "fileops/fsutil.h"
 #include "fileops/storagenames.h"
 
@@ -21,8 +22,8 @@ bool makeDirectory(const QString &dir, const QString &name)
 
 bool renameEntry(const QString &dir, const QString &from, const QString &to)
 {
-    if (to == from || to.isEmpty() || to == QLatin1String(".") || to == QLatin1String("..")
-        || to.contains(QLatin1Char('/')) || to.contains(QDir::separator()))
+    if (to == from || to.isEmpty() || isDotEntry(to) || to.contains(QLatin1Char('/'))
+        || to.contains(QDir::separator()))
         return false;
     const QDir d(dir);
     const QString source = d.filePath(from);

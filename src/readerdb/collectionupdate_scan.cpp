@@ -5,6 +5,7 @@
 
 #include "books/getbookinfo.h"
 #include "core/booktype.h"
+#include "core/direntry.h"
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
@@ -249,8 +250,8 @@ bool CollectionUpdate::scanDirectory(
     const QStringList order = OrderFile::readOrder(dir.path, &ignored);
     if (!ignored.isEmpty())
         logLine(QStringLiteral("    ") + ignored);
-    entries = OrderFile::arrange(std::move(entries), order,
-        [](const DirEntry &e) { return e.name != QLatin1String(".") && e.name != QLatin1String(".."); });
+    entries = OrderFile::arrange(
+        std::move(entries), order, [](const DirEntry &e) { return !isDotEntry(e.name); });
     entries.removeIf([](const DirEntry &e) { return isTrash(e); });
 
     // Books: record the new ones, remember what this directory holds.

@@ -118,7 +118,7 @@ void DirectorySorter::sortTreeStep(const QString &dir, LogSink &log)
         return;
     QStringList subdirectories;
     for (const DirEntry &e : Platform::readDirectory(dir).entries) {
-        if (e.isDir && e.validName && e.name != QLatin1String(".") && e.name != QLatin1String(".."))
+        if (e.isDir && e.validName && !isDotEntry(e.name))
             subdirectories.append(e.name);
     }
     std::sort(subdirectories.begin(), subdirectories.end());

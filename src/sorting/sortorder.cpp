@@ -89,10 +89,7 @@ static QList<DirEntry> listEntries(const QString &dir, QString *error)
     }
     QList<DirEntry> &entries = listing.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                      [](const DirEntry &e) {
-                          return !e.validName || e.name == QLatin1String(".")
-                              || e.name == QLatin1String("..");
-                      }),
+                      [](const DirEntry &e) { return !e.validName || isDotEntry(e.name); }),
         entries.end());
     return entries;
 }
