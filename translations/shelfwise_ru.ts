@@ -1375,6 +1375,10 @@ Can&apos;t copy: %1
         <source>the book inside the archive cannot be unpacked</source>
         <translation>книгу из архива не удаётся распаковать</translation>
     </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Tree</name>

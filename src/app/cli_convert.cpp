@@ -155,8 +155,11 @@ int runConvertCommand(const QStringList &args)
         writeUtf8(stdout, QStringLiteral("%1 -> %2").arg(book, target));
         QString reason;
         ConvertLog log;
-        if (!info.exists() || info.isDir()) {
-            reason = info.exists() ? QStringLiteral("is a directory") : QStringLiteral("no such file");
+        if (!info.isFile()) {
+            // A FIFO would block the converter, a device never end.
+            reason = !info.exists() ? QStringLiteral("no such file")
+                : info.isDir()      ? QStringLiteral("is a directory")
+                                    : QStringLiteral("not a regular file");
         } else if (QFileInfo::exists(target) && !parser.isSet(force)) {
             reason = QStringLiteral("%1 exists; --force replaces it").arg(target);
         } else if (!convertReplacing(convert, book, target, log, reason) && reason.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace {
@@ -19,6 +20,12 @@ class Fb2SourceText
 
 bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
 {
+    // A FIFO named like a book would block the open, a device never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        reason = Fb2SourceText::tr("not a regular file");
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
@@ -28,7 +35,7 @@ bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
         reason = Fb2SourceText::tr("the book is larger than %1 MB").arg(MaxFb2Bytes / (1024 * 1024));
         return false;
     }
-    QByteArray content = file.readAll();
+    QByteArray content = file.read(file.size());
     if (file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return false;

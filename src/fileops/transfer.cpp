@@ -268,6 +268,12 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
         m_log.pump();
         return false;
     }
+    // A converter would block on a FIFO or read a device for ever.
+    if (!QFileInfo(source).isFile()) {
+        lines.fail(QFileInfo::exists(source) ? tr("Not a regular file") : FsUtil::missingText());
+        m_log.pump();
+        return false;
+    }
     // An existing target is replaced only by a finished conversion.
     const bool viaTemp = FsUtil::kind(target) != FsUtil::Kind::Missing;
     const QString suffix = QLatin1Char('.') + QFileInfo(target).suffix();

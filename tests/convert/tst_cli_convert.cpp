@@ -2,6 +2,7 @@
 // exit codes and one reason per failed book.
 
 #include "commandline.h"
+#include "fifotrap.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -34,6 +35,7 @@ private slots:
     void failuresGiveOneLineEach();
     void usageErrors_data();
     void usageErrors();
+    void specialFileRefused();
     void lrfFailuresSayWhy_data();
     void lrfFailuresSayWhy();
 };
@@ -124,6 +126,22 @@ void TestCliConvert::usageErrors()
     const Run r = run(args);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.errLines(), QStringList {message});
+}
+
+// A FIFO named like a book is refused before either converter opens it.
+void TestCliConvert::specialFileRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.fb2"));
+    FifoTrap trap(fifo);
+    QVERIFY(trap.created());
+    for (const QStringList &extra : {QStringList(), QStringList {QStringLiteral("--lrf")}}) {
+        const Run r = run(extra + QStringList {fifo, QStringLiteral("-o"), dir.path()});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.errLines(),
+            QStringList {QStringLiteral("shelfwise convert: %1: not a regular file").arg(fifo)});
+    }
+    QVERIFY(!trap.sprung());
 }
 
 // The one-line reason of a failed LRF run is what went wrong, not the bare

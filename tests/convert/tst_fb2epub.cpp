@@ -2,6 +2,7 @@
 // ways, metadata, identifiers, splitting, the log lines and every failure.
 
 #include "epubtesthelpers.h"
+#include "fifotrap.h"
 #include "recordinglogsink.h"
 
 #include "convert/epubmetadata.h"
@@ -88,6 +89,7 @@ private slots:
     void logLines();
     void failures_data();
     void failures();
+    void specialFilesAreRefused();
     void styleSheet();
 
 private:
@@ -578,6 +580,26 @@ void TestFb2Epub::failures()
     else
         QVERIFY(!QFile::exists(target));
     QVERIFY(QDir(m_work.path()).isEmpty());
+}
+
+// A FIFO or a device named like a book is refused before it is opened: the
+// open would block, the read never end.
+void TestFb2Epub::specialFilesAreRefused()
+{
+    const QString fifo = m_tmp.filePath(QStringLiteral("fifo.fb2"));
+    const QString zero = m_tmp.filePath(QStringLiteral("zero.fb2"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    FifoTrap trap(fifo);
+    QVERIFY(trap.created());
+    for (const QString &source : {fifo, zero}) {
+        m_log.lines.clear();
+        const QString target = m_tmp.filePath(QStringLiteral("special.epub"));
+        QVERIFY(!convertFb2ToEpub(source, target, m_log));
+        QCOMPARE(
+            m_log.lines.last(), QStringLiteral("\nCan't open file %1: not a regular file\n").arg(source));
+        QVERIFY(!QFile::exists(target));
+    }
+    QVERIFY(!trap.sprung());
 }
 
 void TestFb2Epub::styleSheet()

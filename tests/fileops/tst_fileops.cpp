@@ -1,5 +1,6 @@
 #include "core/bookconverter.h"
 #include "core/settings.h"
+#include "fifotrap.h"
 #include "fileops/deleter.h"
 #include "fileops/filecopier.h"
 #include "fileops/inplace.h"
@@ -375,8 +376,8 @@ private slots:
         QVERIFY(!run.transfer(src, {"tree", "after"}, dst));
         QCOMPARE(treeOf(dst), (QStringList {"tree/", "tree/a", "tree/b"}));
         QVERIFY(!run.text().contains(QStringLiteral("<Dir:")));
-        QVERIFY2(run.text().endsWith(QStringLiteral(
-                     "OK\nCancelled: the entries not listed above were left as they were.\n")),
+        QVERIFY2(run.text().endsWith(
+                     QStringLiteral("OK\nCancelled: the entries not listed above were left as they were.\n")),
             qPrintable(run.text()));
         QVERIFY(run.done.isEmpty());
     }
@@ -447,6 +448,32 @@ private slots:
         QVERIFY(run.text().startsWith(QStringLiteral("Copying and converting files to")));
         QVERIFY(run.text().contains(QStringLiteral("File: %1/a.fb2 ...  OK\n").arg(src)));
         QCOMPARE(run.done, (QStringList {"a.fb2", "B.FB2", "c.txt", "old.fb2"}));
+    }
+
+    // A FIFO named like a book never reaches the converter, which would block
+    // on it (a device would never end).
+    void conversionRefusesSpecialFiles()
+    {
+        QTemporaryDir tmp;
+        const QString src = tmp.filePath("s"), dst = tmp.filePath("d");
+        QVERIFY(QDir().mkpath(src));
+        QVERIFY(QDir().mkpath(dst));
+        FifoTrap trap(src + "/pipe.fb2");
+        QVERIFY(trap.created());
+        int calls = 0;
+        Transfer::Options o;
+        o.convert = true;
+        o.converter = [&](const QString &s, const QString &t, LogSink &) {
+            ++calls;
+            return writeFile(t, readFile(s));
+        };
+        Run run;
+        QVERIFY(!run.transfer(src, {"pipe.fb2"}, dst, o));
+        QCOMPARE(calls, 0);
+        QVERIFY2(
+            run.text().endsWith(QStringLiteral("FAIL\n      Not a regular file\n")), qPrintable(run.text()));
+        QCOMPARE(treeOf(dst), QStringList());
+        QVERIFY(!trap.sprung());
     }
 
     void storageNames_data()
