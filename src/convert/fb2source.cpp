@@ -1,6 +1,7 @@
 #include "convert/fb2source.h"
 
 #include "books/cappedbuffer.h"
+#include "books/fb2parser.h"
 #include "zip/unzip.h"
 
 #include <QBuffer>
@@ -31,8 +32,8 @@ bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
         reason = file.errorString();
         return false;
     }
-    if (file.size() > MaxFb2Bytes) {
-        reason = Fb2SourceText::tr("the book is larger than %1 MB").arg(MaxFb2Bytes / (1024 * 1024));
+    if (file.size() > maxFb2Bytes) {
+        reason = Fb2SourceText::tr("the book is larger than %1 MB").arg(maxFb2Bytes / (1024 * 1024));
         return false;
     }
     QByteArray content = file.read(file.size());
@@ -53,7 +54,7 @@ bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
         reason = Fb2SourceText::tr("not a readable ZIP archive");
         return false;
     }
-    if (!extractCapped(archive, names.first(), MaxFb2Bytes, fb2)) {
+    if (!extractCapped(archive, names.first(), maxFb2Bytes, fb2)) {
         reason = Fb2SourceText::tr("the book inside the archive cannot be unpacked");
         return false;
     }

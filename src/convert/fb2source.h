@@ -5,8 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Books larger than this, plain or unpacked, are refused.
-constexpr qint64 MaxFb2Bytes = 256 * 1024 * 1024;
-
+// Books larger than the book readers' cap (maxFb2Bytes), plain or unpacked,
+// are refused: the converter holds a few times the book in memory.
 // On failure `reason` says why, for the user.
 bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason);

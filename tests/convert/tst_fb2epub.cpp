@@ -5,9 +5,11 @@
 #include "fifotrap.h"
 #include "recordinglogsink.h"
 
+#include "books/fb2parser.h"
 #include "convert/epubmetadata.h"
 #include "convert/fb2epub.h"
 #include "core/settings.h"
+#include "zip/zip.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -90,6 +92,7 @@ private slots:
     void failures_data();
     void failures();
     void specialFilesAreRefused();
+    void zippedBookOverTheCapIsRefused();
     void styleSheet();
 
 private:
@@ -600,6 +603,23 @@ void TestFb2Epub::specialFilesAreRefused()
         QVERIFY(!QFile::exists(target));
     }
     QVERIFY(!trap.sprung());
+}
+
+// A small archive may unpack to far more than any book: past the book
+// readers' cap it is refused before the converter holds it several times over.
+void TestFb2Epub::zippedBookOverTheCapIsRefused()
+{
+    const QString source = m_tmp.filePath(QStringLiteral("huge.fb2.zip"));
+    Zip zip;
+    QCOMPARE(zip.create(source), ZipResult::Ok);
+    QCOMPARE(zip.addData(QStringLiteral("huge.fb2"), QByteArray(maxFb2Bytes + 1, ' '), 1), ZipResult::Ok);
+    QCOMPARE(zip.close(), ZipResult::Ok);
+    QVERIFY(QFileInfo(source).size() < 1024 * 1024);
+    const QString target = m_tmp.filePath(QStringLiteral("huge.epub"));
+    QVERIFY(!convertFb2ToEpub(source, target, m_log));
+    QCOMPARE(m_log.lines.last(),
+        QStringLiteral("\nCan't open file %1: the book inside the archive cannot be unpacked\n").arg(source));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestFb2Epub::styleSheet()
