@@ -1,12 +1,6 @@
 # cpack -G DEB, then the package's metadata and its files unpacked into ROOT.
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
-    endif()
-    set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/checkrun.cmake)
 
 find_program(DPKG_DEB dpkg-deb)
 if(NOT DPKG_DEB)
