@@ -262,15 +262,15 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
     lines.fileOpening(source);
     lines.padding(pad);
     m_log.pump();
-    const qint64 size = FsUtil::fileSize(source);
     if (!m_options.converter) {
         lines.fail(tr("No converter is available"));
         m_log.pump();
         return false;
     }
     // A converter would block on a FIFO or read a device for ever.
-    if (!QFileInfo(source).isFile()) {
-        lines.fail(QFileInfo::exists(source) ? tr("Not a regular file") : FsUtil::missingText());
+    const QFileInfo book(source);
+    if (!book.isFile()) {
+        lines.fail(book.exists() ? tr("Not a regular file") : FsUtil::missingText());
         m_log.pump();
         return false;
     }
@@ -279,9 +279,9 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
     const QString suffix = QLatin1Char('.') + QFileInfo(target).suffix();
     const QString destination = QFileInfo(target).path();
     const QString output = viaTemp ? FileCopier::freeTempName(destination, suffix) : target;
-    const bool converted = m_options.converter(QFileInfo(source).absoluteFilePath(), output, m_log);
+    const bool converted = m_options.converter(book.absoluteFilePath(), output, m_log);
     if (converted)
-        fileFinished(size);
+        fileFinished(book.size());
     m_log.pump();
     if (!converted || !viaTemp) {
         if (!converted && viaTemp)
