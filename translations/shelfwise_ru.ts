@@ -1031,6 +1031,12 @@
         <source>Unmount</source>
         <translation>Отключение</translation>
     </message>
+    <message>
+        <source>    nested deeper than %1 directories, left out - %2
+</source>
+        <translation>    вложенность глубже %1 папок, пропущено - %2
+</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>

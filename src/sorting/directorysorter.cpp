@@ -90,17 +90,24 @@ void DirectorySorter::sortTree(const QString &dir, LogSink &log)
     m_written = 0;
     m_failed = 0;
     m_kept.clear();
-    sortTreeStep(dir, log);
+    sortTreeStep(dir, QFileInfo(dir).canonicalFilePath(), 0, log);
 }
 
-void DirectorySorter::sortTreeStep(const QString &dir, LogSink &log)
+// `canonical` is built name by name from the start's, and resolved only for
+// a link: resolving every directory would walk the whole path again at each
+// level, which on a deep chain costs minutes.
+void DirectorySorter::sortTreeStep(const QString &dir, const QString &canonical, int depth, LogSink &log)
 {
-    const QFileInfo info(dir);
-    if (!info.isDir() || log.isCancelled())
+    if (log.isCancelled() || canonical.isEmpty() || m_visited.contains(canonical) || !QFileInfo(dir).isDir())
         return;
-    const QString canonical = info.canonicalFilePath();
-    if (m_visited.contains(canonical))
+    if (depth > kMaxTreeDepth) {
+        log.appendText(
+            QCoreApplication::translate("FPanel", "    nested deeper than %1 directories, left out - %2\n")
+                .arg(kMaxTreeDepth)
+                .arg(dir));
+        log.pump();
         return;
+    }
     m_visited.insert(canonical);
 
     log.appendText(QStringLiteral("    %1\n").arg(dir));
@@ -116,16 +123,20 @@ void DirectorySorter::sortTreeStep(const QString &dir, LogSink &log)
 
     if (log.isCancelled())
         return;
-    QStringList subdirectories;
+    QList<DirEntry> subdirectories;
     for (const DirEntry &e : Platform::readDirectory(dir).entries) {
         if (e.isDir && e.validName && !isDotEntry(e.name))
-            subdirectories.append(e.name);
+            subdirectories.append(e);
     }
-    std::sort(subdirectories.begin(), subdirectories.end());
+    std::sort(subdirectories.begin(), subdirectories.end(),
+        [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
     const QDir d(dir);
-    for (const QString &name : std::as_const(subdirectories)) {
+    for (const DirEntry &e : std::as_const(subdirectories)) {
         if (log.isCancelled())
             return;
-        sortTreeStep(d.filePath(name), log);
+        const QString path = d.filePath(e.name);
+        const QString childCanonical
+            = e.isLink ? QFileInfo(path).canonicalFilePath() : QDir(canonical).filePath(e.name);
+        sortTreeStep(path, childCanonical, depth + 1, log);
     }
 }

@@ -45,13 +45,17 @@ public:
     // file alone (the command line without --force).
     void setKeepExisting(bool keep) { m_keepExisting = keep; }
 
+    // Deeper than any reader's tree, as the collection scan's limit: past it
+    // sortTree leaves directories out, with a line in the log.
+    static constexpr int kMaxTreeDepth = 256;
+
     // What sortTree did, for a summary.
     int written() const { return m_written; }
     int failed() const { return m_failed; }
     QStringList kept() const { return m_kept; }
 
 private:
-    void sortTreeStep(const QString &dir, LogSink &log);
+    void sortTreeStep(const QString &dir, const QString &canonical, int depth, LogSink &log);
 
     SortCriteria m_criteria;
     BookInfoCache &m_cache; // the panel's, so each book is read once

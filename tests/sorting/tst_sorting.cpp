@@ -77,6 +77,7 @@ private slots:
     void sortTreeCancelledAfterFirstDirectory();
     void sortTreeKeepsExistingWhenAsked();
     void sortTreeSurvivesLinkLoop();
+    void sortTreeStopsAtTheDepthLimit();
 };
 
 void TestSorting::metadataOrder_data()
@@ -414,6 +415,30 @@ void TestSorting::sortTreeSurvivesLinkLoop()
     sorter.sortTree(r, log);
     QCOMPARE(log.text.size(), 2);
     QCOMPARE(orderLines(r + "/A"), QStringList({"up", "a.fb2"}));
+}
+
+// A runaway chain of directories is sorted down to the limit, and the rest
+// is named in the log and left alone.
+void TestSorting::sortTreeStopsAtTheDepthLimit()
+{
+    QTemporaryDir dir;
+    const int levels = DirectorySorter::kMaxTreeDepth + 3;
+    QString chain = dir.path();
+    for (int i = 0; i <= levels; ++i)
+        chain += "/d";
+    QVERIFY(QDir().mkpath(chain));
+    ScriptedPrompt prompt;
+    RecordingLogSink log;
+    BookInfoCache cache;
+    DirectorySorter sorter(criteria("atd"), cache, prompt);
+    sorter.sortTree(dir.path(), log);
+    QCOMPARE(sorter.written(), DirectorySorter::kMaxTreeDepth + 1);
+    QString deepest = dir.path() + QString("/d").repeated(DirectorySorter::kMaxTreeDepth + 1);
+    QCOMPARE(log.text.last(),
+        QStringLiteral("    nested deeper than %1 directories, left out - %2\n")
+            .arg(DirectorySorter::kMaxTreeDepth)
+            .arg(deepest));
+    QVERIFY(!QFile::exists(deepest + "/index.order"));
 }
 
 QTEST_GUILESS_MAIN(TestSorting)
