@@ -9,9 +9,15 @@
 
 namespace {
 
-void listDirectory(const QString &dir, const QString &indent, QStringList &lines, QSet<QString> &visited)
+// Deeper than any reader's tree, as the collection scan's limit.
+constexpr int kMaxDepth = 256;
+
+// `canonical` is built name by name and resolved only for a link: resolving
+// every directory would walk the whole path again at each level.
+void listDirectory(const QString &dir, const QString &canonical, int depth, const QString &indent,
+    QStringList &lines, QSet<QString> &visited)
 {
-    visited.insert(QFileInfo(dir).canonicalFilePath());
+    visited.insert(canonical);
     const QFileInfoList entries = QDir(dir).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
     // Sizes are 64-bit: a file past 2 GB shows its real size.
@@ -28,9 +34,18 @@ void listDirectory(const QString &dir, const QString &indent, QStringList &lines
         }
         const QString path = dir + QLatin1Char('/') + e.fileName();
         lines.append(QStringLiteral("\n%1%2\n").arg(indent, path));
+        const QString childCanonical
+            = e.isSymLink() ? e.canonicalFilePath() : canonical + QLatin1Char('/') + e.fileName();
         // A link back up the tree is named but not listed again.
-        if (!visited.contains(e.canonicalFilePath()))
-            listDirectory(path, indent + QLatin1String("  "), lines, visited);
+        if (childCanonical.isEmpty() || visited.contains(childCanonical))
+            continue;
+        if (depth + 1 > kMaxDepth) {
+            lines.append(QStringLiteral("%1  (nested deeper than %2 directories, not listed)\n")
+                             .arg(indent)
+                             .arg(kMaxDepth));
+            continue;
+        }
+        listDirectory(path, childCanonical, depth + 1, indent + QLatin1String("  "), lines, visited);
     }
 }
 
@@ -72,7 +87,7 @@ QStringList fullList(const QString &root)
 {
     QStringList lines {root + QLatin1Char('\n')};
     QSet<QString> visited;
-    listDirectory(root, QStringLiteral("  "), lines, visited);
+    listDirectory(root, QFileInfo(root).canonicalFilePath(), 0, QStringLiteral("  "), lines, visited);
     return lines;
 }
 

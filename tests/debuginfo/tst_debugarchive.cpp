@@ -116,6 +116,7 @@ private slots:
     void archiveThatCannotBeCreated();
     void generalText();
     void fullList();
+    void fullListStopsAtTheDepthLimit();
     void defaultLocation();
     void buttonOfTheUpdateWindow();
 };
@@ -344,6 +345,20 @@ void TestDebugArchive::fullList()
           "\n    "
         + r + "/b sub/deeper\n" + "      42 y\n" + "\n      " + r + "/b sub/deeper/loop\n";
     QCOMPARE(DebugTexts::fullList(r).join(QString()), expected);
+}
+
+void TestDebugArchive::fullListStopsAtTheDepthLimit()
+{
+    QTemporaryDir dir;
+    QString chain = dir.path();
+    for (int i = 0; i < 260; ++i)
+        chain += "/d";
+    QVERIFY(QDir().mkpath(chain));
+    const QString list = DebugTexts::fullList(dir.path()).join(QString());
+    const QString deepestListed = dir.path() + QString("/d").repeated(257);
+    QVERIFY(list.contains("\n" + QString(2 * 257, ' ') + deepestListed + "\n"));
+    QVERIFY(!list.contains(deepestListed + "/d\n"));
+    QCOMPARE(list.count("(nested deeper than 256 directories, not listed)"), 1);
 }
 
 void TestDebugArchive::defaultLocation()
