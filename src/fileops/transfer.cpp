@@ -307,7 +307,7 @@ bool Transfer::convertEntry(const QString &source, const QString &target, bool r
     return true;
 }
 
-bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinationParent)
+bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinationParent, bool nested)
 {
     ReportLines lines(m_log);
     const QString name = lastComponent(source);
@@ -321,7 +321,10 @@ bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinat
         return false;
     };
 
-    if (FsUtil::isInsideOrSame(destinationParent, source))
+    // Checked once at the top: a target outside the source keeps its whole
+    // tree outside, and the walk up from every level would cost a deep tree
+    // dearly.
+    if (!nested && FsUtil::isInsideOrSame(destinationParent, source))
         return failed(tr("A directory cannot go into itself"));
     if (!listing.ok)
         return failed(tr("The directory cannot be read"));
@@ -363,7 +366,7 @@ bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinat
     }
     for (const QString &dir : listing.dirs) {
         const QString sub = childPath(source, dir);
-        const bool r = copyDirectoryEntry(sub, target);
+        const bool r = copyDirectoryEntry(sub, target, true);
         result = result && r;
         if (m_options.move && result) {
             QString error;

@@ -45,7 +45,8 @@ public:
         const std::function<void(const QString &)> &done);
 
     bool copyFileEntry(const QString &source, const QString &destination, int width);
-    bool copyDirectoryEntry(const QString &source, const QString &destinationParent);
+    // `nested`: a subdirectory of an entry being copied.
+    bool copyDirectoryEntry(const QString &source, const QString &destinationParent, bool nested = false);
     // Whether the existing file `target` may be replaced. It is left in
     // place: the copy replaces it once complete.
     bool confirmOverwriteFile(const QString &target);
