@@ -1,5 +1,7 @@
 #include "convert/epubids.h"
 
+#include <algorithm>
+
 QString EpubIds::ncName(const QString &raw)
 {
     QString name;
@@ -18,8 +20,16 @@ QString EpubIds::ncName(const QString &raw)
 QString EpubIds::unique(const QString &base)
 {
     QString id = base;
-    for (int n = 2; m_used.contains(id); ++n)
-        id = base + QLatin1Char('_') + QString::number(n);
+    if (m_used.contains(id)) {
+        // Each base goes on from the number it reached: a book repeating one
+        // id (or a thousand untitled sections) would otherwise try every
+        // number again for each, at a cost growing with the square.
+        int &next = m_nextNumber[base];
+        next = std::max(next, 2);
+        do
+            id = base + QLatin1Char('_') + QString::number(next++);
+        while (m_used.contains(id));
+    }
     m_used.insert(id);
     return id;
 }

@@ -28,4 +28,5 @@ private:
     QHash<int, QString> m_byNode;
     QHash<QString, QString> m_byTarget;
     QSet<QString> m_used;
+    QHash<QString, int> m_nextNumber; // by base: the next number to try
 };
