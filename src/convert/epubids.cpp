@@ -1,7 +1,5 @@
 #include "convert/epubids.h"
 
-#include <algorithm>
-
 QString EpubIds::ncName(const QString &raw)
 {
     QString name;
@@ -17,29 +15,12 @@ QString EpubIds::ncName(const QString &raw)
     return name;
 }
 
-QString EpubIds::unique(const QString &base)
-{
-    QString id = base;
-    if (m_used.contains(id)) {
-        // Each base goes on from the number it reached: a book repeating one
-        // id (or a thousand untitled sections) would otherwise try every
-        // number again for each, at a cost growing with the square.
-        int &next = m_nextNumber[base];
-        next = std::max(next, 2);
-        do
-            id = base + QLatin1Char('_') + QString::number(next++);
-        while (m_used.contains(id));
-    }
-    m_used.insert(id);
-    return id;
-}
-
 void EpubIds::assign(int node, const QString &fb2Id)
 {
     const QString trimmed = fb2Id.trimmed();
     if (trimmed.isEmpty() || m_byNode.contains(node))
         return;
-    const QString id = unique(ncName(trimmed));
+    const QString id = m_names.take(ncName(trimmed));
     m_byNode.insert(node, id);
     if (!m_byTarget.contains(trimmed))
         m_byTarget.insert(trimmed, id);
@@ -47,5 +28,5 @@ void EpubIds::assign(int node, const QString &fb2Id)
 
 QString EpubIds::generate(const QString &base)
 {
-    return unique(ncName(base));
+    return m_names.take(ncName(base));
 }

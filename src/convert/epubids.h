@@ -2,8 +2,9 @@
 // Ids for the XHTML of a converted book: every FB2 id turned into a unique
 // valid XML name, plus fresh ids for anchors the converter adds itself.
 
+#include "convert/uniquenames.h"
+
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 class EpubIds
@@ -23,10 +24,7 @@ public:
     QString generate(const QString &base);
 
 private:
-    QString unique(const QString &base);
-
     QHash<int, QString> m_byNode;
     QHash<QString, QString> m_byTarget;
-    QSet<QString> m_used;
-    QHash<QString, int> m_nextNumber; // by base: the next number to try
+    UniqueNames m_names;
 };

@@ -1,10 +1,10 @@
 #include "convert/epubmetadata.h"
 
 #include "convert/epubids.h"
+#include "convert/uniquenames.h"
 #include "core/logging.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -106,7 +106,7 @@ QHash<QString, int> readEpubMetadata(
     book.identifier = epubIdentifier(tree.textOf(tree.child(documentInfo, Fb2Tag::Id)), source);
 
     QHash<QString, int> images;
-    QSet<QString> fileNames;
+    UniqueNames fileNames(Qt::CaseInsensitive); // told apart without case, as on FAT
     for (const Fb2Binary &binary : tree.binaries()) {
         const QString id = binary.id.trimmed();
         if (id.isEmpty() || images.contains(id))
@@ -118,10 +118,7 @@ QHash<QString, int> readEpubMetadata(
         }
         const QString base = QStringLiteral("images/") + imageBaseName(id);
         const QString extension = QLatin1Char('.') + extensionFor(mediaType);
-        QString fileName = base + extension;
-        for (int n = 2; fileNames.contains(fileName.toLower()); ++n)
-            fileName = base + QLatin1Char('_') + QString::number(n) + extension;
-        fileNames.insert(fileName.toLower());
+        const QString fileName = fileNames.take(base, extension);
         images.insert(id, int(book.images.size()));
         book.images.append(
             {fileName, QStringLiteral("img%1").arg(book.images.size()), mediaType, binary.data});

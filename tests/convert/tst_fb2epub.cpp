@@ -8,6 +8,7 @@
 #include "books/fb2parser.h"
 #include "convert/epubmetadata.h"
 #include "convert/fb2epub.h"
+#include "convert/uniquenames.h"
 #include "core/settings.h"
 #include "zip/zip.h"
 
@@ -91,6 +92,8 @@ private slots:
     void logLines();
     void failures_data();
     void failures();
+    void uniqueNames_data();
+    void uniqueNames();
     void specialFilesAreRefused();
     void zippedBookOverTheCapIsRefused();
     void styleSheet();
@@ -583,6 +586,34 @@ void TestFb2Epub::failures()
     else
         QVERIFY(!QFile::exists(target));
     QVERIFY(QDir(m_work.path()).isEmpty());
+}
+
+void TestFb2Epub::uniqueNames_data()
+{
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("asked"); // "base|suffix"
+    QTest::addColumn<QStringList>("given");
+    QTest::newRow("repeats are numbered from 2")
+        << true << QStringList {"a", "a", "a", "b"} << QStringList {"a", "a_2", "a_3", "b"};
+    QTest::newRow("a number already taken is stepped over")
+        << true << QStringList {"a_2", "a", "a", "a"} << QStringList {"a_2", "a", "a_3", "a_4"};
+    QTest::newRow("suffix after the number") << true << QStringList {"img|.png", "img|.png", "img|.jpg"}
+                                             << QStringList {"img.png", "img_2.png", "img.jpg"};
+    QTest::newRow("without case") << false << QStringList {"A|.png", "a|.png", "a|.PNG"}
+                                  << QStringList {"A.png", "a_2.png", "a_3.PNG"};
+    QTest::newRow("with case") << true << QStringList {"A", "a"} << QStringList {"A", "a"};
+}
+
+void TestFb2Epub::uniqueNames()
+{
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, given);
+    UniqueNames names(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    QStringList out;
+    for (const QString &a : asked)
+        out << names.take(a.section(QLatin1Char('|'), 0, 0), a.section(QLatin1Char('|'), 1));
+    QCOMPARE(out, given);
 }
 
 // A FIFO or a device named like a book is refused before it is opened: the
