@@ -4,6 +4,7 @@
 #include "books/lrfparser.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -21,8 +22,11 @@ QString formatBookDate(const QDateTime &time)
         .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
 }
 
-bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type)
+bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type, BookReadError *error)
 {
+    BookReadError ignored;
+    BookReadError &why = error ? *error : ignored;
+    why = BookReadError::None;
     if (type == NotBook)
         return false;
     const auto cached = cache.constFind(path);
@@ -34,8 +38,10 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
     const QFileInfo file(path);
     // Opening a FIFO or a device named like a book would block the window
     // (or read forever); only regular files are read.
-    if ((type == Fb2 || type == Lrf || type == Epub) && !file.isFile())
+    if ((type == Fb2 || type == Lrf || type == Epub) && !file.isFile()) {
+        why = BookReadError::CannotRead;
         return false;
+    }
     bool ok = false;
     switch (type) {
     case Fb2:
@@ -55,8 +61,13 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
     default:
         break;
     }
-    if (!ok)
+    if (!ok) {
+        // The readers say only "no"; a file that does not even open was not
+        // the content's fault.
+        QFile probe(path);
+        why = probe.open(QIODevice::ReadOnly) ? BookReadError::Unreadable : BookReadError::CannotRead;
         return false;
+    }
     info.type = type;
     info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
     QDateTime modified = file.lastModified();

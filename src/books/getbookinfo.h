@@ -6,10 +6,19 @@
 
 class QDateTime;
 
+// Why getBookInfo gave nothing for a book file.
+enum class BookReadError {
+    None,
+    Unreadable, // the file reads, but its content is no book of its type (not XML at all, say)
+    CannotRead, // the file cannot be opened or read (gone, no access, an I/O error)
+};
+
 // Fills `info` (passed in with default values) for the file at `path` of the
 // given type; true when filled. Successful reads are stored in `cache`, and a
-// cached path is answered from there without looking at the file.
-bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type);
+// cached path is answered from there without looking at the file. On false,
+// `error` (when given) says whether the content or the file was at fault.
+bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type,
+    BookReadError *error = nullptr);
 
 // PDF, RTF and TXT: author "Unknown", title the name up to its first dot.
 bool readPlainInfo(const QString &path, BookInfo &info);
