@@ -63,6 +63,8 @@ UserPrompt::Button BatchPrompt::question(const QString &, const QString &, Butto
 
 void BatchPrompt::information(const QString &, const QString &text)
 {
+    if (m_quiet)
+        return;
     writeUtf8(stdout, oneLine(text) + QLatin1Char('\n'));
 }
 

@@ -24,6 +24,18 @@ public:
     void finish(bool closeNow) override;
 };
 
+// A log nobody reads: for runs whose output is something else.
+class NullLog : public LogSink
+{
+public:
+    void appendHtml(const QString &) override { }
+    void appendText(const QString &) override { }
+    void report(const QString &, const QString &) override { }
+    void pump() override { }
+    bool isCancelled() const override { return false; }
+    void finish(bool) override { }
+};
+
 // Nobody to ask: questions take their default, information goes to standard
 // output, warnings and errors to standard error after "shelfwise COMMAND: ".
 class BatchPrompt : public UserPrompt
@@ -41,10 +53,13 @@ public:
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &title, const QString &dir) override;
+    // Leaves information out of standard output (errors still go to standard error).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     void error(const QString &title, const QString &text) const;
     QString m_command;
+    bool m_quiet = false;
 };
 
 // Searches the drives (and `extraDevices`) for reader storages and picks the

@@ -1,7 +1,7 @@
-// `shelfwise collections [--device DIR]... [--write] [--storage N]`: the
-// collection update of one reader storage without a window. The log goes to
-// standard output as plain text; the database is written (with its ".bak"
-// backup) only with --write.
+// `shelfwise collections [--device DIR]... [--write] [--storage N] [--plan [--json]]`:
+// the collection update of one reader storage without a window. The log (or,
+// with --plan, what the update changes) goes to standard output as plain
+// text; the database is written (with its ".bak" backup) only with --write.
 
 #include "app/cli.h"
 #include "app/cli_batch.h"
@@ -11,10 +11,12 @@
 #include "readerdb/databaselock.h"
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
+#include "readerdb/updateplan.h"
 #include "readerdb/xmlsave.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -50,10 +52,18 @@ int runCollectionsCommand(const QStringList &args)
         QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});
     parser.addOption({QStringLiteral("write"), QStringLiteral("Write the database back (with a backup).")});
+    parser.addOption({QStringLiteral("plan"),
+        QStringLiteral("Print what the update changes (books added, moved, removed, collections, ids)\n"
+                       "instead of its log; with --write, that is what is written.")});
+    parser.addOption({QStringLiteral("json"), QStringLiteral("With --plan: print it as JSON.")});
     if (const int code = parseSubcommand(parser, QStringLiteral("collections"), args); code >= 0)
         return code;
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+    const bool planOnly = parser.isSet(QStringLiteral("plan"));
+    const bool json = parser.isSet(QStringLiteral("json"));
+    if (json && !planOnly)
+        return fail(QStringLiteral("--json goes with --plan"));
 
     settings().loadSettings();
     DeviceCandidate c;
@@ -80,9 +90,12 @@ int runCollectionsCommand(const QStringList &args)
     if (!DeviceFinder::loadDatabase(media, c, root, error))
         return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, plainText(error).simplified()));
 
-    StdoutLog log;
+    StdoutLog stdoutLog;
+    NullLog nullLog;
+    LogSink &log = planOnly ? static_cast<LogSink &>(nullLog) : stdoutLog;
     QString stopReason;
-    const bool done = updateCollections(media, log, &stopReason);
+    UpdatePlan plan;
+    const bool done = updateCollections(media, log, &stopReason, {}, &plan);
     log.finish(false);
     if (!done) {
         if (!stopReason.isEmpty())
@@ -90,7 +103,14 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("the update stopped before the end; nothing written"));
     }
 
+    if (planOnly) {
+        write(stdout,
+            json ? QString::fromUtf8(QJsonDocument(plan.toJson()).toJson(QJsonDocument::Indented))
+                 : plan.toText());
+    }
     if (!parser.isSet(QStringLiteral("write"))) {
+        if (planOnly)
+            return 0;
         write(stdout,
             QStringLiteral(
                 "\nNot written: pass --write to write %1 (a copy of the present file goes to %1.bak)\n")
@@ -98,5 +118,8 @@ int runCollectionsCommand(const QStringList &args)
         return 0;
     }
     BatchPrompt prompt(QStringLiteral("collections"));
+    // The plan as JSON stays the whole of standard output.
+    if (json)
+        prompt.setQuiet(true);
     return saveXml(media, prompt) ? 0 : 1;
 }

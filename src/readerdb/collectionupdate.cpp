@@ -14,11 +14,13 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
-QString tr(const char *text)
+QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("CollectionUpdate", text);
+    return QCoreApplication::translate("CollectionUpdate", text, disambiguation, n);
 }
 
 qint32 idOf(const QDomElement &e)
@@ -64,6 +66,9 @@ bool CollectionUpdate::run()
     m_log.pump();
     m_media.collections().clear();
     m_media.bookPaths().clear();
+    m_plan = UpdatePlan();
+    m_newBooks.clear();
+    m_rereads.clear();
     m_media.setTextEdited(false);
     m_dumps = settings().collect_debug;
     // A stopped earlier update may have removed the remembered first book.
@@ -89,19 +94,20 @@ bool CollectionUpdate::run()
     // list the records of the rest as missing, though nothing is removed.
     if (m_log.isCancelled())
         return cancelled();
+    if (!settleNewBooks())
+        return m_outOfIds ? false : cancelled();
     dump(2);
 
     if (!removeMissingMedia() || !removeMissingBooks())
         return cancelled(); // they stop only on Cancel
     dump(3);
 
+    // With every book deleted the update still runs: the records of the
+    // deleted books and their collections must go, or the reader keeps
+    // listing them.
     const QList<QDomElement> books = m_media.elements(Media::BookElement);
-    if (books.isEmpty()) {
-        m_log.appendText(tr("Error: no books - nothing to do"));
-        m_log.pump();
-        return false;
-    }
-    m_media.setFirstBook(books.first());
+    m_plan.booksLeft = int(books.size());
+    m_media.setFirstBook(books.value(0));
 
     transliterate();
     dump(4);
@@ -115,8 +121,23 @@ bool CollectionUpdate::run()
         m_media.root().setAttribute(QStringLiteral("nextID"), QString::number(m_media.nextId()));
     stamp();
     dump(6);
-    m_log.pump();
+    logSummary();
     return true;
+}
+
+void CollectionUpdate::logSummary()
+{
+    m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Summary")));
+    if (m_plan.booksLeft == 0 && !m_plan.removed.isEmpty()) {
+        m_log.appendHtml(QStringLiteral("<font color=#ff0000><b>%1</b></font><br>")
+                             .arg(tr("No book is left on this storage: OK removes all %n book record(s) "
+                                     "from the database.",
+                                 nullptr, int(m_plan.removed.size()))
+                                      .toHtmlEscaped()));
+    }
+    for (const QString &line : m_plan.summaryLines())
+        m_log.appendText(line + QLatin1Char('\n'));
+    m_log.pump();
 }
 
 bool CollectionUpdate::cancelled()
@@ -151,6 +172,8 @@ void CollectionUpdate::formCollection(const QString &name, const QString &dirPat
 qint32 CollectionUpdate::takeId()
 {
     const qint32 id = m_media.newId();
+    if (id != Media::NoId)
+        m_plan.idsTaken.append(id);
     if (id == Media::NoId && !m_outOfIds) {
         m_outOfIds = true;
         m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>")
@@ -185,9 +208,19 @@ void CollectionUpdate::removeCollections()
 {
     // Document order; a collection nested in another goes with it, as it
     // would when removing the first one again and again.
+    m_oldCollections.clear();
+    const QString entryName = m_media.elementName(Media::EntryElement);
     for (const QDomElement &e : m_media.elements(Media::CollectionElement)) {
         if (isDetached(e))
             continue;
+        OldCollection old;
+        old.title = e.attribute(QStringLiteral("title"));
+        const QString sourceKey = QStringLiteral("sourceid");
+        old.madeOnReader = e.hasAttribute(sourceKey) && e.attribute(sourceKey) != QLatin1String("0");
+        for (QDomElement entry = e.firstChildElement(entryName); !entry.isNull();
+             entry = entry.nextSiblingElement(entryName))
+            old.ids.append(idOf(entry));
+        m_oldCollections.append(old);
         e.parentNode().removeChild(e);
         m_media.releaseCollection(e);
     }
@@ -215,32 +248,41 @@ bool CollectionUpdate::removeMissingMedia()
         const QString full = QDir::cleanPath(root + path);
         return !full.startsWith(root) || !QFileInfo::exists(full);
     };
-    return removeRecords(m_media.elements(Media::PictureElement), missing)
-        && removeRecords(m_media.elements(Media::SoundElement), missing);
+    QList<UpdatePlan::Book> removed;
+    const bool done = removeRecords(m_media.elements(Media::PictureElement), missing, &removed)
+        && removeRecords(m_media.elements(Media::SoundElement), missing, &removed);
+    m_plan.mediaRemoved = int(removed.size());
+    return done;
 }
 
 bool CollectionUpdate::removeMissingBooks()
 {
     m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Remove nonexistent books")));
     m_log.pump();
-    const QString root = m_media.deviceRoot() + QLatin1Char('/');
+    return removeRecords(
+        m_media.elements(Media::BookElement), [this](const QString &path) { return !scanMet(path); },
+        &m_plan.removed);
+}
+
+bool CollectionUpdate::scanMet(const QString &path) const
+{
     const BookInfoCache &cache = m_media.cache();
-    return removeRecords(m_media.elements(Media::BookElement), [&](const QString &path) {
-        const auto it = cache.constFind(root + path);
-        return it == cache.constEnd() || !it->fromFile;
-    });
+    const auto it = cache.constFind(m_media.deviceRoot() + QLatin1Char('/') + path);
+    return it != cache.constEnd() && it->fromFile;
 }
 
 // Removes, and logs by path, each record found missing; records already gone
 // with an ancestor are left alone. False when the user cancelled.
-bool CollectionUpdate::removeRecords(
-    const QList<QDomElement> &records, const std::function<bool(const QString &path)> &missing)
+bool CollectionUpdate::removeRecords(const QList<QDomElement> &records,
+    const std::function<bool(const QString &path)> &missing, QList<UpdatePlan::Book> *removed)
 {
     for (const QDomElement &e : records) {
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
             if (missing(path)) {
                 m_log.appendText(path + QLatin1Char('\n'));
+                if (removed)
+                    removed->append({idOf(e), path});
                 e.parentNode().removeChild(e);
                 m_media.releaseRecord(e);
             }
@@ -304,6 +346,9 @@ void CollectionUpdate::createCollections()
     QDomDocument &doc = m_media.doc();
     QDomElement container = m_media.container();
     const QMap<QString, QList<qint32>> &collections = m_media.collections();
+    // Past the last point where Cancel can stop the update: the lines are
+    // shown by the summary's one pump.
+    m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Collections")));
     for (auto it = collections.constBegin(); it != collections.constEnd(); ++it) {
         const QList<qint32> &ids = it.value();
         if (ids.isEmpty() && !s.create_empty_collections)
@@ -323,12 +368,65 @@ void CollectionUpdate::createCollections()
             entry.setAttribute(idKey, QString::number(id));
             coll.appendChild(entry);
         }
-        if (ids.isEmpty() && s.dummy_books_in_empty_collections) {
+        // No placeholder when no book is left: there is none to stand in.
+        if (ids.isEmpty() && s.dummy_books_in_empty_collections && !m_media.firstBook().isNull()) {
             QDomElement entry = doc.createElement(entryName);
             entry.setAttribute(idKey, m_media.firstBook().attribute(idKey));
             coll.appendChild(entry);
         }
         container.appendChild(coll);
+        QList<qint32> entries = ids;
+        if (ids.isEmpty() && coll.hasChildNodes())
+            entries.append(idOf(coll.firstChildElement()));
+        planCollection(it.key(), title, entries);
+    }
+    planRemovedCollections();
+}
+
+// One definition of "the same collection" for the log and the plan: the
+// title as written, compared exactly.
+void CollectionUpdate::planCollection(const QString &name, const QString &title, const QList<qint32> &ids)
+{
+    UpdatePlan::Collection planned;
+    planned.title = title;
+    planned.books = int(ids.size());
+    const auto old = std::find_if(m_oldCollections.begin(), m_oldCollections.end(),
+        [&title](const OldCollection &c) { return !c.matched && c.title == title; });
+    if (old == m_oldCollections.end()) {
+        planned.in = ids;
+        m_plan.collectionsMade.append(planned);
+        m_log.appendText(tr("    new collection - %1\n").arg(name));
+        return;
+    }
+    old->matched = true;
+    planned.madeOnReader = old->madeOnReader;
+    const QSet<qint32> before(old->ids.cbegin(), old->ids.cend());
+    const QSet<qint32> after(ids.cbegin(), ids.cend());
+    for (qint32 id : ids) {
+        if (!before.contains(id))
+            planned.in.append(id);
+    }
+    for (qint32 id : old->ids) {
+        if (!after.contains(id))
+            planned.out.append(id);
+    }
+    planned.reordered = planned.in.isEmpty() && planned.out.isEmpty() && ids != old->ids;
+    if (!planned.in.isEmpty() || !planned.out.isEmpty() || planned.reordered)
+        m_plan.collectionsChanged.append(planned);
+}
+
+// Folders are the collections, so one the scan does not make again goes,
+// even one made on the reader itself; the summary names each.
+void CollectionUpdate::planRemovedCollections()
+{
+    for (const OldCollection &old : std::as_const(m_oldCollections)) {
+        if (old.matched)
+            continue;
+        UpdatePlan::Collection removed;
+        removed.title = old.title;
+        removed.books = int(old.ids.size());
+        removed.madeOnReader = old.madeOnReader;
+        m_plan.collectionsRemoved.append(removed); // named in the summary
     }
 }
 
@@ -348,13 +446,17 @@ void CollectionUpdate::stamp()
     root.parentNode().insertBefore(doc.createComment(text), root);
 }
 
-bool updateCollections(Media &media, LogSink &log, QString *error, const CollectionUpdate::Lister &lister)
+bool updateCollections(
+    Media &media, LogSink &log, QString *error, const CollectionUpdate::Lister &lister, UpdatePlan *plan)
 {
     if (!media.isLoaded())
         return false;
     CollectionUpdate update(media, log, lister);
-    if (update.run())
+    if (update.run()) {
+        if (plan)
+            *plan = update.plan();
         return true;
+    }
     if (error)
         *error = update.errorString();
     QString reloadError;

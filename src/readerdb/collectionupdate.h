@@ -3,7 +3,9 @@
 // database from the storage's directory tree, records new books, drops
 // records of vanished files. Writes nothing to the storage.
 
+#include "books/bookinfo.h"
 #include "platform/dirlist.h"
+#include "readerdb/updateplan.h"
 
 #include <QDomElement>
 #include <QHash>
@@ -36,6 +38,8 @@ public:
 
     // Why the update stopped, when it stopped on an error (empty otherwise).
     QString errorString() const { return m_error; }
+    // What the update did to the document; complete when run() returned true.
+    const UpdatePlan &plan() const { return m_plan; }
 
     static QString programName() { return QStringLiteral("shelfwise"); }
     static QString programVersion() { return QStringLiteral("1.12"); }
@@ -50,7 +54,18 @@ private:
     bool scanDirectory(
         const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &dir);
     bool enterDirectory(ScanDir &dir, QList<DirEntry> &listing);
-    void recordNewBook(const QString &path, const BookInfo &info);
+    // A book file without a record: decided after the scan, when every
+    // vanished record is known, whether it is one of them moved.
+    void noteNewBook(const QString &path, const BookInfo &info, bool unreadable);
+    void readPlaceholderAgain(const QString &path, BookType type);
+    // Pairs moved books with their records, records the rest, and puts
+    // their ids in place of the stand-ins in the collections.
+    bool settleNewBooks();
+    QList<QDomElement> vanishedBooks() const;
+    struct NewBook;
+    void moveRecord(QDomElement record, const NewBook &book);
+    qint32 recordNewBook(const QString &path, const BookInfo &info);
+    void applyRereads();
     std::optional<QString> nameCollection(
         const QString &dirPath, const QString &prefix, const QString &parentName, int index, int numberWidth);
     void keepRecordsUnder(const QString &dirPath);
@@ -63,11 +78,16 @@ private:
     void noteExternalEntities();
     bool removeMissingMedia();
     bool removeMissingBooks();
-    bool removeRecords(
-        const QList<QDomElement> &records, const std::function<bool(const QString &path)> &missing);
+    // Whether the scan met the file of a record with this "path".
+    bool scanMet(const QString &path) const;
+    bool removeRecords(const QList<QDomElement> &records,
+        const std::function<bool(const QString &path)> &missing, QList<UpdatePlan::Book> *removed);
     void transliterate();
     void collectOthers();
     void createCollections();
+    void planCollection(const QString &name, const QString &title, const QList<qint32> &ids);
+    void planRemovedCollections();
+    void logSummary();
     void stamp();
     void dump(int stage);
     // Says in the log that Cancel stopped the update; false, for run().
@@ -82,6 +102,27 @@ private:
     // book, a walk through the document each time would make it quadratic.
     QHash<QString, qint32> m_idByPath;
     QSet<QString> m_newPaths; // paths of the books this scan recorded
+    struct NewBook
+    {
+        QString path; // full
+        QString relative;
+        BookInfo info;
+        bool unreadable = false;
+    };
+    // Book files without a record, in scan order. Until settleNewBooks, the
+    // collections hold stand-in ids for them: -2 for the first, -3, ...
+    QList<NewBook> m_newBooks;
+    // Records that stood in for unreadable books and now read: full path -> what the file says.
+    QHash<QString, BookInfo> m_rereads;
+    struct OldCollection
+    {
+        QString title;
+        QList<qint32> ids;
+        bool madeOnReader = false;
+        bool matched = false;
+    };
+    QList<OldCollection> m_oldCollections; // as the document had them, in document order
+    UpdatePlan m_plan;
     QHash<QString, QString> m_collectionDirs; // collection name -> the directory that formed it first
     bool m_outOfIds = false;
     // Canonical paths of the directories scanned, so a link back up the tree
@@ -96,5 +137,6 @@ private:
 // file's and a later update starts clean; a failing re-read is logged and
 // leaves the Media not loaded. `error` gets the reason when the update
 // stopped on an error (not when cancelled or for want of books).
-bool updateCollections(
-    Media &media, LogSink &log, QString *error = nullptr, const CollectionUpdate::Lister &lister = {});
+// `plan` gets what the update did when it reached the end.
+bool updateCollections(Media &media, LogSink &log, QString *error = nullptr,
+    const CollectionUpdate::Lister &lister = {}, UpdatePlan *plan = nullptr);

@@ -9,10 +9,12 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
+#include "readerdb/bookpairing.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -66,6 +68,36 @@ QString mimeType(quint32 type)
     default:
         return QString();
     }
+}
+
+qint32 idOf(const QDomElement &e)
+{
+    return e.attribute(QStringLiteral("id")).toInt();
+}
+
+// What an unreadable book is recorded as: the values of a book type without
+// metadata.
+BookInfo placeholderInfo(const QString &path, BookType type)
+{
+    BookInfo info;
+    readPlainInfo(path, info);
+    const QFileInfo file(path);
+    info.type = type;
+    info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
+    info.date = formatBookDate(file.lastModified().isValid() ? file.lastModified() : QDateTime::currentDateTime());
+    info.fromFile = true;
+    return info;
+}
+
+// A record that stands in for a book that could not be read: a type that
+// has metadata, yet the values of placeholderInfo.
+bool isPlaceholder(const BookInfo &record, const QString &path, BookType type)
+{
+    if (type != Fb2 && type != Lrf && type != Epub)
+        return false;
+    BookInfo plain;
+    readPlainInfo(path, plain);
+    return record.author == plain.author && record.title == plain.title;
 }
 
 } // namespace
@@ -165,14 +197,137 @@ void CollectionUpdate::keepRecordsUnder(const QString &dirPath)
     }
 }
 
-void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
+void CollectionUpdate::noteNewBook(const QString &path, const BookInfo &info, bool unreadable)
 {
-    m_log.appendText(tr("    new book       - %1\n").arg(path));
+    const QString relative = m_media.relativePath(path);
+    const qint32 standIn = -2 - qint32(m_newBooks.size());
+    m_newBooks.append({path, relative, info, unreadable});
+    // For findBookId a new book wins over an old record of the same path,
+    // and an earlier new book over a later one.
+    if (!m_newPaths.contains(relative)) {
+        m_newPaths.insert(relative);
+        m_idByPath.insert(relative, standIn);
+    }
+}
+
+void CollectionUpdate::readPlaceholderAgain(const QString &path, BookType type)
+{
+    BookInfoCache scratch; // the panel's cache holds the record, not the file
+    BookInfo fresh;
+    if (!getBookInfo(fresh, scratch, path, type))
+        return;
+    logLine(tr("    now readable   - %1").arg(path));
+    m_rereads.insert(path, fresh);
+}
+
+void CollectionUpdate::applyRereads()
+{
+    if (m_rereads.isEmpty())
+        return;
+    const QString root = m_media.deviceRoot() + QLatin1Char('/');
+    BookInfoCache &cache = m_media.cache();
+    for (QDomElement book : m_media.elements(Media::BookElement)) {
+        const QString full = root + book.attribute(QStringLiteral("path"));
+        const auto fresh = m_rereads.constFind(full);
+        if (fresh == m_rereads.constEnd())
+            continue;
+        book.setAttribute(QStringLiteral("author"), fresh->author);
+        book.setAttribute(QStringLiteral("title"), fresh->title);
+        const auto cached = cache.find(full);
+        if (cached != cache.end()) {
+            cached->author = fresh->author;
+            cached->title = fresh->title;
+        }
+    }
+}
+
+QList<QDomElement> CollectionUpdate::vanishedBooks() const
+{
+    QList<QDomElement> vanished;
+    for (const QDomElement &book : m_media.elements(Media::BookElement)) {
+        if (!scanMet(book.attribute(QStringLiteral("path"))))
+            vanished.append(book);
+    }
+    return vanished;
+}
+
+bool CollectionUpdate::settleNewBooks()
+{
+    applyRereads();
+    if (m_newBooks.isEmpty())
+        return true;
+    m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("New and moved books")));
     m_log.pump();
+
+    const QList<QDomElement> vanished = vanishedBooks();
+    QList<BookPairing::Record> records;
+    records.reserve(vanished.size());
+    for (const QDomElement &book : vanished) {
+        records.append({book.attribute(QStringLiteral("path")), book.attribute(QStringLiteral("size")),
+            book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title"))});
+    }
+    QList<BookPairing::File> files;
+    files.reserve(m_newBooks.size());
+    for (const NewBook &b : std::as_const(m_newBooks))
+        files.append({b.relative, qint64(quint32(b.info.size)), b.info.author, b.info.title});
+    QList<int> recordOf(m_newBooks.size(), -1);
+    for (const auto &[record, file] : BookPairing::pair(records, files))
+        recordOf[file] = record;
+
+    // In scan order, so new ids are handed out as the books were met.
+    QList<qint32> ids(m_newBooks.size(), Media::NoId);
+    for (int i = 0; i < m_newBooks.size(); ++i) {
+        const NewBook &book = m_newBooks.at(i);
+        if (recordOf.at(i) >= 0) {
+            QDomElement record = vanished.at(recordOf.at(i));
+            ids[i] = idOf(record);
+            moveRecord(record, book);
+        } else {
+            ids[i] = recordNewBook(book.path, book.info);
+            if (m_outOfIds)
+                return false;
+        }
+        if (m_log.isCancelled())
+            return false;
+    }
+    // The real ids in place of the stand-ins.
+    for (QList<qint32> &list : m_media.collections()) {
+        for (qint32 &id : list) {
+            if (id < Media::NoId)
+                id = ids.at(-2 - id);
+        }
+    }
+    return true;
+}
+
+void CollectionUpdate::moveRecord(QDomElement record, const NewBook &book)
+{
+    const QString from = record.attribute(QStringLiteral("path"));
+    const QString &to = book.relative;
+    const bool caseOnly = from.compare(to, Qt::CaseInsensitive) == 0;
+    logLine((caseOnly ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2")).arg(from, to));
+    m_plan.moved.append({idOf(record), from, to, caseOnly});
+    // Everything the reader stored stays: only where the file is changes.
+    record.setAttribute(QStringLiteral("path"), to);
+    BookInfoCache &cache = m_media.cache();
+    BookInfo known = cache.take(m_media.deviceRoot() + QLatin1Char('/') + from);
+    known.path = to;
+    known.author = record.attribute(QStringLiteral("author"), QStringLiteral("Unknown"));
+    known.title = record.attribute(QStringLiteral("title"), QStringLiteral("Unknown"));
+    known.pageCount = record.attribute(QStringLiteral("page")).toInt();
+    known.inDatabase = true;
+    known.fromFile = true;
+    cache.insert(book.path, known);
+}
+
+qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
+{
+    logLine(tr("    new book       - %1").arg(path));
     const QString relative = m_media.relativePath(path);
     const qint32 id = takeId();
     if (id == Media::NoId)
-        return;
+        return id;
+    m_plan.added.append({id, relative});
     QDomElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
     book.setAttribute(QStringLiteral("author"), info.author);
     book.setAttribute(QStringLiteral("date"), info.date);
@@ -191,13 +346,7 @@ void CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
         first.parentNode().insertBefore(book, first);
     else
         container.appendChild(book);
-    // New books precede every old one in the document, so for findBookId
-    // a new book wins over an old record of the same path; an earlier new
-    // book over a later one.
-    if (!m_newPaths.contains(relative)) {
-        m_newPaths.insert(relative);
-        m_idByPath.insert(relative, id);
-    }
+    return id;
 }
 
 // The collection of a directory under the books root, recorded empty; none
@@ -227,8 +376,6 @@ std::optional<QString> CollectionUpdate::nameCollection(
     options.rule = &s.coll_names_rule;
     const QString name = CollectionNames::compose(
         base, parentName, CollectionNames::number(prefix, index, numberWidth), options);
-    m_log.appendText(tr("    new collection - %1\n").arg(name));
-    m_log.pump();
     formCollection(name, dirPath);
     return name;
 }
@@ -278,9 +425,29 @@ bool CollectionUpdate::scanDirectory(
                 continue;
             }
         }
+        const BookType type = bookType(path);
         BookInfo info;
-        if (!getBookInfo(info, cache, path, bookType(path)))
-            continue;
+        BookReadError why = BookReadError::None;
+        bool unreadable = false;
+        if (!getBookInfo(info, cache, path, type, &why)) {
+            // Gone between the listing and now: nothing to say.
+            if (why == BookReadError::None || !QFileInfo::exists(path))
+                continue;
+            if (why == BookReadError::CannotRead) {
+                // A flaky card may read next time; a record made now would
+                // stand in for the book for good.
+                logLine(tr("    can't read     - %1").arg(path));
+                m_plan.cannotRead.append(path);
+                continue;
+            }
+            // In its collection all the same, under its name, and read again
+            // at every update until it reads.
+            info = placeholderInfo(path, type);
+            cache.insert(path, info);
+            unreadable = true;
+            logLine(tr("    unreadable     - %1").arg(path));
+            m_plan.unreadable.append(path);
+        }
         const bool isNew = info.fromFile && !info.inDatabase;
         // Gone between the listing and now: a reader that does not open the
         // file would still have given a record.
@@ -288,10 +455,12 @@ bool CollectionUpdate::scanDirectory(
             cache.remove(path);
             continue;
         }
+        if (info.inDatabase && isPlaceholder(info, path, type))
+            readPlaceholderAgain(path, type);
         cache[path].fromFile = true;
         kids.append(entry);
         if (isNew)
-            recordNewBook(path, info);
+            noteNewBook(path, info, unreadable);
     }
 
     // Every directory numbers its subdirectories, those above the books root

@@ -4,6 +4,9 @@
 #include "commandline.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -58,7 +61,168 @@ private slots:
     void failures();
     void unreadableDirectoryWritesNothing();
     void lockedStorage();
+    void planIsWhatIsWritten();
+    void emptiedReaderWritten();
 };
+
+namespace {
+
+struct Snapshot
+{
+    QMap<int, QString> books; // id -> path
+    QMap<QString, QList<int>> collections; // title -> entry ids
+    QList<int> collectionIds;
+};
+
+Snapshot snapshot(const QByteArray &xml, const ReaderTree &tree)
+{
+    QDomDocument doc;
+    Snapshot s;
+    if (!doc.setContent(xml))
+        return s;
+    for (const QDomElement &e : elementsNamed(doc, tree.bookElement()))
+        s.books.insert(e.attribute("id").toInt(), e.attribute("path"));
+    for (const QDomElement &c : elementsNamed(doc, tree.collectionElement())) {
+        QList<int> ids;
+        for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            ids.append(e.attribute("id").toInt());
+        s.collections.insert(c.attribute("title"), ids);
+        s.collectionIds.append(c.attribute("id").toInt());
+    }
+    return s;
+}
+
+QJsonObject parseJson(const QByteArray &out)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON (%s): %s", qPrintable(error.errorString()), out.constData());
+    return doc.object();
+}
+
+} // namespace
+
+// What --plan prints is what --write then writes: the plan is compared with
+// the difference between the backup and the written file.
+void TestCliCollections::planIsWhatIsWritten()
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), false);
+    const QString b = tree.booksRootRelative();
+    tree.addBook(b + "/Klassika/dune.fb2", "Frank Herbert", "Dune");
+    tree.addBook(b + "/Klassika/2-emma.fb2", "Jane Austen", "Emma");
+    tree.addBook(b + "/Klassika/new.fb2", "New", "New");
+    tree.addBook(b + "/Kept/k.fb2");
+    const auto sized = [&](const QString &path, int id, const QString &file) {
+        ReaderTree::Record r(path, id);
+        r.extra.insert("size", QString::number(QFileInfo(tree.path(file)).size()));
+        r.extra.insert("page", "412");
+        return r;
+    };
+    tree.writeDatabase({sized(b + "/SF/dune.fb2", 3, b + "/Klassika/dune.fb2"),
+                           sized(b + "/Klassika/emma.fb2", 4, b + "/Klassika/2-emma.fb2"),
+                           ReaderTree::Record(b + "/Kept/k.fb2", 5), ReaderTree::Record(b + "/gone.fb2", 6)},
+        20,
+        QStringLiteral("<cache:playlist title=\"SF\" sourceid=\"0\" id=\"7\"><cache:item id=\"3\"/></cache:playlist>\n"
+                       "<cache:playlist title=\"Kept\" sourceid=\"0\" id=\"8\"><cache:item id=\"6\"/></cache:playlist>\n"));
+    const QByteArray before = readAll(tree.databaseFile());
+
+    const Run text = shelfwise({"--device", tree.root(), "--plan"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.contains("book moved        3 " + b + "/SF/dune.fb2 -> " + b + "/Klassika/dune.fb2\n"),
+        qPrintable(text.out));
+    QVERIFY(text.out.contains("Books: 1 added, 2 moved, 0 renamed, 1 removed, 0 unreadable, 4 left\n"));
+    QVERIFY(!text.out.contains("Scan for books"));
+
+    const Run dry = shelfwise({"--device", tree.root(), "--plan", "--json"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(readAll(tree.databaseFile()), before);
+    const Run written = shelfwise({"--device", tree.root(), "--plan", "--json", "--write"});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(written.out, dry.out);
+    const QJsonObject plan = parseJson(written.out.toUtf8());
+    QVERIFY(!plan.isEmpty());
+
+    const Snapshot old = snapshot(readAll(tree.databaseFile() + ".bak"), tree);
+    const Snapshot now = snapshot(readAll(tree.databaseFile()), tree);
+    QCOMPARE(readAll(tree.databaseFile() + ".bak"), before);
+
+    QMap<int, QString> added, removed;
+    QMap<int, QPair<QString, QString>> moved;
+    for (auto it = now.books.cbegin(); it != now.books.cend(); ++it) {
+        if (!old.books.contains(it.key()))
+            added.insert(it.key(), it.value());
+        else if (old.books.value(it.key()) != it.value())
+            moved.insert(it.key(), {old.books.value(it.key()), it.value()});
+    }
+    for (auto it = old.books.cbegin(); it != old.books.cend(); ++it) {
+        if (!now.books.contains(it.key()))
+            removed.insert(it.key(), it.value());
+    }
+    QMap<int, QString> planAdded, planRemoved;
+    QMap<int, QPair<QString, QString>> planMoved;
+    for (const QJsonValue &v : plan.value("added").toArray())
+        planAdded.insert(v["id"].toInt(), v["path"].toString());
+    for (const QJsonValue &v : plan.value("removed").toArray())
+        planRemoved.insert(v["id"].toInt(), v["path"].toString());
+    for (const QJsonValue &v : plan.value("moved").toArray())
+        planMoved.insert(v["id"].toInt(), {v["from"].toString(), v["to"].toString()});
+    QCOMPARE(planAdded, added);
+    QCOMPARE(planRemoved, removed);
+    QCOMPARE(planMoved, moved);
+    QCOMPARE(moved.keys(), QList<int>({3, 4}));
+
+    QStringList made, changed, gone;
+    for (const QString &title : now.collections.keys()) {
+        if (!old.collections.contains(title))
+            made << title;
+        else if (old.collections.value(title) != now.collections.value(title))
+            changed << title;
+    }
+    for (const QString &title : old.collections.keys()) {
+        if (!now.collections.contains(title))
+            gone << title;
+    }
+    const auto titles = [&](const char *key) {
+        QStringList out;
+        for (const QJsonValue &v : plan.value(key).toArray())
+            out << v["title"].toString();
+        out.sort();
+        return out;
+    };
+    QCOMPARE(titles("collectionsMade"), made);
+    QCOMPARE(titles("collectionsChanged"), changed);
+    QCOMPARE(titles("collectionsRemoved"), gone);
+    QCOMPARE(gone, QStringList({"SF"}));
+
+    QList<int> taken;
+    for (const QJsonValue &v : plan.value("idsTaken").toArray())
+        taken << v.toInt();
+    QList<int> expectedTaken = added.keys() + now.collectionIds;
+    std::sort(taken.begin(), taken.end());
+    std::sort(expectedTaken.begin(), expectedTaken.end());
+    QCOMPARE(taken, expectedTaken);
+}
+
+// Every book deleted: the records and collections go on --write, and the
+// log says how many records before anything is written.
+void TestCliCollections::emptiedReaderWritten()
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), true);
+    makeStorage(tree);
+    QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QDir().mkpath(tree.booksRoot()));
+    const Run dry = shelfwise({"--device", tree.root()});
+    QCOMPARE(dry.exitCode, 0);
+    QVERIFY2(dry.out.contains("No book is left on this storage: OK removes all 2 book record(s) from the database.\n"),
+        qPrintable(dry.out));
+    QVERIFY(dry.out.contains("\nNot written: pass --write"));
+    const Run r = shelfwise({"--device", tree.root(), "--write"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(snapshot(readAll(tree.databaseFile()), tree).books.isEmpty());
+    QCOMPARE(snapshot(readAll(tree.databaseFile() + ".bak"), tree).books.size(), 2);
+}
 
 void TestCliCollections::lockedStorage()
 {
@@ -186,8 +350,6 @@ void TestCliCollections::failures_data()
                                  << "no reader database";
     QTest::newRow("broken database") << "broken"
                                      << "can't load";
-    QTest::newRow("no books") << "nobooks"
-                              << "the update stopped";
     QTest::newRow("backup in the way") << "backup"
                                        << "Can't remove file";
     QTest::newRow("books root missing") << "noroot"
@@ -208,8 +370,6 @@ void TestCliCollections::failures()
         QFile::remove(tree.databaseFile());
     else if (fault == "broken")
         tree.writeFile(db, "<xdbLite nextID=\"1\"><records>");
-    else if (fault == "nobooks")
-        QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QDir().mkpath(tree.booksRoot()));
     else if (fault == "noroot")
         QVERIFY(QDir(tree.booksRoot()).removeRecursively());
     else if (fault == "rootfile")

@@ -73,7 +73,7 @@ private slots:
     void transliterationOfBooks();
     void emptyCollectionsAndStamp();
     void stageDumps();
-    void noBooksStops();
+    void notLoadedDoesNothing();
 };
 
 void TestCollectionUpdate::collectionsFromDirectories_data()
@@ -649,18 +649,9 @@ void TestCollectionUpdate::stageDumps()
         QVERIFY(d.isEmpty());
 }
 
-void TestCollectionUpdate::noBooksStops()
+void TestCollectionUpdate::notLoadedDoesNothing()
 {
     Storage s(false);
-    QVERIFY(QDir().mkpath(s.tree.booksRoot()));
-    s.tree.writeDatabase({{s.tree.booksRootRelative() + "/gone.fb2", 1}}, 9);
-    QVERIFY(s.load());
-    RecordingLogSink log;
-    QVERIFY(!updateCollections(*s.media, log));
-    QCOMPARE(log.text.last(), QStringLiteral("Error: no books - nothing to do"));
-    // Stopped: the document is the file's again, the record back.
-    QCOMPARE(elementsNamed(s.media->doc(), s.tree.bookElement()).size(), 1);
-
     Media notLoaded(s.cache, s.records);
     RecordingLogSink quiet;
     QVERIFY(!updateCollections(notLoaded, quiet));

@@ -1,0 +1,42 @@
+#pragma once
+// Which new book file is which vanished record: a book moved to another
+// folder, renamed by Enumerate or in letter case only, keeps its record
+// (id, page count, thumbnail, whatever the reader stored) instead of
+// losing it to a new one.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace BookPairing {
+
+// A record whose file the scan did not meet.
+struct Record
+{
+    QString path; // "path" as stored
+    QString size; // "size" as stored; one that is not a decimal number never pairs
+    QString author; // "author" as stored (a transliteration prefix "X: " is ignored)
+    QString title;
+};
+
+// A book file the scan met that has no record.
+struct File
+{
+    QString path; // database form, as it would be stored
+    qint64 size = 0;
+    QString author; // as read from the file
+    QString title;
+};
+
+// The name without a leading "digits-" (what Enumerate puts in front).
+QString withoutNumber(const QString &fileName);
+
+// Same size, and the same name ignoring letter case, or the same name once a
+// leading number is taken off, or the same author and title.
+bool matches(const Record &record, const File &file);
+
+// (record index, file index) of every pair where the record matches that
+// file only and the file that record only, in file order.
+QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &files);
+
+} // namespace BookPairing

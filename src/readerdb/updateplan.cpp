@@ -1,0 +1,150 @@
+#include "readerdb/updateplan.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("UpdatePlan", text, nullptr, n);
+}
+
+QJsonArray idArray(const QList<qint32> &ids)
+{
+    QJsonArray out;
+    for (qint32 id : ids)
+        out.append(id);
+    return out;
+}
+
+QJsonArray bookArray(const QList<UpdatePlan::Book> &books)
+{
+    QJsonArray out;
+    for (const UpdatePlan::Book &b : books)
+        out.append(QJsonObject {{QStringLiteral("id"), b.id}, {QStringLiteral("path"), b.path}});
+    return out;
+}
+
+QJsonArray collectionArray(const QList<UpdatePlan::Collection> &collections)
+{
+    QJsonArray out;
+    for (const UpdatePlan::Collection &c : collections) {
+        QJsonObject o {{QStringLiteral("title"), c.title}, {QStringLiteral("books"), c.books}};
+        if (!c.in.isEmpty())
+            o.insert(QStringLiteral("in"), idArray(c.in));
+        if (!c.out.isEmpty())
+            o.insert(QStringLiteral("out"), idArray(c.out));
+        if (c.reordered)
+            o.insert(QStringLiteral("reordered"), true);
+        if (c.madeOnReader)
+            o.insert(QStringLiteral("madeOnReader"), true);
+        out.append(o);
+    }
+    return out;
+}
+
+QString idList(const QList<qint32> &ids)
+{
+    QStringList parts;
+    for (qint32 id : ids)
+        parts.append(QString::number(id));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int UpdatePlan::movedCount() const
+{
+    return int(std::count_if(moved.cbegin(), moved.cend(), [](const Move &m) { return !m.caseOnly; }));
+}
+
+int UpdatePlan::renamedCount() const
+{
+    return int(moved.size()) - movedCount();
+}
+
+QStringList UpdatePlan::summaryLines() const
+{
+    QStringList lines;
+    lines.append(tr("Books: %1 added, %2 moved, %3 renamed, %4 removed, %5 unreadable, %6 left")
+                     .arg(added.size())
+                     .arg(movedCount())
+                     .arg(renamedCount())
+                     .arg(removed.size())
+                     .arg(unreadable.size())
+                     .arg(booksLeft));
+    if (!cannotRead.isEmpty())
+        lines.append(tr("Files that could not be read, left without a record: %1").arg(cannotRead.size()));
+    lines.append(tr("Collections: %1 made, %2 changed, %3 removed")
+                     .arg(collectionsMade.size())
+                     .arg(collectionsChanged.size())
+                     .arg(collectionsRemoved.size()));
+    for (const Collection &c : collectionsRemoved) {
+        lines.append(c.madeOnReader
+                ? tr("    removed collection - %1 (%n book(s), made on the reader)", c.books).arg(c.title)
+                : tr("    removed collection - %1 (%n book(s))", c.books).arg(c.title));
+    }
+    lines.append(tr("Record ids taken: %1").arg(idsTaken.size()));
+    return lines;
+}
+
+QString UpdatePlan::toText() const
+{
+    QString out;
+    const auto line = [&out](const QString &text) { out += text + QLatin1Char('\n'); };
+    for (const Book &b : added)
+        line(QStringLiteral("book added        %1 %2").arg(b.id).arg(b.path));
+    for (const Move &m : moved)
+        line(QStringLiteral("%1 %2 %3 -> %4")
+                 .arg(m.caseOnly ? QStringLiteral("book renamed     ") : QStringLiteral("book moved       "))
+                 .arg(m.id)
+                 .arg(m.from, m.to));
+    for (const Book &b : removed)
+        line(QStringLiteral("book removed      %1 %2").arg(b.id).arg(b.path));
+    for (const QString &p : unreadable)
+        line(QStringLiteral("book unreadable   %1").arg(p));
+    for (const QString &p : cannotRead)
+        line(QStringLiteral("book not read     %1").arg(p));
+    for (const Collection &c : collectionsMade)
+        line(QStringLiteral("collection made    %1 (%2 books)").arg(c.title).arg(c.books));
+    for (const Collection &c : collectionsChanged)
+        line(QStringLiteral("collection changed %1 (%2 books, in: %3, out: %4%5)")
+                 .arg(c.title)
+                 .arg(c.books)
+                 .arg(idList(c.in), idList(c.out),
+                     c.reordered ? QStringLiteral(", reordered") : QString()));
+    for (const Collection &c : collectionsRemoved)
+        line(QStringLiteral("collection removed %1 (%2 books%3)")
+                 .arg(c.title)
+                 .arg(c.books)
+                 .arg(c.madeOnReader ? QStringLiteral(", made on the reader") : QString()));
+    if (!idsTaken.isEmpty())
+        line(QStringLiteral("ids taken          %1").arg(idList(idsTaken)));
+    for (const QString &s : summaryLines())
+        line(s);
+    return out;
+}
+
+QJsonObject UpdatePlan::toJson() const
+{
+    QJsonArray moves;
+    for (const Move &m : moved)
+        moves.append(QJsonObject {{QStringLiteral("id"), m.id}, {QStringLiteral("from"), m.from},
+            {QStringLiteral("to"), m.to}, {QStringLiteral("caseOnly"), m.caseOnly}});
+    return QJsonObject {
+        {QStringLiteral("added"), bookArray(added)},
+        {QStringLiteral("moved"), moves},
+        {QStringLiteral("removed"), bookArray(removed)},
+        {QStringLiteral("unreadable"), QJsonArray::fromStringList(unreadable)},
+        {QStringLiteral("notRead"), QJsonArray::fromStringList(cannotRead)},
+        {QStringLiteral("mediaRemoved"), mediaRemoved},
+        {QStringLiteral("collectionsMade"), collectionArray(collectionsMade)},
+        {QStringLiteral("collectionsChanged"), collectionArray(collectionsChanged)},
+        {QStringLiteral("collectionsRemoved"), collectionArray(collectionsRemoved)},
+        {QStringLiteral("idsTaken"), idArray(idsTaken)},
+        {QStringLiteral("booksLeft"), booksLeft},
+    };
+}

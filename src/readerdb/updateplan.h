@@ -1,0 +1,57 @@
+#pragma once
+// What one collection update does to the database, as a value: computed by
+// the update itself, shown at the end of its log, printed by
+// `collections --plan` and written by --write.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct UpdatePlan
+{
+    struct Book
+    {
+        qint32 id = 0;
+        QString path; // as the database records it
+    };
+    struct Move
+    {
+        qint32 id = 0;
+        QString from;
+        QString to;
+        bool caseOnly = false; // only the letter case of the path changed
+    };
+    struct Collection
+    {
+        QString title; // as written
+        int books = 0; // entries after the update (before it, for a removed one)
+        QList<qint32> in; // book ids that join it (every id for a new one)
+        QList<qint32> out; // book ids that leave it
+        bool reordered = false; // same books, another order
+        bool madeOnReader = false; // its "sourceid" was not "0"
+    };
+
+    QList<Book> added;
+    QList<Move> moved;
+    QList<Book> removed;
+    QStringList unreadable; // full paths: recorded with placeholder author and title
+    QStringList cannotRead; // full paths: could not be opened or read, no record
+    int mediaRemoved = 0; // picture and sound records of vanished files
+    QList<Collection> collectionsMade;
+    QList<Collection> collectionsChanged;
+    QList<Collection> collectionsRemoved;
+    QList<qint32> idsTaken; // in the order they were handed out
+    int booksLeft = 0; // book records after the update
+
+    int movedCount() const;
+    int renamedCount() const;
+
+    // The few lines the update ends its log with: counts, removed
+    // collections by name.
+    QStringList summaryLines() const;
+    // Every change, one per line, for `collections --plan`.
+    QString toText() const;
+    // The same as JSON, for scripts.
+    QJsonObject toJson() const;
+};
