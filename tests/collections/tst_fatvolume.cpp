@@ -9,10 +9,13 @@
 #include "readerdb/xmlsave.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,6 +57,58 @@ QStringList recordedPaths(const QByteArray &xml, const ReaderTree &tree)
     return paths;
 }
 
+// A FAT image made by mkfs.vfat and mounted by fusefat for one test;
+// skips the test when the tools or FUSE are missing.
+struct FatMount
+{
+    QTemporaryDir work;
+    QString dir;
+    QString fusermount;
+    bool mounted = false;
+
+    bool mount()
+    {
+        const QString mkfs = QStandardPaths::findExecutable("mkfs.vfat", {"/usr/sbin", "/sbin", "/usr/bin"});
+        const QString fusefat = QStandardPaths::findExecutable("fusefat");
+        fusermount = QStandardPaths::findExecutable("fusermount");
+        if (mkfs.isEmpty() || fusefat.isEmpty() || fusermount.isEmpty()) {
+            QTest::qSkip("needs mkfs.vfat (dosfstools), fusefat and fusermount", __FILE__, __LINE__);
+            return false;
+        }
+        if (!QFileInfo("/dev/fuse").isWritable()) {
+            QTest::qSkip("FUSE is not available here (/dev/fuse)", __FILE__, __LINE__);
+            return false;
+        }
+        const QString image = work.filePath("card.img");
+        dir = work.filePath("mnt");
+        QString output;
+        if (!QDir().mkpath(dir) || !run(mkfs, {"-C", image, "16384"}, &output)) {
+            QTest::qFail(qPrintable("mkfs.vfat failed: " + output), __FILE__, __LINE__);
+            return false;
+        }
+        if (!run(fusefat, {"-o", "rw+", image, dir}, &output)) {
+            QTest::qSkip(qPrintable("fusefat cannot mount here: " + output.trimmed()), __FILE__, __LINE__);
+            return false;
+        }
+        mounted = true;
+        QElapsedTimer wait;
+        wait.start();
+        while (!isMounted(dir) && wait.elapsed() < 10000)
+            QTest::qWait(50);
+        if (!isMounted(dir)) {
+            QTest::qFail("the FAT image did not appear mounted", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+    ~FatMount()
+    {
+        if (mounted)
+            run(fusermount, {"-u", dir});
+    }
+};
+
 } // namespace
 
 class TestFatVolume : public QObject
@@ -63,36 +118,15 @@ class TestFatVolume : public QObject
 private slots:
     void init() { resetSettings(); }
     void twoUpdatesInARow();
+    void reorganisedReader();
 };
 
 void TestFatVolume::twoUpdatesInARow()
 {
-    const QString mkfs = QStandardPaths::findExecutable("mkfs.vfat", {"/usr/sbin", "/sbin", "/usr/bin"});
-    const QString fusefat = QStandardPaths::findExecutable("fusefat");
-    const QString fusermount = QStandardPaths::findExecutable("fusermount");
-    if (mkfs.isEmpty() || fusefat.isEmpty() || fusermount.isEmpty())
-        QSKIP("needs mkfs.vfat (dosfstools), fusefat and fusermount");
-    if (!QFileInfo("/dev/fuse").isWritable())
-        QSKIP("FUSE is not available here (/dev/fuse)");
-
-    QTemporaryDir work;
-    const QString image = work.filePath("card.img");
-    const QString mount = work.filePath("mnt");
-    QVERIFY(QDir().mkpath(mount));
-    QString output;
-    QVERIFY2(run(mkfs, {"-C", image, "16384"}, &output), qPrintable(output));
-    if (!run(fusefat, {"-o", "rw+", image, mount}, &output))
-        QSKIP(qPrintable("fusefat cannot mount here: " + output.trimmed()));
-    struct Unmount
-    {
-        QString fusermount, dir;
-        ~Unmount() { run(fusermount, {"-u", dir}); }
-    } unmount {fusermount, mount};
-    QElapsedTimer wait;
-    wait.start();
-    while (!isMounted(mount) && wait.elapsed() < 10000)
-        QTest::qWait(50);
-    QVERIFY2(isMounted(mount), "the FAT image did not appear mounted");
+    FatMount fat;
+    if (!fat.mount())
+        return;
+    const QString mount = fat.dir;
 
     // The reader lives one level down, so that a device search of another
     // test running meanwhile does not take the mount for a reader.
@@ -138,6 +172,97 @@ void TestFatVolume::twoUpdatesInARow()
     QCOMPARE(recordedPaths(readAll(tree.databaseFile() + ".bak"), tree).size(), 4);
     QCOMPARE(QDir(QFileInfo(tree.databaseFile()).absolutePath()).entryList(QDir::Files),
         QStringList({"media.xml", "media.xml.bak"}));
+}
+
+// Books moved, numbered by Enumerate and renamed in letter case on the FAT
+// volume itself, and a malformed book added: every record survives with what
+// the reader wrote into it, and a second update changes nothing but the stamp.
+void TestFatVolume::reorganisedReader()
+{
+    FatMount fat;
+    if (!fat.mount())
+        return;
+    ReaderTree tree(fat.dir + "/reader", false);
+    const QString b = tree.booksRootRelative();
+    tree.addBook(b + "/Science_Fiction/dune.fb2", "Frank Herbert", "Dune");
+    tree.addBook(b + "/Klassika/b_emma.fb2", "Jane Austen", "Emma");
+    tree.addBook(b + "/Klassika/persuasion.fb2", "Jane Austen", "Persuasion");
+    tree.writeDatabase({}, 1);
+
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media(cache, records);
+    QString error;
+    QVERIFY2(media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error), qPrintable(error));
+    ScriptedPrompt prompt;
+    RecordingLogSink first;
+    QVERIFY(updateCollections(media, first));
+    // What the reader adds once it has opened the books.
+    for (QDomElement e : elementsNamed(media.doc(), tree.bookElement())) {
+        e.setAttribute("page", "412");
+        e.appendChild(media.doc().createElement("cache:thumbnail"));
+    }
+    QVERIFY(saveXml(media, prompt));
+    QMap<QString, QString> idOfTitle;
+    for (const QDomElement &e : elementsNamed(media.doc(), tree.bookElement()))
+        idOfTitle.insert(e.attribute("title"), e.attribute("id"));
+
+    const auto move = [&](const QString &from, const QString &to) {
+        QDir().mkpath(QFileInfo(tree.path(to)).absolutePath());
+        return ::rename(QFile::encodeName(tree.path(from)).constData(), QFile::encodeName(tree.path(to)).constData())
+            == 0;
+    };
+    QVERIFY(move(b + "/Science_Fiction/dune.fb2", b + "/Klassika/dune.fb2"));
+    QVERIFY(move(b + "/Klassika/b_emma.fb2", b + "/Klassika/3-b_emma.fb2"));
+    QVERIFY(move(b + "/Klassika/persuasion.fb2", b + "/Klassika/Persuasion.fb2"));
+    tree.writeFile(b + "/Klassika/broken.fb2",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook><description><title-info><author>"
+        "<first-name>Ivan</first-name><last-name>Bunin</last-name></author><book-title>Temnye allei</book-title>"
+        "</title-info></description><body><p><strong><emphasis>text</strong></emphasis> (1390<?> - 1443)</p>"
+        "</body></FictionBook>\n");
+
+    QVERIFY(media.reload(error));
+    RecordingLogSink second;
+    UpdatePlan plan;
+    QVERIFY(updateCollections(media, second, nullptr, {}, &plan));
+    QVERIFY(saveXml(media, prompt));
+    QCOMPARE(plan.movedCount(), 2);
+    QCOMPARE(plan.renamedCount(), 1);
+    QCOMPARE(plan.removed.size(), 0);
+    QCOMPARE(plan.added.size(), 1);
+    QCOMPARE(plan.added.first().path, b + "/Klassika/broken.fb2");
+
+    QDomDocument doc;
+    QVERIFY(doc.setContent(readAll(tree.databaseFile())));
+    const QMap<QString, QDomElement> byPath = booksByPath(doc, tree);
+    const QMap<QString, QString> expected {{b + "/Klassika/dune.fb2", idOfTitle.value("Dune")},
+        {b + "/Klassika/3-b_emma.fb2", idOfTitle.value("Emma")},
+        {b + "/Klassika/Persuasion.fb2", idOfTitle.value("Persuasion")}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QDomElement e = byPath.value(it.key());
+        QVERIFY2(!e.isNull(), qPrintable(it.key()));
+        QCOMPARE(e.attribute("id"), it.value());
+        QCOMPARE(e.attribute("page"), QStringLiteral("412"));
+        QCOMPARE(e.firstChildElement().tagName(), QStringLiteral("cache:thumbnail"));
+    }
+    const QDomElement broken = byPath.value(b + "/Klassika/broken.fb2");
+    QCOMPARE(broken.attribute("title"), QStringLiteral("Temnye allei"));
+    QCOMPARE(broken.attribute("author"), QStringLiteral("Ivan Bunin"));
+    QCOMPARE(collectionsOf(doc, tree).value("Klassika").size(), 4);
+
+    // Once more: nothing to do but the stamp.
+    const QByteArray settled = readAll(tree.databaseFile());
+    QVERIFY(media.reload(error));
+    RecordingLogSink third;
+    UpdatePlan again;
+    QVERIFY(updateCollections(media, third, nullptr, {}, &again));
+    QVERIFY(again.added.isEmpty() && again.moved.isEmpty() && again.removed.isEmpty());
+    QVERIFY(again.collectionsMade.isEmpty() && again.collectionsChanged.isEmpty());
+    const auto withoutStamp = [](QByteArray xml) {
+        return QString::fromUtf8(xml).remove(QRegularExpression("<!-- Created [^>]*-->")).toUtf8();
+    };
+    QVERIFY(saveXml(media, prompt));
+    QCOMPARE(withoutStamp(readAll(tree.databaseFile())), withoutStamp(settled));
 }
 
 QTEST_GUILESS_MAIN(TestFatVolume)
