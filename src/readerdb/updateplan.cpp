@@ -109,15 +109,15 @@ QString UpdatePlan::toText() const
     for (const QString &p : cannotRead)
         line(QStringLiteral("book not read     %1").arg(p));
     for (const Collection &c : collectionsMade)
-        line(QStringLiteral("collection made    %1 (%2 books)").arg(c.title).arg(c.books));
+        line(QStringLiteral("collection made    %1 (books: %2)").arg(c.title).arg(c.books));
     for (const Collection &c : collectionsChanged)
-        line(QStringLiteral("collection changed %1 (%2 books, in: %3, out: %4%5)")
+        line(QStringLiteral("collection changed %1 (books: %2, in: %3, out: %4%5)")
                  .arg(c.title)
                  .arg(c.books)
                  .arg(idList(c.in), idList(c.out),
                      c.reordered ? QStringLiteral(", reordered") : QString()));
     for (const Collection &c : collectionsRemoved)
-        line(QStringLiteral("collection removed %1 (%2 books%3)")
+        line(QStringLiteral("collection removed %1 (books: %2%3)")
                  .arg(c.title)
                  .arg(c.books)
                  .arg(c.madeOnReader ? QStringLiteral(", made on the reader") : QString()));
