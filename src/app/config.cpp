@@ -108,7 +108,7 @@ Config::Config(QWidget *parent, UserPrompt *prompt)
     store.beginGroup(kGroup);
     m_tabs->setCurrentIndex(qBound(0, store.value(kCurrentIndex, 0).toInt(), m_tabs->count() - 1));
     // The style sheet is only ever edited here: the store holds the truth.
-    s.EPUB_styles = decodeStyleSheet(
+    s.EPUB_styles = styleSheetFromStore(
         store.value(QStringLiteral("EPUB_styles"), encodeStyleSheet(Settings::defaultStyleSheet()))
             .toString());
     store.endGroup();

@@ -2,6 +2,7 @@
 #include "books/epubparser.h"
 #include "books/fb2parser.h"
 #include "books/lrfparser.h"
+#include "books/rtfinfo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,8 +51,12 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
     case Lrf:
         ok = readLrfInfo(path, info);
         break;
-    case Pdf:
     case Rtf:
+        // The document's own title and author where it names them.
+        ok = readPlainInfo(path, info);
+        readRtfInfo(path, info);
+        break;
+    case Pdf:
     case Txt:
         ok = readPlainInfo(path, info);
         break;

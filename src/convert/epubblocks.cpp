@@ -148,7 +148,9 @@ void EpubChapters::writeBlock(int node, const char *paragraphClass)
         writeDiv(node, "stanza");
         return;
     case Fb2Tag::Section:
+        ++m_sectionDepth;
         writeDiv(node, "section");
+        --m_sectionDepth;
         return;
     case Fb2Tag::Table:
         writeTable(node);
@@ -194,7 +196,11 @@ void EpubChapters::writeTitle(int title, const QString &anchor, const QString &b
     flushPendingAnchors();
     QXmlStreamWriter &w = *m_writer;
     w.writeStartElement(QStringLiteral("div"));
-    w.writeAttribute(QStringLiteral("class"), QStringLiteral("title"));
+    // A note's title stays the size of the note; other headings shrink with
+    // the depth of their section.
+    w.writeAttribute(QStringLiteral("class"),
+        m_inNote ? QStringLiteral("title")
+                 : QStringLiteral("title title%1").arg(qBound(1, m_sectionDepth, 4)));
     writeId(anchor);
     ++m_blockDepth;
     bool linked = backLink.isEmpty();

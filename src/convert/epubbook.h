@@ -30,13 +30,26 @@ struct EpubTocEntry
     QList<EpubTocEntry> children;
 };
 
+struct EpubAuthor
+{
+    QString name; // "First Middle Last"
+    QString fileAs; // "Last, First Middle", as catalogues sort
+};
+
 struct EpubBook
 {
     QString title;
-    QStringList authors;
+    QList<EpubAuthor> authors;
     QString language;
     QStringList genres;
     QString identifier;
+    QString series; // the title-info sequence
+    QString seriesIndex; // its number, a plain decimal; empty without one
+    QString date; // the book's own date, YYYY[-MM[-DD]]
+    QString publisher;
+    QString publicationYear; // YYYY
+    QString isbn;
+    QString description; // the annotation as plain text
     QList<EpubDocument> documents; // spine order
     QList<EpubImage> images;
     int coverImage = -1; // index into images, -1 without a cover

@@ -2,6 +2,8 @@
 
 #include "convert/epubsplit.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString xhtmlNamespace = QStringLiteral("http://www.w3.org/1999/xhtml");
@@ -150,6 +152,8 @@ void EpubChapters::walkBody(int body)
 void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
 {
     chapterBoundary();
+    ++m_sectionDepth; // the body's own title is depth 1
+    const auto leave = qScopeGuard([this] { --m_sectionDepth; });
     const int title = m_tree.child(section, Fb2Tag::Title);
     const QString sectionId = m_ids.forNode(section);
     if (!sectionId.isEmpty() && title < 0)
@@ -193,6 +197,7 @@ void EpubChapters::writeNote(int section)
     const QString id = m_ids.forNode(section);
     writeId(id);
     ++m_blockDepth;
+    m_inNote = true;
     const QString backLink = m_firstCall.value(id);
     const int title = m_tree.child(section, Fb2Tag::Title);
     if (title < 0 && !backLink.isEmpty()) {
@@ -210,6 +215,7 @@ void EpubChapters::writeNote(int section)
         else
             writeBlock(c);
     }
+    m_inNote = false;
     --m_blockDepth;
     w.writeEndElement();
     m_hasContent = true;

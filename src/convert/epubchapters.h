@@ -71,6 +71,8 @@ private:
     QString m_fileName;
     int m_chapterCount = 0;
     int m_blockDepth = 0; // 0: writing directly into the body element
+    int m_sectionDepth = 0; // sections open around what is written; the body counts as one
+    bool m_inNote = false;
     bool m_hasContent = false;
     bool m_inLink = false;
 };

@@ -1,5 +1,6 @@
 #include "convert/epubmetadata.h"
 
+#include "books/fb2author.h"
 #include "convert/epubids.h"
 #include "convert/uniquenames.h"
 #include "core/logging.h"
@@ -12,14 +13,58 @@ namespace {
 // Name-based identifiers of converted books live in their own namespace.
 const QUuid bookNamespace(QStringLiteral("{6f1c6a0e-5d0e-4a8b-9c52-3f1a2b7d9e41}"));
 
-QString authorName(const Fb2Tree &tree, int author)
+EpubAuthor authorOf(const Fb2Tree &tree, int author)
 {
-    QString name = tree.simplifiedTextOf(tree.child(author, Fb2Tag::FirstName)) + QLatin1Char(' ')
-        + tree.simplifiedTextOf(tree.child(author, Fb2Tag::LastName));
-    name = name.trimmed();
-    if (name.isEmpty())
-        name = tree.simplifiedTextOf(tree.child(author, Fb2Tag::Nickname));
-    return name;
+    const QString first = tree.simplifiedTextOf(tree.child(author, Fb2Tag::FirstName));
+    const QString middle = tree.simplifiedTextOf(tree.child(author, Fb2Tag::MiddleName));
+    const QString last = tree.simplifiedTextOf(tree.child(author, Fb2Tag::LastName));
+    EpubAuthor out;
+    out.name = fb2AuthorName(first, middle, last, tree.simplifiedTextOf(tree.child(author, Fb2Tag::Nickname)));
+    const QString given = fb2AuthorName(first, middle, QString(), QString());
+    out.fileAs = last.isEmpty() || given.isEmpty() ? out.name : last + QStringLiteral(", ") + given;
+    return out;
+}
+
+// A date the package may carry: YYYY, YYYY-MM or YYYY-MM-DD. FB2 dates are
+// often free text ("May 1965"): then its year, when it starts with one.
+QString packageDate(const QString &value, const QString &text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}(-\\d{2}(-\\d{2})?)?$"));
+    static const QRegularExpression leadingYear(QStringLiteral("^(\\d{4})(\\D|$)"));
+    for (const QString &candidate : {value.trimmed(), text.trimmed()}) {
+        if (date.match(candidate).hasMatch())
+            return candidate;
+    }
+    for (const QString &candidate : {value.trimmed(), text.trimmed()}) {
+        const QRegularExpressionMatch m = leadingYear.match(candidate);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+// The first sequence with a name, an outer one before those nested in it.
+int findSequence(const Fb2Tree &tree, int parent)
+{
+    for (int sequence : tree.children(parent, Fb2Tag::Sequence)) {
+        if (!tree.attribute(sequence, &Fb2Attributes::name).trimmed().isEmpty())
+            return sequence;
+        const int nested = findSequence(tree, sequence);
+        if (nested >= 0)
+            return nested;
+    }
+    return -1;
+}
+
+QString annotationText(const Fb2Tree &tree, int annotation)
+{
+    QStringList paragraphs;
+    for (int c = annotation >= 0 ? tree.node(annotation).firstChild : -1; c >= 0; c = tree.node(c).nextSibling) {
+        const QString text = tree.simplifiedTextOf(c);
+        if (!text.isEmpty())
+            paragraphs.append(text);
+    }
+    return paragraphs.join(QLatin1Char('\n'));
 }
 
 QString extensionFor(const QString &mediaType)
@@ -93,10 +138,26 @@ QHash<QString, int> readEpubMetadata(
     if (book.title.isEmpty())
         book.title = fallbackTitle;
     for (int author : tree.children(titleInfo, Fb2Tag::Author)) {
-        const QString name = authorName(tree, author);
-        if (!name.isEmpty())
+        const EpubAuthor name = authorOf(tree, author);
+        if (!name.name.isEmpty())
             book.authors.append(name);
     }
+    const int sequence = findSequence(tree, titleInfo);
+    if (sequence >= 0) {
+        static const QRegularExpression number(QStringLiteral("^\\d{1,9}(\\.\\d{1,4})?$"));
+        book.series = tree.attribute(sequence, &Fb2Attributes::name).simplified();
+        const QString index = tree.attribute(sequence, &Fb2Attributes::number).trimmed();
+        if (number.match(index).hasMatch())
+            book.seriesIndex = index;
+    }
+    const int date = tree.child(titleInfo, Fb2Tag::Date);
+    if (date >= 0)
+        book.date = packageDate(tree.attribute(date, &Fb2Attributes::value), tree.simplifiedTextOf(date));
+    book.description = annotationText(tree, tree.child(titleInfo, Fb2Tag::Annotation));
+    const int publishInfo = tree.child(description, Fb2Tag::PublishInfo);
+    book.publisher = tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Publisher));
+    book.publicationYear = packageDate(QString(), tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Year))).left(4);
+    book.isbn = tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Isbn));
     for (int genre : tree.children(titleInfo, Fb2Tag::Genre)) {
         const QString text = tree.simplifiedTextOf(genre);
         if (!text.isEmpty())

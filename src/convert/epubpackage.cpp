@@ -37,25 +37,40 @@ int depthOf(const QList<EpubTocEntry> &entries)
     return depth;
 }
 
+// The book's own typography, as a printed book sets it: paragraphs told apart
+// by a first-line indent rather than gaps, every size in em so the reader's
+// own font size setting scales the whole book, headings by section depth.
+// The user's sheet comes after it and wins.
 const char builtInStyles[]
-    = "div.title { margin: 1em 0 0.5em 0; text-align: center; font-weight: bold; }\n"
-      "p.subtitle { margin: 0.5em 0; text-align: center; font-weight: bold; }\n"
-      "div.epigraph { margin: 0.5em 0 0.5em 30%; font-style: italic; }\n"
-      "div.cite { margin: 0.5em 2em; }\n"
-      "div.annotation { margin: 0.5em 1em; font-style: italic; }\n"
-      "div.poem { margin: 0.5em 0 0.5em 2em; }\n"
+    = "body { margin: 0 0.2em; padding: 0; text-align: justify; line-height: 1.2; }\n"
+      "p { margin: 0; text-indent: 1.5em; text-align: justify; }\n"
+      "div.title { margin: 1.5em 0 1em 0; text-align: center; font-weight: bold; page-break-after: avoid; }\n"
+      "div.title p { margin: 0; text-indent: 0; text-align: center; }\n"
+      "div.title1 { font-size: 1.6em; margin-top: 2em; }\n"
+      "div.title2 { font-size: 1.4em; }\n"
+      "div.title3 { font-size: 1.2em; }\n"
+      "div.title4 { font-size: 1.1em; }\n"
+      "p.subtitle { margin: 1em 0 0.5em 0; text-indent: 0; text-align: center; font-weight: bold; }\n"
+      "div.epigraph { margin: 0.5em 0 1em 30%; font-size: 0.9em; font-style: italic; }\n"
+      "div.epigraph p { text-indent: 0; text-align: left; }\n"
+      "div.cite { margin: 0.5em 0 0.5em 1.5em; font-size: 0.95em; }\n"
+      "div.annotation { margin: 0.5em 1em; font-size: 0.95em; font-style: italic; }\n"
+      "div.poem { margin: 1em 0 1em 2em; font-size: 0.95em; }\n"
       "div.stanza { margin: 0.5em 0; }\n"
-      "p.v { margin: 0; text-align: left; }\n"
-      "p.text-author { margin: 0.2em 0 0.5em 0; text-align: right; font-style: italic; }\n"
-      "p.date { margin: 0; text-align: right; font-style: italic; }\n"
-      "p.empty-line { height: 1em; margin: 0; }\n"
-      "div.image, div.cover { margin: 0.5em 0; text-align: center; }\n"
-      "div.image img, div.cover img { max-width: 100%; }\n"
-      "div.note { margin: 0 0 1em 0; }\n"
-      "a.note { vertical-align: super; font-size: smaller; }\n"
-      "table.table { border-collapse: collapse; margin: 0.5em 0; }\n"
-      "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; }\n"
-      "code { font-family: monospace; }\n";
+      "p.v { margin: 0; text-indent: 0; text-align: left; }\n"
+      "p.text-author { margin: 0.2em 0 0.5em 0; text-indent: 0; text-align: right; font-style: italic; }\n"
+      "p.date { margin: 0; text-indent: 0; text-align: right; font-style: italic; }\n"
+      "p.empty-line { height: 1em; margin: 0; text-indent: 0; }\n"
+      "div.image, div.cover { margin: 0.5em 0; text-align: center; text-indent: 0; }\n"
+      "div.image img, div.cover img { max-width: 100%; max-height: 95%; }\n"
+      "div.note { margin: 0 0 1em 0; font-size: 0.85em; }\n"
+      "div.note div.title { margin: 0.5em 0 0.3em 0; font-size: 1em; text-align: left; }\n"
+      "div.note div.title p, p.note-back { text-align: left; }\n"
+      "a.note { vertical-align: super; font-size: 0.75em; line-height: 0; }\n"
+      "table.table { border-collapse: collapse; margin: 0.5em 0; width: 100%; font-size: 0.85em; }\n"
+      "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; vertical-align: top; }\n"
+      "table.table p { text-indent: 0; text-align: left; }\n"
+      "code { font-family: monospace; font-size: 0.9em; }\n";
 
 } // namespace
 
@@ -91,19 +106,53 @@ QByteArray epubContentOpf(const EpubBook &book)
 
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeTextElement(dc, QStringLiteral("title"), book.title);
-    for (const QString &author : book.authors) {
+    for (const EpubAuthor &author : book.authors) {
         w.writeStartElement(dc, QStringLiteral("creator"));
         w.writeAttribute(opf, QStringLiteral("role"), QStringLiteral("aut"));
-        w.writeCharacters(author);
+        w.writeAttribute(opf, QStringLiteral("file-as"), author.fileAs);
+        w.writeCharacters(author.name);
         w.writeEndElement();
     }
     w.writeTextElement(dc, QStringLiteral("language"), book.language);
     if (!book.genres.isEmpty())
         w.writeTextElement(dc, QStringLiteral("type"), book.genres.join(QStringLiteral(", ")));
+    for (const QString &genre : book.genres)
+        w.writeTextElement(dc, QStringLiteral("subject"), genre);
+    if (!book.description.isEmpty())
+        w.writeTextElement(dc, QStringLiteral("description"), book.description);
+    if (!book.publisher.isEmpty())
+        w.writeTextElement(dc, QStringLiteral("publisher"), book.publisher);
+    const auto date = [&](const QString &value, const QString &event) {
+        if (value.isEmpty())
+            return;
+        w.writeStartElement(dc, QStringLiteral("date"));
+        w.writeAttribute(opf, QStringLiteral("event"), event);
+        w.writeCharacters(value);
+        w.writeEndElement();
+    };
+    date(book.date, QStringLiteral("creation"));
+    date(book.publicationYear, QStringLiteral("publication"));
     w.writeStartElement(dc, QStringLiteral("identifier"));
     w.writeAttribute(QStringLiteral("id"), QStringLiteral("bookid"));
     w.writeCharacters(book.identifier);
     w.writeEndElement();
+    if (!book.isbn.isEmpty()) {
+        w.writeStartElement(dc, QStringLiteral("identifier"));
+        w.writeAttribute(opf, QStringLiteral("scheme"), QStringLiteral("ISBN"));
+        w.writeCharacters(book.isbn);
+        w.writeEndElement();
+    }
+    // Series as readers and library programs take it (the common convention).
+    if (!book.series.isEmpty()) {
+        w.writeEmptyElement(opf, QStringLiteral("meta"));
+        w.writeAttribute(QStringLiteral("name"), QStringLiteral("calibre:series"));
+        w.writeAttribute(QStringLiteral("content"), book.series);
+        if (!book.seriesIndex.isEmpty()) {
+            w.writeEmptyElement(opf, QStringLiteral("meta"));
+            w.writeAttribute(QStringLiteral("name"), QStringLiteral("calibre:series_index"));
+            w.writeAttribute(QStringLiteral("content"), book.seriesIndex);
+        }
+    }
     if (book.coverImage >= 0) {
         w.writeEmptyElement(opf, QStringLiteral("meta"));
         w.writeAttribute(QStringLiteral("name"), QStringLiteral("cover"));

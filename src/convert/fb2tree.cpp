@@ -56,6 +56,11 @@ Fb2Tag tagFor(QStringView qualifiedName)
         {QStringLiteral("style"), Fb2Tag::Style},
         {QStringLiteral("a"), Fb2Tag::A},
         {QStringLiteral("br"), Fb2Tag::Br},
+        {QStringLiteral("sequence"), Fb2Tag::Sequence},
+        {QStringLiteral("publish-info"), Fb2Tag::PublishInfo},
+        {QStringLiteral("publisher"), Fb2Tag::Publisher},
+        {QStringLiteral("year"), Fb2Tag::Year},
+        {QStringLiteral("isbn"), Fb2Tag::Isbn},
     };
     return tags.value(name.toString(), Fb2Tag::Other);
 }
@@ -183,6 +188,10 @@ bool Fb2Tree::parse(const QByteArray &document)
                         field = &a.align;
                     else if (name == QLatin1String("valign"))
                         field = &a.valign;
+                    else if (name == QLatin1String("number"))
+                        field = &a.number;
+                    else if (name == QLatin1String("value"))
+                        field = &a.value;
                     if (field) {
                         *field = attribute.value().toString();
                         any = true;

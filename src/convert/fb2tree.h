@@ -54,11 +54,16 @@ enum class Fb2Tag : quint8 {
     Style,
     A,
     Br, // from HTML that strays into some books
+    Sequence,
+    PublishInfo,
+    Publisher,
+    Year,
+    Isbn,
 };
 
 struct Fb2Attributes
 {
-    QString id, href, type, name, colspan, rowspan, align, valign;
+    QString id, href, type, name, colspan, rowspan, align, valign, number, value;
 };
 
 struct Fb2Node

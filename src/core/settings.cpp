@@ -9,7 +9,29 @@
 
 namespace {
 
+// What the converter's own sheet leaves to the user: the reader's fonts.
+// Sizes are the book's (in em, so the reader's font size setting scales
+// them); a sheet here that names sizes in points overrides them.
 const char kDefaultStyles[] =
+    "body {\n"
+    "    font-family:  'Swis721 BT';\n"
+    "}\n"
+    "@font-face {\n"
+    "    font-family: 'Swis721 BT';\n"
+    "    src: url(res:///opt/sony/ebook/FONT/tt0003m_.ttf);\n"
+    "}\n"
+    "@font-face {\n"
+    "    font-family: 'Dutch801 Rm BT';\n"
+    "    src: url(res:///opt/sony/ebook/FONT/tt0011m_.ttf);\n"
+    "}\n"
+    "@font-face {\n"
+    "    font-family: 'Courier10 Win95BT';\n"
+    "    src: url(res:///opt/sony/ebook/FONT/tt0419m_.ttf);\n"
+    "}\n";
+
+// The default of earlier versions, with sizes in points: found stored, it is
+// read as today's default, for it was never the user's choice.
+const char kPreviousDefaultStyles[] =
     "body {\n"
     "    margin-right: 0px;\n"
     "    text-align:   justify;\n"
@@ -111,7 +133,7 @@ Key stylesKey()
 {
     return {"EPUB_styles", [](Settings &s) { s.EPUB_styles = Settings::defaultStyleSheet(); },
             [](Settings &s, const QSettings &st) {
-                s.EPUB_styles = decodeStyleSheet(
+                s.EPUB_styles = styleSheetFromStore(
                     st.value(QStringLiteral("EPUB_styles"), encodeStyleSheet(Settings::defaultStyleSheet()))
                         .toString());
             },
@@ -307,6 +329,12 @@ void Settings::exportTo(const QString &iniFile)
 QString encodeStyleSheet(const QString &text)
 {
     return QString::fromLatin1(qCompress(text.toUtf8(), 9).toHex().toUpper());
+}
+
+QString styleSheetFromStore(const QString &stored)
+{
+    const QString sheet = decodeStyleSheet(stored);
+    return sheet == QLatin1String(kPreviousDefaultStyles) ? Settings::defaultStyleSheet() : sheet;
 }
 
 QString decodeStyleSheet(const QString &stored)

@@ -120,3 +120,6 @@ QString encodeStyleSheet(const QString &text);
 // Stored sheets that would inflate past this decode to an empty text.
 constexpr qsizetype maxStyleSheetBytes = 1024 * 1024;
 QString decodeStyleSheet(const QString &stored);
+// The sheet a stored value holds, the default of earlier versions read as
+// today's default.
+QString styleSheetFromStore(const QString &stored);

@@ -80,6 +80,7 @@ private slots:
     void notesLinkBothWays();
     void metadata_data();
     void metadata();
+    void packageMetadata();
     void identifiers();
     void idsAndLinksAreValid_data();
     void idsAndLinksAreValid();
@@ -286,7 +287,14 @@ void TestFb2Epub::metadata_data()
         "<author><nickname>Nick</nickname></author>"
         "<book-title> The  Title </book-title><lang>de</lang>")
                                << QByteArray("Text")
-                               << QStringList {"The Title", "A B|Nick", "de", "sf, adv"};
+                               << QStringList {"The Title", "A M B|Nick", "de", "sf, adv"};
+    // An author without a first name is not glued onto the one before.
+    QTest::newRow("patronymic, and a last name alone")
+        << QByteArray("<author><first-name>Иван</first-name><middle-name>Иванович</middle-name>"
+                      "<last-name>Иванов</last-name></author><author><last-name>Petrov</last-name></author>"
+                      "<author><first-name>Ellis</first-name><middle-name></middle-name><last-name>Peters</last-name>"
+                      "</author><book-title>T</book-title><lang>ru</lang>")
+        << QByteArray("x") << QStringList {"T", "Иван Иванович Иванов|Petrov|Ellis Peters", "ru", ""};
     QTest::newRow("no genre, no lang, English text")
         << QByteArray("<book-title>T</book-title>") << QByteArray("Plain English words")
         << QStringList {"T", "", "en", ""};
@@ -314,6 +322,34 @@ void TestFb2Epub::metadata()
     QCOMPARE(texts(opf, QStringLiteral("creator")).join(QLatin1Char('|')), expected.at(1));
     QCOMPARE(texts(opf, QStringLiteral("language")), QStringList {expected.at(2)});
     QCOMPARE(texts(opf, QStringLiteral("type")).join(QLatin1Char('|')), expected.at(3));
+}
+
+// What catalogues and readers take from the package: authors filed by last
+// name, series and number, dates, publisher, ISBN, annotation and subjects.
+void TestFb2Epub::packageMetadata()
+{
+    RecordingLogSink log;
+    const QString target = m_tmp.filePath(QStringLiteral("elements.epub"));
+    QVERIFY2(convertFb2ToEpub(convertFixture(QStringLiteral("elements.fb2")), target, log), qPrintable(log.all()));
+    const QByteArray opf = readEpub(target).member(QStringLiteral("OEBPS/content.opf"));
+    QCOMPARE(texts(opf, QStringLiteral("creator")), QStringList({"Anna M. Writer", "coauthor"}));
+    QCOMPARE(attributeOf(opf, QStringLiteral("creator"), QStringLiteral("opf:file-as")), QStringLiteral("Writer, Anna M."));
+    QCOMPARE(attributeOf(opf, QStringLiteral("creator"), QStringLiteral("opf:file-as"), 1), QStringLiteral("coauthor"));
+    QCOMPARE(texts(opf, QStringLiteral("subject")), QStringList({"sf", "adv"}));
+    QCOMPARE(texts(opf, QStringLiteral("description")),
+        QStringList({"An annotation with stress on it.\nSecond annotation line."}));
+    QCOMPARE(texts(opf, QStringLiteral("date")), QStringList({"1965-08-01", "1966"}));
+    QCOMPARE(attributeOf(opf, QStringLiteral("date"), QStringLiteral("opf:event")), QStringLiteral("creation"));
+    QCOMPARE(texts(opf, QStringLiteral("publisher")), QStringList({"Test & Sons"}));
+    QVERIFY(texts(opf, QStringLiteral("identifier")).contains(QStringLiteral("978-5-17-000000-0")));
+    QStringList metas;
+    QXmlStreamReader r(opf);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("meta"))
+            metas << r.attributes().value("name").toString() + "=" + r.attributes().value("content").toString();
+    }
+    QVERIFY2(metas.contains("calibre:series=Chronicles") && metas.contains("calibre:series_index=2"),
+        qPrintable(metas.join(", ")));
 }
 
 void TestFb2Epub::identifiers()
@@ -667,6 +703,28 @@ void TestFb2Epub::styleSheet()
     QVERIFY(css.contains("@font-face { font-family: 'Inside'; src: url(fonts/inside.ttf); }"));
     QVERIFY(css.indexOf("p.p {") > css.indexOf("div.title"));
     QVERIFY(css.endsWith('\n'));
+
+    // With the default sheet every size is relative to the reader's font
+    // size, and headings shrink with the depth of their section.
+    settings().EPUB_styles = Settings::defaultStyleSheet();
+    bool ok = false;
+    const EpubFiles nested = readEpub(convertFile(convertFixture(QStringLiteral("nested9.fb2")), &ok));
+    QVERIFY(ok);
+    const QByteArray defaultCss = nested.member(QStringLiteral("OEBPS/style.css"));
+    QVERIFY(!QString::fromUtf8(defaultCss).contains(QRegularExpression(QStringLiteral("\\d\\s*(pt|px)\\b"))));
+    QVERIFY(defaultCss.contains("text-indent: 1.5em"));
+    QByteArray xhtml;
+    for (const QString &doc : nested.spine())
+        xhtml += nested.member(QStringLiteral("OEBPS/") + doc);
+    QStringList classes;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("<div class=\"(title[^\"]*)\"")).globalMatch(QString::fromUtf8(xhtml));
+    while (it.hasNext()) {
+        const QString cls = it.next().captured(1);
+        if (!classes.contains(cls))
+            classes << cls;
+    }
+    QCOMPARE(classes, QStringList({"title title2", "title title3", "title title4"}));
 }
 
 QTEST_GUILESS_MAIN(TestFb2Epub)

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 
 #include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 class TestSettings : public QObject
@@ -29,7 +30,7 @@ private slots:
         QCOMPARE(s.conf_max_files, 100);
         QCOMPARE(s.nf_reg_bg_color, QColor(196, 196, 196));
         QCOMPARE(s.EPUB_styles, Settings::defaultStyleSheet());
-        QCOMPARE(s.EPUB_styles.size(), 689);
+        QVERIFY(!s.EPUB_styles.contains(QStringLiteral("pt;")));
         QCOMPARE(s.fb2lrf_env, QStringLiteral("LANG=ru_RU.UTF-8\nLC_ALL=ru_RU.UTF-8"));
         QCOMPARE(s.coll_names_rule.apply(QStringLiteral("a_b_c")), QStringLiteral("a b c"));
         QVERIFY(s.s1_rule.isEmpty());
@@ -95,6 +96,25 @@ private slots:
         Settings back;
         back.loadSettings();
         QCOMPARE(back.EPUB_styles, text);
+    }
+
+    // The default of earlier versions was never the user's choice: read back,
+    // it becomes today's; a sheet of the user's own is kept as it is.
+    void previousDefaultStyleSheet()
+    {
+        QFile old(QStringLiteral(SHELFWISE_TEST_DATA "/convert/styles-before-em.css"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QString previous = QString::fromUtf8(old.readAll());
+        QVERIFY(previous.contains(QStringLiteral("10pt")));
+        QVERIFY(!Settings::defaultStyleSheet().contains(QStringLiteral("pt;")));
+        const QStringList sheets {previous, previous + QStringLiteral("p { color: red; }\n")};
+        for (const QString &sheet : sheets) {
+            SettingsStore store;
+            store.setValue(QStringLiteral("Config/EPUB_styles"), encodeStyleSheet(sheet));
+            Settings s;
+            s.loadSettings();
+            QCOMPARE(s.EPUB_styles, sheet == previous ? Settings::defaultStyleSheet() : sheet);
+        }
     }
 
     void environmentLines()

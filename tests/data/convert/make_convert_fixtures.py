@@ -23,10 +23,13 @@ ELEMENTS = HEAD + """<description>
 <author><nickname>coauthor</nickname></author>
 <book-title>Every Element</book-title>
 <annotation><p>An annotation with <emphasis>stress</emphasis> on it.</p><empty-line/><p>Second annotation line.</p></annotation>
+<date value="1965-08-01">August 1965</date>
 <coverpage><image l:href="#cover.png"/></coverpage>
 <lang>en</lang>
+<sequence name="Chronicles" number="2"><sequence name="Early Years" number="1"/></sequence>
 </title-info>
 <document-info><id>every-element-book-1</id></document-info>
+<publish-info><book-name>Every Element</book-name><publisher>Test &amp; Sons</publisher><city>Moscow</city><year>1966</year><isbn>978-5-17-000000-0</isbn></publish-info>
 </description>
 <body>
 <image l:href="#photo.jpg"/>
