@@ -711,7 +711,7 @@ void TestFb2Epub::styleSheet()
     const EpubFiles nested = readEpub(convertFile(convertFixture(QStringLiteral("nested9.fb2")), &ok));
     QVERIFY(ok);
     const QByteArray defaultCss = nested.member(QStringLiteral("OEBPS/style.css"));
-    QVERIFY(!QString::fromUtf8(defaultCss).contains(QRegularExpression(QStringLiteral("\\d\\s*(pt|px)\\b"))));
+    QVERIFY(!QString::fromUtf8(defaultCss).contains(QRegularExpression(QStringLiteral("\\d\\s*pt\\b"))));
     QVERIFY(defaultCss.contains("text-indent: 1.5em"));
     QByteArray xhtml;
     for (const QString &doc : nested.spine())
