@@ -58,7 +58,7 @@ function(shelfwise_test name)
     target_compile_definitions(test_${name} PRIVATE SHELFWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false;SHELFWISE_PDFPROBE=${CMAKE_BINARY_DIR}/bin/shelfwise-pdfprobe"
         TIMEOUT 600)
     # A FAT image mounted by one test is a volume like any other to the tests
     # that look for readers among the mounted volumes: they never overlap.

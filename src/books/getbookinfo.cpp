@@ -2,6 +2,7 @@
 #include "books/epubparser.h"
 #include "books/fb2parser.h"
 #include "books/lrfparser.h"
+#include "books/pdfinfo.h"
 #include "books/rtfinfo.h"
 
 #include <QDateTime>
@@ -23,7 +24,8 @@ QString formatBookDate(const QDateTime &time)
         .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
 }
 
-bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type, BookReadError *error)
+bool getBookInfo(
+    BookInfo &info, BookInfoCache &cache, const QString &path, BookType type, BookReadError *error, QString *note)
 {
     BookReadError ignored;
     BookReadError &why = error ? *error : ignored;
@@ -56,7 +58,13 @@ bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, Book
         ok = readPlainInfo(path, info);
         readRtfInfo(path, info);
         break;
-    case Pdf:
+    case Pdf: {
+        ok = readPlainInfo(path, info);
+        QString problem;
+        if (file.isFile() && !readPdfInfo(path, info, &problem) && note)
+            *note = problem;
+        break;
+    }
     case Txt:
         ok = readPlainInfo(path, info);
         break;

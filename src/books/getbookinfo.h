@@ -17,10 +17,13 @@ enum class BookReadError {
 // given type; true when filled. Successful reads are stored in `cache`, and a
 // cached path is answered from there without looking at the file. On false,
 // `error` (when given) says whether the content or the file was at fault.
+// `note` gets what kept a book that still gave values from giving its own
+// (a PDF the probe could not read).
 bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type,
-    BookReadError *error = nullptr);
+    BookReadError *error = nullptr, QString *note = nullptr);
 
-// PDF, RTF and TXT: author "Unknown", title the name up to its first dot.
+// What a book without metadata is recorded as: author "Unknown", title the
+// name up to its first dot (PDF, RTF and TXT that name none, unreadable books).
 bool readPlainInfo(const QString &path, BookInfo &info);
 
 // The form the reader's database and firmware use:

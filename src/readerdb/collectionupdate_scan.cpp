@@ -428,8 +428,12 @@ bool CollectionUpdate::scanDirectory(
         const BookType type = bookType(path);
         BookInfo info;
         BookReadError why = BookReadError::None;
+        QString note;
         bool unreadable = false;
-        if (!getBookInfo(info, cache, path, type, &why)) {
+        const bool read = getBookInfo(info, cache, path, type, &why, &note);
+        if (!note.isEmpty())
+            logLine(tr("    not read       - %1: %2").arg(path, note));
+        if (!read) {
             // Gone between the listing and now: nothing to say.
             if (why == BookReadError::None || !QFileInfo::exists(path))
                 continue;

@@ -1,0 +1,182 @@
+// Title and author of PDF books, read by the PDF probe in a child process:
+// the document information, XMP where it is empty, and every way the probe
+// can fail leaving the plain values.
+
+#include "books/bookinfo.h"
+#include "books/getbookinfo.h"
+#include "books/pdfinfo.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A one-page PDF with the given objects added to its trailer's /Info and
+// /Root; offsets in the cross-reference table are computed, as a writer would.
+QByteArray makePdf(const QByteArray &info, const QByteArray &metadata = QByteArray(),
+    const QByteArray &trailerExtra = QByteArray())
+{
+    QList<QByteArray> objects;
+    objects << "<< /Type /Catalog /Pages 2 0 R" + QByteArray(metadata.isEmpty() ? "" : " /Metadata 5 0 R") + " >>";
+    objects << "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>";
+    const QByteArray content = "0 0 1 rg 20 20 160 260 re f";
+    objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    objects << (metadata.isEmpty() ? QByteArray("<< >>")
+                                   : "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(metadata.size())
+                + " >>\nstream\n" + metadata + "\nendstream");
+    objects << (info.isEmpty() ? QByteArray("<< >>") : info);
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 6 0 R" + trailerExtra
+        + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+const QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                       "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                       "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">From XMP</rdf:li></rdf:Alt></dc:title>"
+                       "<dc:creator><rdf:Seq><rdf:li>First Author</rdf:li><rdf:li>Second Author</rdf:li></rdf:Seq></dc:creator>"
+                       "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+class TestPdfInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void documentInformation_data();
+    void documentInformation();
+    void probeThatFails_data();
+    void probeThatFails();
+    void firstPage();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPdfInfo::initTestCase()
+{
+    if (pdfProbePath().isEmpty())
+        QFAIL("the PDF probe was not built (SHELFWISE_PDFPROBE)");
+}
+
+void TestPdfInfo::documentInformation_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("information dictionary")
+        << makePdf("<< /Title (Dune) /Author (Frank Herbert) >>") << "Frank Herbert" << "Dune" << true;
+    // UTF-16 with a byte order mark: "Война и мир", "Лев Толстой".
+    QTest::newRow("UTF-16 strings")
+        << makePdf("<< /Title <FEFF0412043E0439043D0430002004380020043C04380440> "
+                   "/Author <FEFF041B0435043200200422043E043B04410442043E0439> >>")
+        << QStringLiteral("Лев Толстой") << QStringLiteral("Война и мир") << true;
+    QTest::newRow("XMP where the dictionary is empty")
+        << makePdf("<< /Title () >>", xmp) << "First Author & Second Author" << "From XMP" << true;
+    QTest::newRow("dictionary before XMP") << makePdf("<< /Title (Mine) >>", xmp) << "First Author & Second Author"
+                                           << "Mine" << true;
+    QTest::newRow("names nothing") << makePdf(QByteArray()) << "Unknown" << "book" << false;
+    QTest::newRow("a 10 MB title is cut")
+        << makePdf("<< /Title (" + QByteArray(10 * 1024 * 1024, 'x') + ") >>") << "Unknown"
+        << QString(64 * 1024, QLatin1Char('x')) << true;
+    QTest::newRow("not a PDF") << QByteArray("%PDF-1.4\ngarbage\n") << "Unknown" << "book" << false;
+    QTest::newRow("encrypted")
+        << makePdf("<< /Title (Secret) >>", QByteArray(),
+               " /Encrypt << /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'A') + "> /U <"
+                   + QByteArray(64, 'B') + "> /P -4 >> /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]")
+        << "Unknown" << "book" << false;
+}
+
+void TestPdfInfo::documentInformation()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, author);
+    QFETCH(QString, title);
+    QFETCH(bool, named);
+    const QString path = m_dir.filePath(QStringLiteral("book.pdf"));
+    QVERIFY(writeFile(path, pdf));
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, path, Pdf));
+    QCOMPARE(info.author, author);
+    QCOMPARE(info.title, title);
+    BookInfo direct;
+    QCOMPARE(readPdfInfo(path, direct), named);
+}
+
+// A probe that crashes, hangs or is missing leaves the plain values and says why.
+void TestPdfInfo::probeThatFails_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
+    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 5 seconds";
+    QTest::newRow("missing") << QByteArray() << "not installed";
+}
+
+void TestPdfInfo::probeThatFails()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    const QString probe = m_dir.filePath(QStringLiteral("fake-probe"));
+    QFile::remove(probe);
+    if (!script.isEmpty()) {
+        QVERIFY(writeFile(probe, script));
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray saved = qgetenv("SHELFWISE_PDFPROBE");
+    qputenv("SHELFWISE_PDFPROBE", probe.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("SHELFWISE_PDFPROBE", saved); });
+    const QString path = m_dir.filePath(QStringLiteral("fails.pdf"));
+    QVERIFY(writeFile(path, makePdf("<< /Title (T) >>")));
+    BookInfoCache cache;
+    BookInfo info;
+    QString note;
+    QVERIFY(getBookInfo(info, cache, path, Pdf, nullptr, &note));
+    QCOMPARE(info.title, QStringLiteral("fails"));
+    QCOMPARE(info.author, QStringLiteral("Unknown"));
+    QVERIFY2(note.contains(reason), qPrintable(note));
+}
+
+void TestPdfInfo::firstPage()
+{
+    const QString path = m_dir.filePath(QStringLiteral("page.pdf"));
+    QVERIFY(writeFile(path, makePdf("<< /Title (P) >>")));
+    const QByteArray png = renderPdfFirstPage(path, 120);
+    QImage image;
+    QVERIFY(image.loadFromData(png, "PNG"));
+    // 200 x 300 points fitted into 120 pixels: the height is the bound.
+    QVERIFY2(image.height() <= 120 && image.height() >= 110, qPrintable(QString::number(image.height())));
+    QVERIFY(image.width() < image.height());
+    // The blue rectangle of the page is where it was drawn.
+    const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+    QVERIFY(middle.blue() > 200 && middle.red() < 50);
+    QString problem;
+    QVERIFY(renderPdfFirstPage(m_dir.filePath(QStringLiteral("absent.pdf")), 120, &problem).isEmpty());
+    QVERIFY(!problem.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPdfInfo)
+#include "tst_pdfinfo.moc"
