@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>eBook</source>
-        <translation>Книга</translation>
+        <translation>Ридер</translation>
     </message>
     <message>
         <source>Collections</source>
@@ -535,7 +535,7 @@
     <name>DeviceFinder</name>
     <message>
         <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Options/Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
-        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; в книге нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
+        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; на ридере нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Cache file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
@@ -630,11 +630,11 @@
 <context>
     <name>FPanel</name>
     <message>
-        <source>U&amp;mount Sony eBook</source>
-        <translation>&amp;Извлечь Sony eBook</translation>
+        <source>Un&amp;mount Sony eBook</source>
+        <translation>&amp;Извлечь ридер Sony</translation>
     </message>
     <message>
-        <source>U&amp;mount</source>
+        <source>Un&amp;mount</source>
         <translation>&amp;Извлечь</translation>
     </message>
     <message>
@@ -690,16 +690,16 @@
         <translation>Внутренняя память</translation>
     </message>
     <message>
-        <source>U&amp;mount SD card</source>
+        <source>Un&amp;mount SD card</source>
         <translation>&amp;Извлечь SD-карту</translation>
     </message>
     <message>
-        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue ?</source>
+        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue?</source>
         <translation>Переход из папки&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в папку&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Изменения в прежней папке не сохранены.&lt;br&gt;Отказаться от них и продолжить?</translation>
     </message>
     <message>
         <source>Write nothing to eBook</source>
-        <translation>Ничего не записывать в книгу</translation>
+        <translation>Ничего не записывать в ридер</translation>
     </message>
     <message>
         <source>Write all changes back to &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Note that the backup of original file will be saved as:&lt;br&gt; &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;</source>
@@ -715,7 +715,7 @@
     </message>
     <message>
         <source>Preview %1 file, then you can write it back or cancel and write nothing to eBook</source>
-        <translation>Просмотреть файл %1, а затем записать его в книгу или отказаться и ничего не записывать</translation>
+        <translation>Просмотреть файл %1, а затем записать его в ридер или отказаться и ничего не записывать</translation>
     </message>
     <message>
         <source>Unselect</source>
@@ -836,11 +836,11 @@
         <translation>имя недопустимо на этом носителе: %1</translation>
     </message>
     <message>
-        <source>File %1 exists. Overwrite ?</source>
+        <source>File %1 exists. Overwrite?</source>
         <translation>Файл %1 существует. Заменить?</translation>
     </message>
     <message>
-        <source>Directory %1 is exists. Overwrite with a file ?</source>
+        <source>Directory %1 exists. Overwrite it with a file?</source>
         <translation>Каталог %1 существует. Заменить его файлом?</translation>
     </message>
     <message>
@@ -908,7 +908,7 @@
         <translation> с преобразованием</translation>
     </message>
     <message>
-        <source>Follow file(s)/dir(s) will be %1:</source>
+        <source>The following file(s)/dir(s) will be %1:</source>
         <translation>Следующие файлы/каталоги будут %1:</translation>
     </message>
     <message>
@@ -940,7 +940,7 @@
         <translation>Не удалось создать каталог: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
-        <source>Order already set. Overwrite ?</source>
+        <source>Order already set. Overwrite?</source>
         <translation>Порядок уже задан. Перезаписать?</translation>
     </message>
     <message>
@@ -965,14 +965,14 @@
     </message>
     <message>
         <source>No eBook/SD found - nothing to sort</source>
-        <translation>eBook или SD-карта не найдены - сортировать нечего</translation>
+        <translation>Ридер или SD-карта не найдены - сортировать нечего</translation>
     </message>
     <message>
         <source>Sort confirmation</source>
         <translation>Подтверждение сортировки</translation>
     </message>
     <message>
-        <source>All subdirecotries under the &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; directory will be sorted now. All previous order will be lost.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Are you sure ?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
+        <source>All subdirectories under the &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; directory will be sorted now. All previous order will be lost.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Are you sure?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
         <translation>Все подкаталоги каталога &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; будут сейчас отсортированы. Прежний порядок будет потерян.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Вы уверены?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
     </message>
     <message>
@@ -982,24 +982,24 @@
 </translation>
     </message>
     <message>
-        <source>umount failure</source>
+        <source>Unmount failure</source>
         <translation>ошибка отключения</translation>
     </message>
     <message>
-        <source>Can&apos;t umnount eBook on %1</source>
-        <translation>Не удалось отключить eBook на %1</translation>
+        <source>Can&apos;t unmount eBook on %1</source>
+        <translation>Не удалось отключить ридер на %1</translation>
     </message>
     <message>
         <source>It is a directory, not a drive of its own: it cannot be ejected.</source>
         <translation>Это каталог, а не отдельный диск: его нельзя извлечь.</translation>
     </message>
     <message>
-        <source>umount complete</source>
+        <source>Unmount complete</source>
         <translation>отключение завершено</translation>
     </message>
     <message>
         <source>eBook on %1 successfully unmounted.</source>
-        <translation>eBook на %1 успешно отключён.</translation>
+        <translation>Ридер на %1 успешно отключён.</translation>
     </message>
     <message>
         <source>No viewer for %1 books is installed or configured.</source>
@@ -1025,7 +1025,7 @@
     </message>
     <message>
         <source>Unmounting the eBook on %1...</source>
-        <translation>Отключение книги на %1...</translation>
+        <translation>Отключение ридера на %1...</translation>
     </message>
     <message>
         <source>Unmount</source>
@@ -1801,7 +1801,7 @@ Process output:
     </message>
     <message>
         <source>Neither eBook nor SD-card found</source>
-        <translation>Не найдены ни книга, ни SD-карта</translation>
+        <translation>Не найдены ни ридер, ни SD-карта</translation>
     </message>
     <message>
         <source>Exit confirmation</source>
@@ -1865,7 +1865,7 @@ Process output:
     </message>
     <message>
         <source>eBook</source>
-        <translation>Книга</translation>
+        <translation>Ридер</translation>
     </message>
     <message>
         <source>Local Files</source>
@@ -1941,10 +1941,10 @@ Process output:
     </message>
     <message>
         <source>Look for eBook or SD card</source>
-        <translation>Искать книгу или SD-карту</translation>
+        <translation>Искать ридер или SD-карту</translation>
     </message>
     <message>
-        <source>U&amp;mount</source>
+        <source>Un&amp;mount</source>
         <translation>&amp;Извлечь</translation>
     </message>
     <message>
@@ -2018,8 +2018,8 @@ to work with another device?</source>
 к другому устройству?</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
-        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для электронной книги Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно книге Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2 и .fb2.zip и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
+        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip and .epub formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
+        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридера Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно ридеру Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip и .epub и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
     </message>
     <message>
         <source>&amp;Unselect</source>

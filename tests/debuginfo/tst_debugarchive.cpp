@@ -151,6 +151,12 @@ void TestDebugArchive::archiveHoldsEveryPiece()
     QVERIFY(s.update());
     settings().collect_debug = debugNow;
 
+    {
+        // Window places are points and sizes, which read as "" through toString().
+        SettingsStore store;
+        store.setValue("LogWidget/pos", QPoint(10, 20));
+        store.setValue("LogWidget/size", QSize(600, 400));
+    }
     // A folder with dots in its name, and a name typed without ".zip".
     QTemporaryDir out;
     const QString dir = out.path() + "/my.files";
@@ -191,6 +197,8 @@ void TestDebugArchive::archiveHoldsEveryPiece()
     QVERIFY2(general.startsWith("Version:   1.12\nDate:      "), qPrintable(general));
     QVERIFY(general.contains(QStringLiteral("\nMode:      %1\n").arg(sdCard ? "SD" : "Internal memory")));
     QVERIFY(general.contains("\"DebugInfo/output_file\" = \"" + archive + "\"\n"));
+    QVERIFY2(general.contains("\"LogWidget/pos\" = \"10,20\"\n"), qPrintable(general));
+    QVERIFY(general.contains("\"LogWidget/size\" = \"600x400\"\n"));
     QCOMPARE(
         members.value("debug/full_list").toString(), DebugTexts::fullList(s.tree.root()).join(QString()));
     if (debugNow) {
