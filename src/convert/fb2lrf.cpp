@@ -59,7 +59,11 @@ RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log, qint64 l
         }
     }
     output.add(process.readAll());
-    return process.exitStatus() == QProcess::CrashExit ? RunEnd::Crashed : RunEnd::Finished;
+    if (process.exitStatus() != QProcess::CrashExit)
+        return RunEnd::Finished;
+    // Ctrl+C at a terminal reaches the tool too: it was ended because the
+    // user asked, not by a crash of its own.
+    return log.isCancelled() ? RunEnd::Cancelled : RunEnd::Crashed;
 }
 
 // A failed run leaves no half-written destination behind; one that was there

@@ -151,12 +151,6 @@ void TestDebugArchive::archiveHoldsEveryPiece()
     QVERIFY(s.update());
     settings().collect_debug = debugNow;
 
-    {
-        // Window places are points and sizes, which read as "" through toString().
-        SettingsStore store;
-        store.setValue("LogWidget/pos", QPoint(10, 20));
-        store.setValue("LogWidget/size", QSize(600, 400));
-    }
     // A folder with dots in its name, and a name typed without ".zip".
     QTemporaryDir out;
     const QString dir = out.path() + "/my.files";
@@ -197,8 +191,6 @@ void TestDebugArchive::archiveHoldsEveryPiece()
     QVERIFY2(general.startsWith("Version:   1.12\nDate:      "), qPrintable(general));
     QVERIFY(general.contains(QStringLiteral("\nMode:      %1\n").arg(sdCard ? "SD" : "Internal memory")));
     QVERIFY(general.contains("\"DebugInfo/output_file\" = \"" + archive + "\"\n"));
-    QVERIFY2(general.contains("\"LogWidget/pos\" = \"10,20\"\n"), qPrintable(general));
-    QVERIFY(general.contains("\"LogWidget/size\" = \"600x400\"\n"));
     QCOMPARE(
         members.value("debug/full_list").toString(), DebugTexts::fullList(s.tree.root()).join(QString()));
     if (debugNow) {
@@ -304,6 +296,7 @@ void TestDebugArchive::generalText()
     SettingsStore store;
     store.setValue(QStringLiteral("Config/fb2_pattern"), QStringLiteral("*.fb2"));
     store.setValue(QStringLiteral("MainWindow/size"), QSize(10, 20));
+    store.setValue(QStringLiteral("MainWindow/pos"), QPoint(30, 40));
     store.sync();
     DebugContext c;
     c.mode = 2;
@@ -319,7 +312,9 @@ void TestDebugArchive::generalText()
         QStringList({"Mode:      Filesystem", "Parent:    rFPanel", "  root:    /media/r",
             "  pwd:     /media/r/books", "", "Settings:"}));
     QVERIFY(lines.contains("    \"Config/fb2_pattern\" = \"*.fb2\""));
-    QVERIFY(lines.contains("    \"MainWindow/size\" = \"\""));
+    // Window places as numbers, not the empty text of a point or size.
+    QVERIFY(lines.contains("    \"MainWindow/size\" = \"10x20\""));
+    QVERIFY(lines.contains("    \"MainWindow/pos\" = \"30,40\""));
 
     for (auto [mode, text] : {std::pair {0, "Internal memory"}, {1, "SD"}, {2, "Filesystem"}, {7, "???"}})
         QCOMPARE(DebugTexts::modeText(mode), QString::fromLatin1(text));
