@@ -530,6 +530,22 @@
         <source>Override existing</source>
         <translation>Заменять существующие</translation>
     </message>
+    <message>
+        <source>%1 does not exist or cannot be used</source>
+        <translation>%1 не существует или не годится</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> мин</translation>
+    </message>
+    <message>
+        <source>no limit</source>
+        <translation>без ограничения</translation>
+    </message>
+    <message>
+        <source>Stop FB2LRF when one book takes longer than</source>
+        <translation>Остановить FB2LRF, если одна книга занимает дольше</translation>
+    </message>
 </context>
 <context>
     <name>DeviceFinder</name>
@@ -1037,6 +1053,20 @@
         <translation>    вложенность глубже %1 папок, пропущено - %2
 </translation>
     </message>
+    <message>
+        <source>Removed &lt;b&gt;%1&lt;/b&gt;, left by an interrupted run&lt;br&gt;</source>
+        <translation>Удалён &lt;b&gt;%1&lt;/b&gt;, оставшийся от прерванной работы&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Removed %1, left by an interrupted run
+</source>
+        <translation>Удалён %1, оставшийся от прерванной работы
+</translation>
+    </message>
+    <message>
+        <source>needs %1, only %2 free</source>
+        <translation>нужно %1, свободно только %2</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
@@ -1366,6 +1396,26 @@ Can&apos;t copy: %1
     Не удалось создать рабочий каталог для создания LRF в %1: %2
 </translation>
     </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n минуту</numerusform>
+            <numerusform>%n минуты</numerusform>
+            <numerusform>%n минут</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n секунду</numerusform>
+            <numerusform>%n секунды</numerusform>
+            <numerusform>%n секунд</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>FAIL - Not finished within %1; the converter was stopped</source>
+        <translation>ОШИБКА - не закончил за %1; конвертер остановлен</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Source</name>
@@ -1649,6 +1699,14 @@ Can&apos;t copy: %1
         <source>Can&apos;t create the lock file %1: %2</source>
         <translation>Не удалось создать файл блокировки %1: %2</translation>
     </message>
+    <message>
+        <source>The lock file &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; of &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt; is damaged.&lt;br&gt;If no update of this database is running, delete it and try again.</source>
+        <translation>Файл блокировки &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; для &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt; повреждён.&lt;br&gt;Если эта база сейчас не обновляется, удалите его и повторите.</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; nothing is written through it.</source>
+        <translation>%1 - символическая ссылка; через неё ничего не записывается.</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -1686,6 +1744,42 @@ Can&apos;t copy: %1
     <message>
         <source>The preview was stopped before the end: open it again to edit the file</source>
         <translation>Просмотр остановлен до конца файла: откройте его снова, чтобы изменить файл</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Папка</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation>Ярлык</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Диск</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Неизвестно</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>not true or false</source>
+        <translation>не true и не false</translation>
+    </message>
+    <message>
+        <source>not a whole number from %1 to %2</source>
+        <translation>не целое число от %1 до %2</translation>
+    </message>
+    <message>
+        <source>not a colour</source>
+        <translation>не цвет</translation>
     </message>
 </context>
 <context>
@@ -2032,6 +2126,22 @@ to work with another device?</source>
     <message>
         <source>&amp;Scan and create collections</source>
         <translation>Со&amp;брать коллекции</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Вернуть исходные</translation>
+    </message>
+    <message>
+        <source>Every setting goes back to its default value. Continue?</source>
+        <translation>Все настройки получат исходные значения. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>These settings of &lt;b&gt;%1&lt;/b&gt; were not imported; they keep their values:</source>
+        <translation>Эти настройки из &lt;b&gt;%1&lt;/b&gt; не импортированы; их значения не изменились:</translation>
     </message>
 </context>
 </TS>

@@ -56,11 +56,6 @@ struct Key
     std::function<QString(const QVariant &)> refuse = {};
 };
 
-QString importText(const char *context, const char *text)
-{
-    return QCoreApplication::translate(context, text);
-}
-
 Key boolKey(const char *name, bool Settings::*field, bool def)
 {
     return {name, [=](Settings &s) { s.*field = def; },
@@ -69,7 +64,7 @@ Key boolKey(const char *name, bool Settings::*field, bool def)
             [](const QVariant &v) {
                 const QString t = v.toString().trimmed().toLower();
                 return t == QLatin1String("true") || t == QLatin1String("false") ? QString()
-                                                                                  : importText("Settings", "not true or false");
+                                                                                  : QCoreApplication::translate("Settings", "not true or false");
             }};
 }
 
@@ -113,7 +108,7 @@ Key colorKey(const char *name, QColor Settings::*field, int r, int g, int b)
             [](const QVariant &v) {
                 return v.metaType().id() == QMetaType::QColor || QColor(v.toString()).isValid()
                     ? QString()
-                    : importText("Settings", "not a colour");
+                    : QCoreApplication::translate("Settings", "not a colour");
             }};
 }
 

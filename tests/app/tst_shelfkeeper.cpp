@@ -7,6 +7,7 @@
 #include "platform/drives.h"
 #include "scriptedprompt.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolBar>
 
 #include <functional>
@@ -528,6 +530,19 @@ private Q_SLOTS:
         prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
         QCOMPARE(w.leftPanel()->currentPath, books);
+    }
+
+    // The toolkit's Russian catalogue lacks the file dialog's type names
+    // ("Folder" stayed English); the program's catalogue gives them.
+    void fileDialogTypeNamesTranslated()
+    {
+        QTranslator ru;
+        if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
+            QSKIP("shelfwise_ru.qm is not built here (no lrelease)");
+        QCoreApplication::installTranslator(&ru);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
+        QTemporaryDir dir;
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
     }
 
     void configExportAndImport()
