@@ -442,6 +442,47 @@ private slots:
         QVERIFY(run.done.isEmpty());
     }
 
+    // A link standing at the target's name is replaced by the new file;
+    // what it points to is neither written nor created.
+    void linkAtTheTargetIsReplaced_data()
+    {
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("copy, link to a file") << false << false;
+        QTest::newRow("copy, dangling link") << false << true;
+        QTest::newRow("convert, link to a file") << true << false;
+        QTest::newRow("convert, dangling link") << true << true;
+    }
+
+    void linkAtTheTargetIsReplaced()
+    {
+        QFETCH(bool, convert);
+        QFETCH(bool, dangling);
+        QTemporaryDir tmp;
+        const QString src = tmp.filePath("s"), dst = tmp.filePath("d"), outside = tmp.filePath("outside");
+        QVERIFY(writeFile(src + "/a.fb2", "A"));
+        QVERIFY(QDir().mkpath(dst));
+        if (!dangling)
+            QVERIFY(writeFile(outside, "precious"));
+        const QString target = dst + (convert ? "/a.epub" : "/a.fb2");
+        QVERIFY(QFile::link(outside, target));
+        Transfer::Options o;
+        o.convert = convert;
+        o.converter = [](const QString &s, const QString &t, LogSink &log) {
+            log.report("OK<br>", "OK\n");
+            return writeFile(t, "converted " + readFile(s));
+        };
+        Run run;
+        run.prompt.answers.enqueue(int(UserPrompt::Yes));
+        QVERIFY2(run.transfer(src, {"a.fb2"}, dst, o), qPrintable(run.text()));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readFile(target), QByteArray(convert ? "converted A" : "A"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(outside));
+        else
+            QCOMPARE(readFile(outside), QByteArray("precious"));
+    }
+
     void convertsFb2AndCopiesTheRest()
     {
         QTemporaryDir tmp;
