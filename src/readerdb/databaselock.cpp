@@ -1,6 +1,8 @@
 #include "readerdb/databaselock.h"
 
+#include "core/logging.h"
 #include "core/workfiles.h"
+#include "platform/leftovers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,6 +44,9 @@ bool DatabaseLock::tryLock(QString &error)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         m_lock = std::move(lock);
+        // Ours now: work files of a save that was killed can go.
+        for (const QString &path : Platform::removeLeftovers(QFileInfo(m_databaseFile).absolutePath()))
+            qCInfo(lcReaderDb) << "removed" << path << "left by an interrupted run";
         return true;
     }
     switch (lock->error()) {

@@ -5,6 +5,7 @@
 #include "recordinglogsink.h"
 #include "scriptedprompt.h"
 
+#include "core/workfiles.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/databaselock.h"
 #include "readerdb/xmlsave.h"
@@ -54,6 +55,7 @@ private slots:
     void fullCardLeavesOriginal();
     void fullCardKeepsOldBackup();
     void lockFailureSaysWhy();
+    void lockRemovesWorkOfAKilledSave();
     void damagedLockSaysWhere_data();
     void damagedLockSaysWhere();
     void editedTextWritten();
@@ -240,6 +242,29 @@ void TestXmlSave::lockFailureSaysWhy()
     DatabaseLock full(mountPoint.filePath("media.xml"));
     QVERIFY(!full.tryLock(error));
     QVERIFY2(error.endsWith(": No space left on device"), qPrintable(error));
+}
+
+// A save killed before its rename left its work file beside the database;
+// the next update that takes the lock removes it (this host's, process gone).
+void TestXmlSave::lockRemovesWorkOfAKilledSave()
+{
+    QTemporaryDir dir;
+    QProcess gone;
+    gone.start("true", {});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    const QString work = dir.filePath(QStringLiteral(".shelfwise-%1-%2-0.tmp").arg(WorkFiles::hostTag()).arg(pid));
+    const QString foreign = dir.filePath(QStringLiteral(".shelfwise-elsewhere-%1-0.tmp").arg(pid));
+    for (const QString &path : {work, foreign}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    DatabaseLock lock(dir.filePath("media.xml"));
+    QString error;
+    QVERIFY2(lock.tryLock(error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(QFileInfo::exists(foreign));
 }
 
 void TestXmlSave::damagedLockSaysWhere_data()
