@@ -346,6 +346,32 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    // Tab to the other panel: the information frame shows that panel's
+    // current entry, not the one of the panel just left.
+    void infoFollowsTheActivePanel()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QTemporaryDir left, right;
+        QFile(left.filePath(QStringLiteral("left.txt"))).open(QIODevice::WriteOnly);
+        QFile(right.filePath(QStringLiteral("right.txt"))).open(QIODevice::WriteOnly);
+        QVERIFY(w.leftPanel()->cd(left.path()));
+        QVERIFY(w.rightPanel()->cd(right.path()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.leftPanel()->setCurrentRow(1);
+        w.rightPanel()->setCurrentRow(1);
+        auto *name = w.findChild<QLabel *>(QStringLiteral("name"));
+        QVERIFY(name);
+        w.leftPanel()->setFocus();
+        QTRY_COMPARE(name->text(), QStringLiteral("left.txt"));
+        QTest::keyClick(w.leftPanel(), Qt::Key_Tab);
+        QTRY_VERIFY(w.rightPanel()->hasFocus());
+        QVERIFY(w.rightPanel()->active);
+        QVERIFY(!w.leftPanel()->active);
+        QCOMPARE(name->text(), QStringLiteral("right.txt"));
+    }
+
     void commandsGoToActivePanel()
     {
         ScriptedPrompt prompt;
