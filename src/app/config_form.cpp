@@ -269,6 +269,20 @@ QWidget *Config::buildExternalTools()
         PathKind::Executable, tr("FB2 Viewer"));
     pathRow(group(tab, tr("LRF viewer")), "lrfviewer_l", "lrfviewer_browse", "lrf_ok", &Settings::lrf_viewer,
         PathKind::Executable, tr("LRF Viewer"));
+    QGroupBox *g = group(tab, tr("FB2LRF converter"));
+    auto *limitRow = new QHBoxLayout;
+    auto *limit = new QSpinBox(g);
+    limit->setObjectName(QStringLiteral("fb2lrf_timeout"));
+    limit->setRange(0, 24 * 60);
+    limit->setSuffix(tr(" min"));
+    limit->setSpecialValueText(tr("no limit"));
+    QLabel *limitLabel = label(g, "fb2lrf_timeout_l", tr("Stop FB2LRF when one book takes longer than"));
+    limitLabel->setBuddy(limit);
+    limitRow->addWidget(limitLabel, 1);
+    limitRow->addWidget(limit);
+    static_cast<QBoxLayout *>(g->layout())->addLayout(limitRow);
+    connect(limit, &QSpinBox::valueChanged, this, [](int v) { settings().fb2lrf_timeout = v; });
+    m_loaders.push_back([limit] { limit->setValue(settings().fb2lrf_timeout); });
     static_cast<QBoxLayout *>(tab->layout())->addStretch(1);
     return tab;
 }
@@ -469,19 +483,6 @@ QWidget *Config::buildFb2lrf2()
     QGroupBox *g = group(tab, tr("Show FB2LRF details"));
     flag(g, "fb2lrf_serr", tr("Show FB2LRF output only on error"), &S::fb2lrf_show_on_error);
     flag(g, "fb2lrf_scmd", tr("Show FB2LRF command line"), &S::fb2lrf_show_cmd);
-    auto *limitRow = new QHBoxLayout;
-    auto *limit = new QSpinBox(g);
-    limit->setObjectName(QStringLiteral("fb2lrf_timeout"));
-    limit->setRange(0, 24 * 60);
-    limit->setSuffix(tr(" min"));
-    limit->setSpecialValueText(tr("no limit"));
-    QLabel *limitLabel = label(g, "fb2lrf_timeout_l", tr("Stop FB2LRF when one book takes longer than"));
-    limitLabel->setBuddy(limit);
-    limitRow->addWidget(limitLabel, 1);
-    limitRow->addWidget(limit);
-    static_cast<QBoxLayout *>(g->layout())->addLayout(limitRow);
-    connect(limit, &QSpinBox::valueChanged, this, [](int v) { settings().fb2lrf_timeout = v; });
-    m_loaders.push_back([limit] { limit->setValue(settings().fb2lrf_timeout); });
 
     // Mapping paths into a Wine drive only matters for a Windows converter
     // run under Wine; kept visible, as the stored value is, but not editable.

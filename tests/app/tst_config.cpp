@@ -218,7 +218,20 @@ private slots:
         QTabBar *bar = child<QTabWidget>(dialog, "tabs")->tabBar();
         QVERIFY2(bar->tabRect(bar->count() - 1).right() < bar->width(),
             qPrintable(QStringLiteral("%1 >= %2").arg(bar->tabRect(bar->count() - 1).right()).arg(bar->width())));
-        QVERIFY(child<QSpinBox>(dialog, "fb2lrf_timeout"));
+    }
+
+    // The LRF time limit sits with the outside tools and is stored on OK.
+    void lrfTimeLimitOnTheToolsTab()
+    {
+        Config dialog;
+        auto *tabs = child<QTabWidget>(dialog, "tabs");
+        auto *limit = child<QSpinBox>(dialog, "fb2lrf_timeout");
+        QCOMPARE(tabs->tabText(tabs->indexOf(limit->parentWidget()->parentWidget())), QStringLiteral("External tools"));
+        QCOMPARE(limit->value(), 10);
+        QCOMPARE(limit->minimum(), 0);
+        limit->setValue(3);
+        dialog.accept();
+        QCOMPARE(stored("fb2lrf_timeout").toInt(), 3);
     }
 
     void formHasEveryControl()
