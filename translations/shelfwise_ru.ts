@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>eBook</source>
-        <translation>Книга</translation>
+        <translation>Ридер</translation>
     </message>
     <message>
         <source>Collections</source>
@@ -530,12 +530,28 @@
         <source>Override existing</source>
         <translation>Заменять существующие</translation>
     </message>
+    <message>
+        <source>%1 does not exist or cannot be used</source>
+        <translation>%1 не существует или не годится</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> мин</translation>
+    </message>
+    <message>
+        <source>no limit</source>
+        <translation>без ограничения</translation>
+    </message>
+    <message>
+        <source>Stop FB2LRF when one book takes longer than</source>
+        <translation>Остановить FB2LRF, если одна книга занимает дольше</translation>
+    </message>
 </context>
 <context>
     <name>DeviceFinder</name>
     <message>
         <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Options/Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
-        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; в книге нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
+        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; на ридере нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Cache file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
@@ -630,11 +646,11 @@
 <context>
     <name>FPanel</name>
     <message>
-        <source>U&amp;mount Sony eBook</source>
-        <translation>&amp;Извлечь Sony eBook</translation>
+        <source>Un&amp;mount Sony eBook</source>
+        <translation>&amp;Извлечь ридер Sony</translation>
     </message>
     <message>
-        <source>U&amp;mount</source>
+        <source>Un&amp;mount</source>
         <translation>&amp;Извлечь</translation>
     </message>
     <message>
@@ -690,16 +706,16 @@
         <translation>Внутренняя память</translation>
     </message>
     <message>
-        <source>U&amp;mount SD card</source>
+        <source>Un&amp;mount SD card</source>
         <translation>&amp;Извлечь SD-карту</translation>
     </message>
     <message>
-        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue ?</source>
+        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue?</source>
         <translation>Переход из папки&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в папку&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Изменения в прежней папке не сохранены.&lt;br&gt;Отказаться от них и продолжить?</translation>
     </message>
     <message>
         <source>Write nothing to eBook</source>
-        <translation>Ничего не записывать в книгу</translation>
+        <translation>Ничего не записывать в ридер</translation>
     </message>
     <message>
         <source>Write all changes back to &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Note that the backup of original file will be saved as:&lt;br&gt; &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;</source>
@@ -715,7 +731,7 @@
     </message>
     <message>
         <source>Preview %1 file, then you can write it back or cancel and write nothing to eBook</source>
-        <translation>Просмотреть файл %1, а затем записать его в книгу или отказаться и ничего не записывать</translation>
+        <translation>Просмотреть файл %1, а затем записать его в ридер или отказаться и ничего не записывать</translation>
     </message>
     <message>
         <source>Unselect</source>
@@ -836,11 +852,11 @@
         <translation>имя недопустимо на этом носителе: %1</translation>
     </message>
     <message>
-        <source>File %1 exists. Overwrite ?</source>
+        <source>File %1 exists. Overwrite?</source>
         <translation>Файл %1 существует. Заменить?</translation>
     </message>
     <message>
-        <source>Directory %1 is exists. Overwrite with a file ?</source>
+        <source>Directory %1 exists. Overwrite it with a file?</source>
         <translation>Каталог %1 существует. Заменить его файлом?</translation>
     </message>
     <message>
@@ -908,7 +924,7 @@
         <translation> с преобразованием</translation>
     </message>
     <message>
-        <source>Follow file(s)/dir(s) will be %1:</source>
+        <source>The following file(s)/dir(s) will be %1:</source>
         <translation>Следующие файлы/каталоги будут %1:</translation>
     </message>
     <message>
@@ -940,7 +956,7 @@
         <translation>Не удалось создать каталог: &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
-        <source>Order already set. Overwrite ?</source>
+        <source>Order already set. Overwrite?</source>
         <translation>Порядок уже задан. Перезаписать?</translation>
     </message>
     <message>
@@ -965,14 +981,14 @@
     </message>
     <message>
         <source>No eBook/SD found - nothing to sort</source>
-        <translation>eBook или SD-карта не найдены - сортировать нечего</translation>
+        <translation>Ридер или SD-карта не найдены - сортировать нечего</translation>
     </message>
     <message>
         <source>Sort confirmation</source>
         <translation>Подтверждение сортировки</translation>
     </message>
     <message>
-        <source>All subdirecotries under the &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; directory will be sorted now. All previous order will be lost.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Are you sure ?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
+        <source>All subdirectories under the &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; directory will be sorted now. All previous order will be lost.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Are you sure?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</source>
         <translation>Все подкаталоги каталога &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; будут сейчас отсортированы. Прежний порядок будет потерян.&lt;br&gt;&lt;center&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Вы уверены?&lt;/font&gt;&lt;/b&gt;&lt;/center&gt;</translation>
     </message>
     <message>
@@ -982,24 +998,24 @@
 </translation>
     </message>
     <message>
-        <source>umount failure</source>
+        <source>Unmount failure</source>
         <translation>ошибка отключения</translation>
     </message>
     <message>
-        <source>Can&apos;t umnount eBook on %1</source>
-        <translation>Не удалось отключить eBook на %1</translation>
+        <source>Can&apos;t unmount eBook on %1</source>
+        <translation>Не удалось отключить ридер на %1</translation>
     </message>
     <message>
         <source>It is a directory, not a drive of its own: it cannot be ejected.</source>
         <translation>Это каталог, а не отдельный диск: его нельзя извлечь.</translation>
     </message>
     <message>
-        <source>umount complete</source>
+        <source>Unmount complete</source>
         <translation>отключение завершено</translation>
     </message>
     <message>
         <source>eBook on %1 successfully unmounted.</source>
-        <translation>eBook на %1 успешно отключён.</translation>
+        <translation>Ридер на %1 успешно отключён.</translation>
     </message>
     <message>
         <source>No viewer for %1 books is installed or configured.</source>
@@ -1025,7 +1041,7 @@
     </message>
     <message>
         <source>Unmounting the eBook on %1...</source>
-        <translation>Отключение книги на %1...</translation>
+        <translation>Отключение ридера на %1...</translation>
     </message>
     <message>
         <source>Unmount</source>
@@ -1036,6 +1052,20 @@
 </source>
         <translation>    вложенность глубже %1 папок, пропущено - %2
 </translation>
+    </message>
+    <message>
+        <source>Removed &lt;b&gt;%1&lt;/b&gt;, left by an interrupted run&lt;br&gt;</source>
+        <translation>Удалён &lt;b&gt;%1&lt;/b&gt;, оставшийся от прерванной работы&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Removed %1, left by an interrupted run
+</source>
+        <translation>Удалён %1, оставшийся от прерванной работы
+</translation>
+    </message>
+    <message>
+        <source>needs %1, only %2 free</source>
+        <translation>нужно %1, свободно только %2</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1396,26 @@ Can&apos;t copy: %1
     Не удалось создать рабочий каталог для создания LRF в %1: %2
 </translation>
     </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n минуту</numerusform>
+            <numerusform>%n минуты</numerusform>
+            <numerusform>%n минут</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n секунду</numerusform>
+            <numerusform>%n секунды</numerusform>
+            <numerusform>%n секунд</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>FAIL - Not finished within %1; the converter was stopped</source>
+        <translation>ОШИБКА - не закончил за %1; конвертер остановлен</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Source</name>
@@ -1649,6 +1699,14 @@ Can&apos;t copy: %1
         <source>Can&apos;t create the lock file %1: %2</source>
         <translation>Не удалось создать файл блокировки %1: %2</translation>
     </message>
+    <message>
+        <source>The lock file &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; of &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt; is damaged.&lt;br&gt;If no update of this database is running, delete it and try again.</source>
+        <translation>Файл блокировки &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; для &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt; повреждён.&lt;br&gt;Если эта база сейчас не обновляется, удалите его и повторите.</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; nothing is written through it.</source>
+        <translation>%1 - символическая ссылка; через неё ничего не записывается.</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -1686,6 +1744,42 @@ Can&apos;t copy: %1
     <message>
         <source>The preview was stopped before the end: open it again to edit the file</source>
         <translation>Просмотр остановлен до конца файла: откройте его снова, чтобы изменить файл</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Папка</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation>Ярлык</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Диск</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Неизвестно</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>not true or false</source>
+        <translation>не true и не false</translation>
+    </message>
+    <message>
+        <source>not a whole number from %1 to %2</source>
+        <translation>не целое число от %1 до %2</translation>
+    </message>
+    <message>
+        <source>not a colour</source>
+        <translation>не цвет</translation>
     </message>
 </context>
 <context>
@@ -1801,7 +1895,7 @@ Process output:
     </message>
     <message>
         <source>Neither eBook nor SD-card found</source>
-        <translation>Не найдены ни книга, ни SD-карта</translation>
+        <translation>Не найдены ни ридер, ни SD-карта</translation>
     </message>
     <message>
         <source>Exit confirmation</source>
@@ -1865,7 +1959,7 @@ Process output:
     </message>
     <message>
         <source>eBook</source>
-        <translation>Книга</translation>
+        <translation>Ридер</translation>
     </message>
     <message>
         <source>Local Files</source>
@@ -1941,10 +2035,10 @@ Process output:
     </message>
     <message>
         <source>Look for eBook or SD card</source>
-        <translation>Искать книгу или SD-карту</translation>
+        <translation>Искать ридер или SD-карту</translation>
     </message>
     <message>
-        <source>U&amp;mount</source>
+        <source>Un&amp;mount</source>
         <translation>&amp;Извлечь</translation>
     </message>
     <message>
@@ -2018,8 +2112,8 @@ to work with another device?</source>
 к другому устройству?</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
-        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для электронной книги Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно книге Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2 и .fb2.zip и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
+        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip and .epub formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
+        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридера Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно ридеру Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip и .epub и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
     </message>
     <message>
         <source>&amp;Unselect</source>
@@ -2032,6 +2126,22 @@ to work with another device?</source>
     <message>
         <source>&amp;Scan and create collections</source>
         <translation>Со&amp;брать коллекции</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Вернуть исходные</translation>
+    </message>
+    <message>
+        <source>Every setting goes back to its default value. Continue?</source>
+        <translation>Все настройки получат исходные значения. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>These settings of &lt;b&gt;%1&lt;/b&gt; were not imported; they keep their values:</source>
+        <translation>Эти настройки из &lt;b&gt;%1&lt;/b&gt; не импортированы; их значения не изменились:</translation>
     </message>
 </context>
 </TS>

@@ -43,7 +43,7 @@ QString cliHelpText()
                                  "\n"
                                  "Options:\n"
                                  "  --demo          open a simulated reader kept in the user's data folder\n"
-                                 "  --device DIR    offer DIR to the reader search as a drive (repeatable)\n"
+                                 "  --device DIR    search the reader in DIR only, not on the mounted drives (repeatable)\n"
                                  "  -h, --help      show this help and exit\n"
                                  "  -v, --version   show the version and exit\n"
                                  "\n"

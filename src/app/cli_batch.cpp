@@ -109,7 +109,7 @@ int chooseStorage(
     for (const QString &dir : extraDevices)
         Platform::addExtraDrive(dir);
     QStringList drives;
-    for (const DriveInfo &d : Platform::drives())
+    for (const DriveInfo &d : Platform::searchDrives())
         drives.append(d.text);
     const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
     const QString prefix = QStringLiteral("shelfwise %1: ").arg(command);

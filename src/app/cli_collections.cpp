@@ -46,7 +46,8 @@ int runCollectionsCommand(const QStringList &args)
         "storages were found and none was chosen with --storage."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("device"),
-        QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
+        "(repeatable)."),
         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Update the Nth storage found (1 = first), when there are several."),

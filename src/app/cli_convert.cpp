@@ -7,12 +7,18 @@
 #include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
 #include "core/logsink.h"
+#include "core/replacefile.h"
 #include "core/settings.h"
+#include "core/workfiles.h"
+#include "fileops/fsutil.h"
+#include "platform/leftovers.h"
+#include "platform/stopsignals.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -47,7 +53,8 @@ public:
     QString reason() const { return lastLine == QLatin1String("FAIL") ? lastTelling : lastLine; }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
     void pump() override { }
-    bool isCancelled() const override { return false; }
+    // Ctrl+C or SIGTERM: the outside tool is ended and the work folder goes.
+    bool isCancelled() const override { return Platform::stopSignal() != 0; }
     void finish(bool) override { fflush(stdout); }
 
     QString lastLine;
@@ -56,6 +63,17 @@ public:
 private:
     QString m_current; // the line being written, up to here
 };
+
+// Work files of interrupted runs in a folder this run writes into, once per
+// folder.
+void removeLeftovers(const QString &dir, QSet<QString> &cleaned)
+{
+    if (dir.isEmpty() || cleaned.contains(dir))
+        return;
+    cleaned.insert(dir);
+    for (const QString &path : Platform::removeLeftovers(dir))
+        writeUtf8(stderr, QStringLiteral("shelfwise convert: removed %1, left by an interrupted run\n").arg(path));
+}
 
 void fail(const QString &book, const QString &reason)
 {
@@ -69,7 +87,7 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
     ConvertLog &log, QString &reason)
 {
     const QTemporaryDir staging(
-        QFileInfo(target).absolutePath() + QStringLiteral("/.shelfwise-convert-XXXXXX"));
+        WorkFiles::templatePath(QFileInfo(target).absolutePath(), QStringLiteral("convert"), true));
     if (!staging.isValid()) {
         reason = QStringLiteral("cannot write into %1").arg(QFileInfo(target).absolutePath());
         return false;
@@ -81,12 +99,11 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
         reason = log.reason();
         return false;
     }
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        reason = QStringLiteral("cannot replace %1").arg(target);
-        return false;
-    }
-    if (!QFile::rename(staged, target)) {
-        reason = QStringLiteral("cannot move the book to %1").arg(target);
+    // A rename in one step puts the book in place of whatever has the name,
+    // a link too, which is replaced and not followed.
+    QString error;
+    if (!FsUtil::renameReplacing(staged, target, &error)) {
+        reason = QStringLiteral("cannot move the book to %1: %2").arg(target, error);
         return false;
     }
     return true;
@@ -144,15 +161,21 @@ int runConvertCommand(const QStringList &args)
 
     // The user's work directory and style sheet apply here as in the window.
     settings().loadSettings();
+    Platform::catchStopSignals();
+    QSet<QString> cleaned;
+    removeLeftovers(settings().epub_tmp_dir, cleaned);
+    if (toLrf && settings().fb2lrf_usetmp)
+        removeLeftovers(settings().fb2lrf_tmp_dir, cleaned);
     bool allConverted = true;
     for (const QString &book : books) {
+        if (Platform::stopSignal() != 0)
+            break;
         const QFileInfo info(book);
         QString target = outputFile;
         if (target.isEmpty()) {
             const QString dir = outputDir.isEmpty() ? info.absolutePath() : outputDir;
             target = QDir(dir).filePath(conversionTargetName(info.fileName(), toLrf));
         }
-        writeUtf8(stdout, QStringLiteral("%1 -> %2").arg(book, target));
         QString reason;
         ConvertLog log;
         if (!info.isFile()) {
@@ -160,17 +183,25 @@ int runConvertCommand(const QStringList &args)
             reason = !info.exists() ? QStringLiteral("no such file")
                 : info.isDir()      ? QStringLiteral("is a directory")
                                     : QStringLiteral("not a regular file");
-        } else if (QFileInfo::exists(target) && !parser.isSet(force)) {
+        } else if (existsNoFollow(target) && !parser.isSet(force)) {
             reason = QStringLiteral("%1 exists; --force replaces it").arg(target);
-        } else if (!convertReplacing(convert, book, target, log, reason) && reason.isEmpty()) {
-            reason = QStringLiteral("conversion failed");
+        } else {
+            removeLeftovers(QFileInfo(target).absolutePath(), cleaned);
+            // The book's own name may begin with "-": an outside tool gets
+            // the absolute path, never taken for an option.
+            if (!convertReplacing(convert, info.absoluteFilePath(), target, log, reason) && reason.isEmpty())
+                reason = QStringLiteral("conversion failed");
         }
-        if (!reason.isEmpty()) {
-            writeUtf8(stdout, QStringLiteral("\n"));
+        if (reason.isEmpty()) {
+            writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, target));
+        } else {
             fail(book, reason);
             allConverted = false;
         }
         fflush(stdout);
     }
+    // Ended by a signal: the usual exit code of a program it ends.
+    if (const int sig = Platform::stopSignal())
+        return 128 + sig;
     return allConverted ? 0 : 1;
 }

@@ -37,17 +37,23 @@ int runDevicesCommand(const QStringList &args)
         "Exit code 0 when at least one database loaded, 1 otherwise."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("device"),
-                      QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+                      QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
+        "(repeatable)."),
                       QStringLiteral("DIR")});
     if (const int code = parseSubcommand(parser, QStringLiteral("devices"), args); code >= 0)
         return code;
+    if (!parser.positionalArguments().isEmpty()) {
+        write(stderr,
+            QStringLiteral("shelfwise devices: unexpected argument %1\n").arg(parser.positionalArguments().first()));
+        return 1;
+    }
 
     settings().loadSettings();
     for (const QString &dir : parser.values(QStringLiteral("device")))
         Platform::addExtraDrive(dir);
 
     QStringList drives;
-    for (const DriveInfo &d : Platform::drives())
+    for (const DriveInfo &d : Platform::searchDrives())
         drives.append(d.text);
     const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
     if (found.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "app/cli_batch.h"
 #include "app/cli_output.h"
 #include "core/orderfile.h"
+#include "core/replacefile.h"
 #include "core/settings.h"
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
@@ -95,15 +96,17 @@ int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criter
         // matched against them.
         const QString dir = info.canonicalFilePath();
         const QString orderPath = QDir(dir).filePath(OrderFile::orderFileName());
-        if (!force && QFileInfo::exists(orderPath)) {
+        if (!force && existsNoFollow(orderPath)) {
             code = fail(QStringLiteral("%1 exists; pass --force to replace it").arg(orderPath));
             continue;
         }
-        const bool written = byDatabase
+        const DirectorySorter::Outcome outcome = byDatabase
             ? DirectorySorter::sortByDatabase(dir, storage.records, storage.media.deviceRoot(), prompt)
             : sorter.sortDirectory(dir);
-        if (written)
+        if (outcome == DirectorySorter::Written)
             writeUtf8(stdout, orderPath + QLatin1Char('\n'));
+        else if (outcome == DirectorySorter::NothingToOrder)
+            writeUtf8(stderr, QStringLiteral("shelfwise sort: %1: nothing to order\n").arg(dir));
         else
             code = 1;
     }
@@ -128,7 +131,8 @@ int runSortCommand(const QStringList &args)
     parser.addPositionalArgument(QStringLiteral("DIRECTORY"), QStringLiteral("Directories to sort."),
         QStringLiteral("[--all | DIRECTORY...]"));
     parser.addOption({QStringLiteral("device"),
-        QStringLiteral("Also search DIR, a reader mounted elsewhere or a copy of one (repeatable)."),
+        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
+        "(repeatable)."),
         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Use the Nth storage found (1 = first), when there are several."),

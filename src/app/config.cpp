@@ -60,6 +60,8 @@ Config::Config(QWidget *parent, UserPrompt *prompt)
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // Every tab in sight: the dialog is as wide as its tab bar needs.
+    m_tabs->setUsesScrollButtons(false);
     m_tabs->addTab(buildGeneral1(), tr("General 1"));
     m_tabs->addTab(buildGeneral2(), tr("General 2"));
     m_tabs->addTab(buildColors(), tr("Colors"));
@@ -244,8 +246,17 @@ void Config::checkPath(QLineEdit *field, QLabel *status, QString Settings::*sett
         valid = ConfigCheck::directory(path);
         break;
     }
-    settings().*setting = valid ? path : QString();
-    paintStatus(status, valid);
+    // Empty means none. A built-in default that is not installed is kept (it
+    // works once installed) and shows NA without blocking OK; a path the
+    // user typed must exist, or OK stays red until it is mended or cleared.
+    static const Settings defaults;
+    const bool builtIn = !path.isEmpty() && path == defaults.*setting;
+    const bool acceptable = valid || path.isEmpty() || builtIn;
+    if (acceptable)
+        settings().*setting = path;
+    paintStatus(status, valid || path.isEmpty());
+    setVerdict(QStringLiteral("path:") + field->objectName(), acceptable,
+        tr("%1 does not exist or cannot be used").arg(path));
 }
 
 void Config::checkCommandLine()

@@ -269,6 +269,20 @@ QWidget *Config::buildExternalTools()
         PathKind::Executable, tr("FB2 Viewer"));
     pathRow(group(tab, tr("LRF viewer")), "lrfviewer_l", "lrfviewer_browse", "lrf_ok", &Settings::lrf_viewer,
         PathKind::Executable, tr("LRF Viewer"));
+    QGroupBox *g = group(tab, tr("FB2LRF converter"));
+    auto *limitRow = new QHBoxLayout;
+    auto *limit = new QSpinBox(g);
+    limit->setObjectName(QStringLiteral("fb2lrf_timeout"));
+    limit->setRange(0, 24 * 60);
+    limit->setSuffix(tr(" min"));
+    limit->setSpecialValueText(tr("no limit"));
+    QLabel *limitLabel = label(g, "fb2lrf_timeout_l", tr("Stop FB2LRF when one book takes longer than"));
+    limitLabel->setBuddy(limit);
+    limitRow->addWidget(limitLabel, 1);
+    limitRow->addWidget(limit);
+    static_cast<QBoxLayout *>(g->layout())->addLayout(limitRow);
+    connect(limit, &QSpinBox::valueChanged, this, [](int v) { settings().fb2lrf_timeout = v; });
+    m_loaders.push_back([limit] { limit->setValue(settings().fb2lrf_timeout); });
     static_cast<QBoxLayout *>(tab->layout())->addStretch(1);
     return tab;
 }

@@ -3,10 +3,12 @@
 #include "app/config.h"
 
 #include "ui/info.h"
+#include "core/logging.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "panels/deviceeject.h"
 #include "panels/fpanel.h"
+#include "platform/leftovers.h"
 #include "ui/messageboxprompt.h"
 #include "ui/windowplace.h"
 
@@ -115,6 +117,12 @@ void shelfkeeper::showAndStart()
 
     show();
 
+    // Work folders of conversions that were killed in the middle.
+    for (const QString &dir : {settings().epub_tmp_dir, settings().fb2lrf_tmp_dir}) {
+        for (const QString &path : Platform::removeLeftovers(dir))
+            qCInfo(lcApp) << "removed" << path << "left by an interrupted run";
+    }
+
     rFPanel->cd(localDir, false);
     rFPanel->setActive(false);
 
@@ -167,7 +175,7 @@ bool shelfkeeper::searchDevice(bool *ok)
     return lFPanel->findDevice(ok);
 }
 
-void shelfkeeper::findDevice()
+bool shelfkeeper::mayLeaveDevice()
 {
     if (lFPanel->orderChanged) {
         if (prompt().question(tr("New device confirmation"),
@@ -175,10 +183,29 @@ void shelfkeeper::findDevice()
                    "work with another device?"),
                 UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
-            return;
+            return false;
         lFPanel->setOrderChanged(false);
     }
+    return true;
+}
+
+void shelfkeeper::findDevice()
+{
+    if (mayLeaveDevice())
+        searchDevice(nullptr);
+}
+
+// After the settings changed (a book root may have): the search again, then
+// back to the folder shown before when the same storage was chosen and the
+// folder is still there, rather than the book root each time.
+void shelfkeeper::searchDeviceAgain()
+{
+    const QString mediaBefore = lFPanel->mediaFile;
+    const QString folderBefore = lFPanel->currentPath;
     searchDevice(nullptr);
+    if (!mediaBefore.isEmpty() && lFPanel->mediaFile == mediaBefore && !folderBefore.isEmpty()
+        && lFPanel->currentPath != folderBefore && QFileInfo(folderBefore).isDir())
+        lFPanel->cd(folderBefore, false);
 }
 
 void shelfkeeper::umount()
@@ -197,7 +224,8 @@ void shelfkeeper::config()
         return;
     applySettings(settings().hide_files != hiddenBefore);
     // Changed book roots take effect; unsaved order changes are asked about first.
-    findDevice();
+    if (mayLeaveDevice())
+        searchDeviceAgain();
 }
 
 // Colours and hidden files take effect at once in both panels; a listing
@@ -215,12 +243,17 @@ void shelfkeeper::applySettings(bool relist)
 
 void shelfkeeper::config_revert()
 {
+    if (prompt().question(tr("Revert to default"),
+            tr("Every setting goes back to its default value. Continue?"), UserPrompt::Yes | UserPrompt::No,
+            UserPrompt::No)
+        != UserPrompt::Yes)
+        return;
     Settings &s = settings();
     s.resetSettingsToDefaults();
     s.compileRules();
     updateF9Caption();
     s.saveSettings();
-    searchDevice(nullptr);
+    searchDeviceAgain();
 }
 
 void shelfkeeper::config_import()
@@ -229,10 +262,18 @@ void shelfkeeper::config_import()
         tr("Select configuration file for import"), QStringLiteral("."), tr("Configuration file (*.ini)"));
     if (file.isEmpty())
         return;
-    Settings::importFrom(file);
+    const QStringList refused = Settings::importFrom(file);
+    if (!refused.isEmpty()) {
+        QString lines;
+        for (const QString &line : refused)
+            lines += QStringLiteral("<br>") + line.toHtmlEscaped();
+        prompt().warning(tr("Import"),
+            tr("These settings of <b>%1</b> were not imported; they keep their values:").arg(file.toHtmlEscaped())
+                + lines);
+    }
     settings().loadSettings();
     updateF9Caption();
-    searchDevice(nullptr);
+    searchDeviceAgain();
 }
 
 void shelfkeeper::config_export()
@@ -253,7 +294,7 @@ void shelfkeeper::about()
         tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
            "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
            "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
-           "the .lrf, .fb2 and .fb2.zip formats and shows author/title information for these types of "
+           "the .lrf, .fb2, .fb2.zip and .epub formats and shows author/title information for these types of "
            "files</p><center>Version: %1</center>")
             .arg(shelfwiseVersion()));
 }

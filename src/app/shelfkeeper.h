@@ -98,6 +98,9 @@ private:
     // The device search on the left panel; false when no drive holds a
     // reader database.
     bool searchDevice(bool *ok);
+    // The left panel's unsaved order changes may be dropped (asks).
+    bool mayLeaveDevice();
+    void searchDeviceAgain();
     UserPrompt &prompt();
 
     UserPrompt *m_prompt = nullptr; // not owned

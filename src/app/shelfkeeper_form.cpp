@@ -210,7 +210,7 @@ void shelfkeeper::buildMenus()
     scanAction->setObjectName(QStringLiteral("scanAction"));
     scanAction->setEnabled(false);
     connect(scanAction, &QAction::triggered, this, [this] { lFPanel->updateColl(); });
-    umountAction = new QAction(icon("umount.png"), tr("U&mount"), this);
+    umountAction = new QAction(icon("umount.png"), tr("Un&mount"), this);
     umountAction->setObjectName(QStringLiteral("umountAction"));
     umountAction->setEnabled(false);
     connect(umountAction, &QAction::triggered, this, &shelfkeeper::umount);

@@ -44,6 +44,24 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         gPreviousHandler(type, context, message);
 }
 
+// The file dialog's type column asks for these, and the toolkit's Russian
+// catalogue for Qt 6 lacks them (their context was renamed), so "Folder"
+// stayed English there; the program's catalogue carries them. Listed here
+// so that lupdate keeps them.
+struct ToolkitText
+{
+    const char *source;
+    const char *comment;
+};
+[[maybe_unused]] const ToolkitText kToolkitTexts[] = {
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Folder", "All other platforms"),
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Shortcut", "All other platforms"),
+};
+[[maybe_unused]] const char *const kToolkitPlainTexts[] = {
+    QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Drive"),
+    QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Unknown"),
+};
+
 // Where `cmake --install` puts the translations, relative to the binary so a
 // package unpacked anywhere still finds them.
 QString installedTranslations()

@@ -6,6 +6,8 @@
 #include "convert/fb2epubreport.h"
 #include "convert/fb2source.h"
 #include "core/bookconverter.h"
+#include "core/replacefile.h"
+#include "core/workfiles.h"
 #include "core/settings.h"
 #include "core/writeall.h"
 
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,7 +27,7 @@ class Fb2EpubText
 // The destination appears whole or not at all.
 bool copyToDestination(const QString &archivePath, const QString &destination, QString &reason)
 {
-    if (QFileInfo::exists(destination)) {
+    if (existsNoFollow(destination)) {
         reason = Fb2EpubText::tr("%1 already exists").arg(destination);
         return false;
     }
@@ -36,10 +37,8 @@ bool copyToDestination(const QString &archivePath, const QString &destination, Q
         return false;
     }
     const QByteArray bytes = archive.readAll();
-    QSaveFile target(destination);
-    // Unbuffered, so a card that fills up says so at the write that fails.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(target, bytes)
-        || !target.commit()) {
+    ReplacingFile target(destination);
+    if (!target.open() || !writeAll(target.device(), bytes) || !target.commit()) {
         reason = target.errorString();
         return false;
     }
@@ -87,9 +86,10 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
         report.noWorkDirectory(workDirectory);
         return false;
     }
-    const QTemporaryDir area(QDir(workDirectory).filePath(QStringLiteral("shelfwise-epub-XXXXXX")));
+    const QString areaTemplate = WorkFiles::templatePath(workDirectory, QStringLiteral("epub"), false);
+    const QTemporaryDir area(areaTemplate);
     if (!area.isValid()) {
-        report.directoryNotCreated(QDir(workDirectory).filePath(QStringLiteral("shelfwise-epub-XXXXXX")));
+        report.directoryNotCreated(areaTemplate);
         return false;
     }
     const QString archivePath = area.filePath(QFileInfo(destination).fileName());

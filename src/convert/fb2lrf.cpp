@@ -5,8 +5,12 @@
 #include "convert/fb2lrflog.h"
 #include "convert/tooloutput.h"
 #include "core/logging.h"
+#include "core/replacefile.h"
 #include "core/settings.h"
+#include "core/workfiles.h"
+#include "core/writeall.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,7 +26,7 @@ constexpr int kPollMs = 100;
 // A cancelled tool gets this long to end on SIGTERM before it is killed.
 constexpr int kTerminateGraceMs = 3000;
 
-enum class RunEnd { Finished, Crashed, Cancelled };
+enum class RunEnd { Finished, Crashed, Cancelled, TimedOut };
 
 void stopProcess(QProcess &process)
 {
@@ -33,9 +37,12 @@ void stopProcess(QProcess &process)
     }
 }
 
-// Pumps the tool's output into `output` until it ends or the user cancels.
-RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log)
+// Pumps the tool's output into `output` until it ends, the user cancels or
+// the time limit (0 = none) has passed.
+RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log, qint64 limitMs)
 {
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
         process.waitForReadyRead(kPollMs);
         output.add(process.readAll());
@@ -46,9 +53,17 @@ RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log)
             stopProcess(process);
             return RunEnd::Cancelled;
         }
+        if (limitMs > 0 && clock.elapsed() > limitMs) {
+            stopProcess(process);
+            return RunEnd::TimedOut;
+        }
     }
     output.add(process.readAll());
-    return process.exitStatus() == QProcess::CrashExit ? RunEnd::Crashed : RunEnd::Finished;
+    if (process.exitStatus() != QProcess::CrashExit)
+        return RunEnd::Finished;
+    // Ctrl+C at a terminal reaches the tool too: it was ended because the
+    // user asked, not by a crash of its own.
+    return log.isCancelled() ? RunEnd::Cancelled : RunEnd::Crashed;
 }
 
 // A failed run leaves no half-written destination behind; one that was there
@@ -63,11 +78,36 @@ bool moveIntoPlace(const QString &output, const QString &destination, Fb2LrfLog 
 {
     lines.move(output, destination);
     log.pump();
+    // Written as a new file in its folder: a link standing at the name is
+    // replaced, not written through.
     QFile produced(output);
-    if (!produced.copy(destination)) {
+    ReplacingFile target(destination);
+    if (!produced.open(QIODevice::ReadOnly)) {
         lines.copyFailed(produced.errorString());
         return false;
     }
+    if (!target.open()) {
+        lines.copyFailed(target.errorString());
+        return false;
+    }
+    for (;;) {
+        const QByteArray chunk = produced.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (!writeAll(target.device(), chunk)) {
+            lines.copyFailed(target.errorString());
+            return false;
+        }
+    }
+    if (produced.error() != QFileDevice::NoError) {
+        lines.copyFailed(produced.errorString());
+        return false;
+    }
+    if (!target.commit()) {
+        lines.copyFailed(target.errorString());
+        return false;
+    }
+    produced.close();
     if (!produced.remove()) {
         lines.removeFailed(produced.errorString());
         return false;
@@ -81,6 +121,14 @@ bool moveIntoPlace(const QString &output, const QString &destination, Fb2LrfLog 
 
 bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink &log)
 {
+    return convertFb2ToLrfWithin(source, destination, log, qMax(0, settings().fb2lrf_timeout) * qint64(60));
+}
+
+bool convertFb2ToLrfWithin(
+    const QString &sourcePath, const QString &destinationPath, LogSink &log, qint64 limitSeconds)
+{
+    const QString source = QFileInfo(sourcePath).absoluteFilePath();
+    const QString destination = QFileInfo(destinationPath).absoluteFilePath();
     const Settings &s = settings();
     Fb2LrfLog lines(log);
     const bool destinationExisted = QFileInfo::exists(destination);
@@ -102,7 +150,7 @@ bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink 
             lines.fail();
             return false;
         }
-        work.emplace(s.fb2lrf_tmp_dir + QStringLiteral("/shelfwise-lrf-XXXXXX"));
+        work.emplace(WorkFiles::templatePath(s.fb2lrf_tmp_dir, QStringLiteral("lrf"), false));
         if (!work->isValid()) {
             lines.workDirNotCreated(s.fb2lrf_tmp_dir, work->errorString());
             lines.fail();
@@ -130,7 +178,7 @@ bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink 
     }
 
     ToolOutput toolOutput(log, !s.fb2lrf_show_on_error, s.fb2lrf_show_cmd);
-    const RunEnd end = waitForTool(process, toolOutput, log);
+    const RunEnd end = waitForTool(process, toolOutput, log, limitSeconds * 1000);
     toolOutput.finish();
     if (end != RunEnd::Finished || process.exitCode() != 0) {
         lines.lineEnd();
@@ -138,6 +186,8 @@ bool convertFb2ToLrf(const QString &source, const QString &destination, LogSink 
         log.pump();
         if (end == RunEnd::Cancelled)
             lines.cancelled();
+        else if (end == RunEnd::TimedOut)
+            lines.timedOut(limitSeconds);
         else if (end == RunEnd::Crashed)
             lines.crashed();
         else

@@ -81,6 +81,15 @@ void Fb2LrfLog::cancelled()
     m_log.report(tr("<b><font color=#ff0000>FAIL - Cancelled</font></b><br>"), tr("FAIL - Cancelled\n"));
 }
 
+void Fb2LrfLog::timedOut(qint64 limitSeconds)
+{
+    const QString limit = limitSeconds % 60 == 0 ? tr("%n minute(s)", nullptr, int(limitSeconds / 60))
+                                                 : tr("%n second(s)", nullptr, int(limitSeconds));
+    const QString text = tr("FAIL - Not finished within %1; the converter was stopped").arg(limit);
+    m_log.report(QStringLiteral("<b><font color=#ff0000>%1</font></b><br>").arg(text.toHtmlEscaped()),
+        text + QLatin1Char('\n'));
+}
+
 void Fb2LrfLog::noOutput(const QString &path)
 {
     m_log.report(

@@ -26,6 +26,7 @@ public:
     void crashed();
     void exitCode(int code);
     void cancelled();
+    void timedOut(qint64 limitSeconds);
     void noOutput(const QString &path);
     void ok();
     void move(const QString &from, const QString &to);

@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 
+#include <QFileInfo>
+
 namespace {
 // A viewer that chatters for hours keeps only this much for its report.
 constexpr qsizetype kOutputLimit = 64 * 1024;
@@ -20,7 +22,8 @@ Viewer::Viewer(const QString &program, const QString &path, QObject *context, Re
     connect(m_process, &QProcess::finished, this, &Viewer::on_end);
     connect(m_process, &QProcess::errorOccurred, this, &Viewer::on_error);
     qCDebug(lcConvert) << "viewer" << program << path;
-    m_process->start(program, {path}, QIODevice::ReadWrite);
+    // Absolute, so that a book name beginning with "-" is not an option.
+    m_process->start(program, {QFileInfo(path).absoluteFilePath()}, QIODevice::ReadWrite);
 }
 
 QString Viewer::endMessage(int exitCode, QProcess::ExitStatus exitStatus, const QString &output)

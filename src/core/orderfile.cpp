@@ -1,11 +1,12 @@
 #include "core/orderfile.h"
 
+#include "core/replacefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -89,21 +90,7 @@ private:
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile file(path);
-    // Unbuffered: with a buffer, a failing final flush on a full card is lost
-    // and commit() would replace the old file with an empty one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return ReplacingFile::write(path, data, error);
 }
 
 // Opens `path` for reading only when it is a regular file. A FIFO would

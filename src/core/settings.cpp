@@ -1,6 +1,7 @@
 #include "core/settings.h"
 #include "core/inflate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <QVariant>
@@ -72,20 +73,35 @@ struct Key
     std::function<void(Settings &)> reset;
     std::function<void(Settings &, const QSettings &)> read;
     std::function<void(const Settings &, QSettings &)> write;
+    // Why an imported value cannot be taken; empty when it can. Keys of free
+    // text take anything.
+    std::function<QString(const QVariant &)> refuse = {};
 };
 
 Key boolKey(const char *name, bool Settings::*field, bool def)
 {
     return {name, [=](Settings &s) { s.*field = def; },
             [=](Settings &s, const QSettings &st) { s.*field = st.value(QLatin1String(name), def).toBool(); },
-            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); }};
+            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); },
+            [](const QVariant &v) {
+                const QString t = v.toString().trimmed().toLower();
+                return t == QLatin1String("true") || t == QLatin1String("false") ? QString()
+                                                                                  : QCoreApplication::translate("Settings", "not true or false");
+            }};
 }
 
-Key intKey(const char *name, int Settings::*field, int def)
+Key intKey(const char *name, int Settings::*field, int def, int min, int max)
 {
     return {name, [=](Settings &s) { s.*field = def; },
             [=](Settings &s, const QSettings &st) { s.*field = st.value(QLatin1String(name), def).toInt(); },
-            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); }};
+            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); },
+            [=](const QVariant &v) {
+                bool ok = false;
+                const int n = v.toString().trimmed().toInt(&ok);
+                return ok && n >= min && n <= max
+                    ? QString()
+                    : QCoreApplication::translate("Settings", "not a whole number from %1 to %2").arg(min).arg(max);
+            }};
 }
 
 Key stringKey(const char *name, QString Settings::*field, const QString &def)
@@ -110,7 +126,12 @@ Key colorKey(const char *name, QColor Settings::*field, int r, int g, int b)
                     s.*field = QColor();
                 }
             },
-            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); }};
+            [=](const Settings &s, QSettings &st) { st.setValue(QLatin1String(name), s.*field); },
+            [](const QVariant &v) {
+                return v.metaType().id() == QMetaType::QColor || QColor(v.toString()).isValid()
+                    ? QString()
+                    : QCoreApplication::translate("Settings", "not a colour");
+            }};
 }
 
 Key envKey()
@@ -169,7 +190,7 @@ const std::vector<Key> &keys()
             boolKey("conf_non_empty_dirs", &S::conf_non_empty_dirs, true),
             boolKey("conf_overwrite", &S::conf_overwrite, true),
             boolKey("conf_exit", &S::conf_exit, true),
-            intKey("conf_max_files", &S::conf_max_files, 100),
+            intKey("conf_max_files", &S::conf_max_files, 100, 0, 65536),
             boolKey("html_report", &S::html_report, false),
             boolKey("log_disappears", &S::log_disappears, true),
             boolKey("collect_debug", &S::collect_debug, false),
@@ -186,6 +207,7 @@ const std::vector<Key> &keys()
             boolKey("fb2lrf_show_cmd", &S::fb2lrf_show_cmd, true),
             boolKey("fb2lrf_override_env", &S::fb2lrf_override_env, true),
             envKey(),
+            intKey("fb2lrf_timeout", &S::fb2lrf_timeout, 10, 0, 24 * 60),
             stringKey("fb2lrf_virt_drive", &S::fb2lrf_virt_drive, QString()),
 #ifdef Q_OS_WIN
             stringKey("fb2_viewer", &S::fb2_viewer, QStringLiteral("C:\\Program Files\\FBReader\\FBReader.exe")),
@@ -312,11 +334,29 @@ void Settings::compileRules()
     compileRule(s3_rule, s3_sort_replacement, s3_casesensitive, s3_greedy);
 }
 
-void Settings::importFrom(const QString &iniFile)
+QStringList Settings::importFrom(const QString &iniFile)
 {
     const QSettings ini(iniFile, QSettings::IniFormat);
     SettingsStore store;
-    copyAllKeys(ini, store);
+    QStringList refused;
+    const QString config = QStringLiteral("Config/");
+    for (const QString &key : ini.allKeys()) {
+        const QVariant value = ini.value(key);
+        const QString name = key.startsWith(config) ? key.mid(config.size()) : QString();
+        QString why;
+        for (const Key &k : keys()) {
+            if (k.refuse && name == QLatin1String(k.name)) {
+                why = k.refuse(value);
+                break;
+            }
+        }
+        if (why.isEmpty())
+            store.setValue(key, value);
+        else
+            refused.append(QStringLiteral("%1=%2: %3").arg(name, value.toString(), why));
+    }
+    store.sync();
+    return refused;
 }
 
 void Settings::exportTo(const QString &iniFile)

@@ -50,6 +50,7 @@ struct Settings
     bool fb2lrf_show_cmd = true;
     bool fb2lrf_override_env = true;
     QString fb2lrf_env; // VAR=VALUE lines joined by '\n'
+    int fb2lrf_timeout = 10; // whole minutes a run may take, 0 = no limit
     QString fb2lrf_virt_drive;
     QString fb2_viewer;
     QString lrf_viewer;
@@ -98,7 +99,9 @@ struct Settings
 
     // Copies every key of an INI file into the store (import) or of the store
     // into an INI file (export). Nothing is removed from the target first.
-    static void importFrom(const QString &iniFile);
+    // Import leaves out a configuration value of the wrong type or out of
+    // range, and gives one line per key left out ("key=value: why").
+    static QStringList importFrom(const QString &iniFile);
     static void exportTo(const QString &iniFile);
 
     static QString defaultStyleSheet();

@@ -1,5 +1,6 @@
 #include "fileops/filecopier.h"
 
+#include "core/workfiles.h"
 #include "core/writeall.h"
 #include "fileops/fsutil.h"
 
@@ -10,7 +11,6 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -19,11 +19,7 @@ namespace {
 
 QString nextTempName(const QString &dir, const QString &suffix)
 {
-    static std::atomic<unsigned> counter {0};
-    static const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString base = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    return base + QStringLiteral(".shelfwise-") + pid + QLatin1Char('-') + QString::number(counter++)
-        + suffix;
+    return WorkFiles::filePath(dir, suffix);
 }
 
 } // namespace

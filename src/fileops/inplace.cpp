@@ -9,18 +9,31 @@
 
 namespace InPlace {
 
-bool makeDirectory(const QString &dir, const QString &name)
+// Whether the storage holding `dir` can hold `name`; if not, `why` says so.
+static bool storageHolds(const QString &dir, const QString &name, QString *why)
+{
+    if (!StorageNames::restricted(dir))
+        return true;
+    const QString problem = StorageNames::problem(name);
+    if (problem.isEmpty())
+        return true;
+    if (why)
+        *why = StorageNames::message(problem);
+    return false;
+}
+
+bool makeDirectory(const QString &dir, const QString &name, QString *why)
 {
     if (name.isEmpty())
         return false;
     const QString path = QDir(dir).absoluteFilePath(name);
     const QFileInfo info(path);
-    if (StorageNames::restricted(info.path()) && !StorageNames::problem(info.fileName()).isEmpty())
+    if (!storageHolds(info.path(), info.fileName(), why))
         return false;
     return FsUtil::makeDir(path, nullptr);
 }
 
-bool renameEntry(const QString &dir, const QString &from, const QString &to)
+bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *why)
 {
     if (to == from || to.isEmpty() || isDotEntry(to) || to.contains(QLatin1Char('/'))
         || to.contains(QDir::separator()))
@@ -32,7 +45,7 @@ bool renameEntry(const QString &dir, const QString &from, const QString &to)
     if (FsUtil::existsNoFollow(target)
         && !(FsUtil::sameFile(source, target) && to.compare(from, Qt::CaseInsensitive) == 0))
         return false;
-    if (StorageNames::restricted(dir) && !StorageNames::problem(to).isEmpty())
+    if (!storageHolds(dir, to, why))
         return false;
     return FsUtil::renameReplacing(source, target, nullptr);
 }

@@ -8,12 +8,13 @@ namespace InPlace {
 
 // Creates `name` (relative to `dir`, or absolute). False for an empty name,
 // an existing entry, a name the storage cannot hold, or any other failure.
-bool makeDirectory(const QString &dir, const QString &name);
+// `why` (when given) gets the user's reason for a name the storage cannot hold.
+bool makeDirectory(const QString &dir, const QString &name, QString *why = nullptr);
 
 // Renames the entry `from` of `dir` to `to`. Refused (false, nothing changed)
 // when the names are equal, `to` is not a plain name, another entry already
 // has it, or the storage cannot hold it. A change of case only is allowed
-// where the storage ignores case.
-bool renameEntry(const QString &dir, const QString &from, const QString &to);
+// where the storage ignores case. `why` as for makeDirectory.
+bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *why = nullptr);
 
 } // namespace InPlace

@@ -80,6 +80,12 @@ void ReportLines::cancelled()
         QStringLiteral("<b><font color=#ff0000>%1</font></b><br>").arg(html(text)), text + QLatin1Char('\n'));
 }
 
+void ReportLines::leftoverRemoved(const QString &path)
+{
+    m_log.report(tr("Removed <b>%1</b>, left by an interrupted run<br>").arg(html(path)),
+        tr("Removed %1, left by an interrupted run\n").arg(path));
+}
+
 void ReportLines::detail(const QString &error)
 {
     m_log.report(kIndentHtml + QStringLiteral("<b><font color=#ff0000>%1</font></b><br>").arg(html(error)),

@@ -43,6 +43,9 @@ public:
     // left as it was.
     void cancelled();
 
+    // A work file of an earlier run that was killed, removed.
+    void leftoverRemoved(const QString &path);
+
     // Blanks so that the results of names shorter than the longest line up.
     void padding(int missing);
 

@@ -10,8 +10,11 @@
 #include "fileops/reportlines.h"
 #include "fileops/storagenames.h"
 #include "fileops/treelisting.h"
+#include "platform/drives.h"
+#include "platform/leftovers.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 Transfer::Transfer(UserPrompt &prompt, LogSink &log, RememberedAnswers &answers, Options options)
     : m_prompt(prompt)
@@ -26,6 +29,7 @@ bool Transfer::run(const QString &sourceDir, const QStringList &names, const QSt
 {
     ReportLines(m_log).transferHeader(m_options.move, m_options.convert, destination);
     m_log.pump();
+    removeLeftovers(destination);
     countTotals(sourceDir, names);
 
     EntryHandlers handlers;
@@ -96,6 +100,16 @@ void Transfer::fileFinished(qint64 size)
         m_log.progress(m_progress);
 }
 
+void Transfer::removeLeftovers(const QString &dir)
+{
+    ReportLines lines(m_log);
+    const QStringList removed = Platform::removeLeftovers(dir);
+    for (const QString &path : removed)
+        lines.leftoverRemoved(path);
+    if (!removed.isEmpty())
+        m_log.pump();
+}
+
 bool Transfer::restrictedNames(const QString &dir)
 {
     const auto it = m_restricted.constFind(dir);
@@ -110,7 +124,7 @@ bool Transfer::confirmOverwriteFile(const QString &target)
 {
     if (!settings().conf_overwrite)
         return true;
-    return askRemembered(m_prompt, m_answers.overwrite, tr("File %1 exists. Overwrite ?").arg(target));
+    return askRemembered(m_prompt, m_answers.overwrite, tr("File %1 exists. Overwrite?").arg(target));
 }
 
 bool Transfer::confirmReplaceDirectory(const QString &target)
@@ -118,7 +132,7 @@ bool Transfer::confirmReplaceDirectory(const QString &target)
     if (!settings().conf_overwrite)
         return true;
     return askRemembered(
-        m_prompt, m_answers.replaceDir, tr("Directory %1 is exists. Overwrite with a file ?").arg(target));
+        m_prompt, m_answers.replaceDir, tr("Directory %1 exists. Overwrite it with a file?").arg(target));
 }
 
 bool Transfer::makeTemp(const QString &source, const FsUtil::Status &sourceStatus, const QString &destination,
@@ -215,6 +229,19 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         }
         if (!crossDevice) {
             return failed(error);
+        }
+    }
+
+    // Said before a byte is written, rather than the file system's late
+    // "no space left" after a long copy.
+    if (sourceStatus.kind == FsUtil::Kind::File) {
+        const VolumeSpace room = Platform::volumeSpace(destination);
+        if (room.ok && size > room.freeBytes) {
+            if (replacingDir)
+                opening();
+            const QLocale locale;
+            return failed(tr("needs %1, only %2 free")
+                              .arg(locale.formattedDataSize(size), locale.formattedDataSize(room.freeBytes)));
         }
     }
 
@@ -339,7 +366,9 @@ bool Transfer::copyDirectoryEntry(const QString &source, const QString &destinat
         return failed(tr("Source and target are the same directory"));
     const FsUtil::Kind existing = FsUtil::kind(target);
     bool created = false;
-    if (existing != FsUtil::Kind::Dir) {
+    if (existing == FsUtil::Kind::Dir) {
+        removeLeftovers(target);
+    } else {
         if (existing != FsUtil::Kind::Missing) {
             if (!confirmOverwriteFile(target)) {
                 lines.dirClosing(source, false);

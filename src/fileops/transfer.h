@@ -60,6 +60,8 @@ private:
     bool fileProgress(qint64 written, qint64 size);
     void fileFinished(qint64 size);
     bool restrictedNames(const QString &dir);
+    // Work files of killed runs in a folder the transfer writes into.
+    void removeLeftovers(const QString &dir);
     // Puts a complete copy (file or link) of `source` beside `target`.
     bool makeTemp(const QString &source, const FsUtil::Status &sourceStatus, const QString &destination,
         QString *temp, QString *error);

@@ -26,8 +26,8 @@ QString html(const QString &text)
 
 void tellFailure(FPanel &panel, const QString &root, const QString &reason)
 {
-    panel.prompt().information(Tr::tr("umount failure"),
-        Tr::tr("Can't umnount eBook on %1").arg(html(root)) + QStringLiteral("<br>") + html(reason));
+    panel.prompt().information(Tr::tr("Unmount failure"),
+        Tr::tr("Can't unmount eBook on %1").arg(html(root)) + QStringLiteral("<br>") + html(reason));
 }
 
 // The eject can take seconds (the system writes out what it still holds), or
@@ -66,6 +66,7 @@ bool ejectPanelDevice(FPanel &panel, const StorageEjector &eject)
     }
 
     // The panel must not keep the storage open; the user may keep unsaved order.
+    const QString before = panel.currentPath;
     const QString away = Platform::systemDrive();
     panel.cd(away, true);
     const QString awayCanonical = QFileInfo(away).canonicalFilePath();
@@ -74,11 +75,14 @@ bool ejectPanelDevice(FPanel &panel, const StorageEjector &eject)
 
     const EjectResult result = ejectShowingProgress(panel, eject, root);
     if (!result.ok) {
+        // Still the reader's panel: back to the folder it showed, which is
+        // also what is remembered as the reader's folder.
+        panel.cd(before, true);
         tellFailure(panel, root, result.error);
         return false;
     }
     panel.prompt().information(
-        Tr::tr("umount complete"), Tr::tr("eBook on %1 successfully unmounted.").arg(html(root)));
+        Tr::tr("Unmount complete"), Tr::tr("eBook on %1 successfully unmounted.").arg(html(root)));
     // The whole file system is the panel's again, as the system drive was.
     panel.detachDevice(QStringLiteral("/"));
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// "U&mount": the panel that shows the reader leaves it, then the reader is
+// "Un&mount": the panel that shows the reader leaves it, then the reader is
 // ejected and the panel forgets it.
 
 #include "platform/eject.h"

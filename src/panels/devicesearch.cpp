@@ -66,7 +66,7 @@ public:
     {
         if (!m_panel.umountAction)
             return;
-        m_panel.umountAction->setText(isSd ? FPanel::tr("U&mount SD card") : FPanel::tr("U&mount Sony eBook"));
+        m_panel.umountAction->setText(isSd ? FPanel::tr("Un&mount SD card") : FPanel::tr("Un&mount Sony eBook"));
         m_panel.umountAction->setIcon(deviceIcon(isSd));
     }
 
@@ -87,7 +87,7 @@ private:
 bool FPanel::findDevice(bool *ok)
 {
     QStringList drives;
-    for (const DriveInfo &d : Platform::drives())
+    for (const DriveInfo &d : Platform::searchDrives())
         drives.append(d.text);
     PanelDeviceHost host(*this);
     return ::findDevice(host, prompt(), drives, ok);
@@ -105,7 +105,7 @@ void FPanel::detachDevice(const QString &root)
     deviceRoot = root;
     setFilesystemMode();
     if (umountAction) {
-        umountAction->setText(tr("U&mount"));
+        umountAction->setText(tr("Un&mount"));
         umountAction->setEnabled(false);
     }
     if (scanAction)

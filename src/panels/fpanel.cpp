@@ -179,8 +179,9 @@ bool FPanel::cd(const QString &dir, bool force)
         const QString text
             = tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
                  "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are not "
-                 "saved.<br>Do you want to discard them and continue ?")
-                  .arg(directory.canonicalPath(), dir);
+                 "saved.<br>Do you want to discard them and continue?")
+                  .arg(directory.canonicalPath(),
+                      QDir::cleanPath(dir.isEmpty() ? directory.absolutePath() : directory.absoluteFilePath(dir)));
         if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
             != UserPrompt::Yes)
             return false;
@@ -434,6 +435,9 @@ void FPanel::setActive(bool flag)
     setPalette(pal);
     for (int row = 0; row < count(); ++row)
         colourItem(item(row));
+    // The list is painted anew at once, not when the toolkit gets round to
+    // it: a panel left painted as active after Tab was seen.
+    viewport()->update();
 }
 
 void FPanel::setOrderChanged(bool flag)
@@ -461,6 +465,9 @@ void FPanel::focusInEvent(QFocusEvent *event)
         b->setEnabled(true);
     setActive(true);
     QListWidget::focusInEvent(event);
+    // The information frame follows the active panel.
+    if (QListWidgetItem *cur = currentItem())
+        Q_EMIT infoReq(this, currentPath, cur->text());
 }
 
 void FPanel::focusOutEvent(QFocusEvent *event)

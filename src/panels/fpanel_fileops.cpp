@@ -119,7 +119,7 @@ void FPanel::transferSelection(bool move, bool convert)
     QString how = move ? tr("moved") : tr("copied");
     if (convert)
         how += tr(" and converted");
-    dialog.t3()->setText(tr("Follow file(s)/dir(s) will be %1:").arg(how));
+    dialog.t3()->setText(tr("The following file(s)/dir(s) will be %1:").arg(how));
     listEntries(dialog, currentPath, names);
     if (!confirmed(dialog))
         return;
@@ -181,9 +181,12 @@ void FPanel::makeDirectory()
         = panelPrompt().textInput(tr("Create directory"), tr("Enter new directory: "), QString());
     if (!name)
         return;
-    if (!InPlace::makeDirectory(currentPath, *name)) {
-        panelPrompt().warning(tr("Directory error"),
-            tr("Can't create directory: <b><font color=#0000ff>%1</font></b>").arg(richPath(*name)));
+    QString why;
+    if (!InPlace::makeDirectory(currentPath, *name, &why)) {
+        QString text = tr("Can't create directory: <b><font color=#0000ff>%1</font></b>").arg(richPath(*name));
+        if (!why.isEmpty())
+            text += QStringLiteral("<br>") + why.toHtmlEscaped();
+        panelPrompt().warning(tr("Directory error"), text);
         return;
     }
     refresh();
@@ -208,14 +211,21 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
 {
     auto *line = qobject_cast<QLineEdit *>(editor);
     QListWidgetItem *it = m_renameIndex.isValid() ? itemFromIndex(m_renameIndex) : nullptr;
+    QString refusal;
     if (line && it) {
         const QString oldName = m_renameOld;
         const QString newName = line->text();
         m_renameIndex = QPersistentModelIndex();
         m_renameOld.clear();
         // Escape means "leave it as it was", on disk as in the list.
+        QString why;
         const bool renamed = hint != QAbstractItemDelegate::RevertModelCache
-            && InPlace::renameEntry(currentPath, oldName, newName);
+            && InPlace::renameEntry(currentPath, oldName, newName, &why);
+        // Only a name the storage cannot hold is explained: the user could
+        // not tell it from a typing slip otherwise.
+        if (!renamed && !why.isEmpty())
+            refusal = tr("Can't rename: <b>%1</b> to <b>%2</b>").arg(richPath(oldName), richPath(newName))
+                + QStringLiteral("<br>") + why.toHtmlEscaped();
         if (renamed) {
             it->setText(newName);
             if (markedNames.remove(oldName))
@@ -229,4 +239,8 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         colourItem(it);
     }
     QListWidget::closeEditor(editor, hint);
+    // After the editor is closed: a modal box while it is still open would
+    // have focus changes close it a second time.
+    if (!refusal.isEmpty())
+        panelPrompt().warning(tr("Rename error"), refusal);
 }

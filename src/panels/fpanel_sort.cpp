@@ -40,10 +40,10 @@ void FPanel::asort()
     QString shown = start.toHtmlEscaped();
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
     if (panelPrompt().question(tr("Sort confirmation"),
-            tr("All subdirecotries under the <b><font color=#0000ff>%1</font></b> directory will be sorted "
+            tr("All subdirectories under the <b><font color=#0000ff>%1</font></b> directory will be sorted "
                "now. "
-               "All previous order will be lost.<br><center><b><font color=#ff0000>Are you sure "
-               "?</font></b></center>")
+               "All previous order will be lost.<br><center><b><font color=#ff0000>Are you "
+               "sure?</font></b></center>")
                 .arg(shown),
             UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
         != UserPrompt::Yes)

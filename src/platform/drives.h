@@ -24,6 +24,9 @@ namespace Platform {
 // followed by the directories added with addExtraDrive, in that order.
 QList<DriveInfo> drives();
 
+// Where the reader search looks: the directories given with addExtraDrive
+// when there are any (the user said where the reader is), else drives().
+QList<DriveInfo> searchDrives();
 // Adds a directory (a reader mounted somewhere unusual, or a copy on disk) to drives().
 void addExtraDrive(const QString &dir);
 void clearExtraDrives();

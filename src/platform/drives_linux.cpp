@@ -61,6 +61,18 @@ QList<DriveInfo> drives()
     return out;
 }
 
+QList<DriveInfo> searchDrives()
+{
+    if (extraDrives().isEmpty())
+        return drives();
+    QList<DriveInfo> out;
+    for (const QString &dir : extraDrives()) {
+        const QString abs = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+        out.append({withSlash(abs), abs});
+    }
+    return out;
+}
+
 void addExtraDrive(const QString &dir)
 {
     extraDrives().append(dir);

@@ -1,5 +1,9 @@
 #include "readerdb/databaselock.h"
 
+#include "core/logging.h"
+#include "core/workfiles.h"
+#include "platform/leftovers.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
@@ -11,7 +15,7 @@ namespace {
 // to it gets the system's reason (a full card, a missing folder, an I/O error).
 QString writeProbe(const QString &dir)
 {
-    QTemporaryFile probe(dir + QLatin1String("/.shelfwise-probe-XXXXXX"));
+    QTemporaryFile probe(WorkFiles::templatePath(dir, QStringLiteral("probe"), true));
     if (!probe.open())
         return probe.errorString();
     const QByteArray bytes(512, '\n');
@@ -40,6 +44,9 @@ bool DatabaseLock::tryLock(QString &error)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         m_lock = std::move(lock);
+        // Ours now: work files of a save that was killed can go.
+        for (const QString &path : Platform::removeLeftovers(QFileInfo(m_databaseFile).absolutePath()))
+            qCInfo(lcReaderDb) << "removed" << path << "left by an interrupted run";
         return true;
     }
     switch (lock->error()) {
@@ -54,7 +61,16 @@ bool DatabaseLock::tryLock(QString &error)
     case QLockFile::LockFailedError: {
         qint64 pid = 0;
         QString host, application;
-        lock->getLockInfo(&pid, &host, &application);
+        // Junk, a folder or a link where the lock file should be holds no
+        // holder to name; it only needs to go.
+        const QFileInfo file(m_lockFileName);
+        if (file.isSymLink() || !file.isFile() || !lock->getLockInfo(&pid, &host, &application) || pid <= 0) {
+            error = QCoreApplication::translate("Media",
+                "The lock file <b><font color=#0000ff>%1</font></b> of <b><font color=#0000ff>%2</font></b> "
+                "is damaged.<br>If no update of this database is running, delete it and try again.")
+                        .arg(m_lockFileName.toHtmlEscaped(), m_databaseFile.toHtmlEscaped());
+            return false;
+        }
         error = QCoreApplication::translate("Media",
             "<b><font color=#0000ff>%1</font></b> is being updated by %2 (process %3 on %4).<br>Try again "
             "when it has finished; if it is no longer running, delete<br><b><font "

@@ -3,9 +3,13 @@
 #include "core/settings.h"
 #include "readerdb/collectionupdate.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
+#include <QSize>
 
 namespace {
 
@@ -67,6 +71,29 @@ QString modeText(int mode)
     }
 }
 
+// A stored value as text: toString() gives "" for window places and sizes.
+static QString valueText(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QPoint:
+        return QStringLiteral("%1,%2").arg(v.toPoint().x()).arg(v.toPoint().y());
+    case QMetaType::QSize:
+        return QStringLiteral("%1x%2").arg(v.toSize().width()).arg(v.toSize().height());
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QStringList:
+        return v.toStringList().join(QStringLiteral(", "));
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toHex());
+    case QMetaType::QColor:
+        return v.value<QColor>().name();
+    default:
+        return v.toString();
+    }
+}
+
 QString general(const DebugContext &context)
 {
     QString text;
@@ -79,7 +106,7 @@ QString general(const DebugContext &context)
     text += QStringLiteral("\nSettings:\n");
     SettingsStore store;
     for (const QString &key : store.allKeys())
-        text += QStringLiteral("    \"%1\" = \"%2\"\n").arg(key, store.value(key).toString());
+        text += QStringLiteral("    \"%1\" = \"%2\"\n").arg(key, valueText(store.value(key)));
     return text;
 }
 

@@ -1,6 +1,8 @@
 #include "readerdb/xmlsave.h"
 
+#include "core/replacefile.h"
 #include "core/userprompt.h"
+#include "core/writeall.h"
 #include "core/xmllimits.h"
 #include "readerdb/media.h"
 #include "readerdb/xmldecode.h"
@@ -9,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -102,8 +103,8 @@ bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
     QFile original(fileName);
     if (!original.open(QIODevice::ReadOnly))
         return failed(original.errorString());
-    QSaveFile copy(backup);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    ReplacingFile copy(backup);
+    if (!copy.open()) {
         if (QFileInfo::exists(backup)) {
             prompt.critical(QCoreApplication::translate("Media", "Can't remove file"),
                 QCoreApplication::translate("Media",
@@ -115,13 +116,22 @@ bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
     }
     QByteArray chunk;
     while (!(chunk = original.read(1 << 20)).isEmpty()) {
-        if (copy.write(chunk) != chunk.size())
+        if (!writeAll(copy.device(), chunk))
             return failed(copy.errorString());
     }
     if (original.error() != QFileDevice::NoError)
         return failed(original.errorString());
-    if (!copy.commit())
+    if (!copy.commit()) {
+        // A directory of that name cannot be replaced by the new copy.
+        if (QFileInfo(backup).isDir()) {
+            prompt.critical(QCoreApplication::translate("Media", "Can't remove file"),
+                QCoreApplication::translate("Media",
+                    "Can't remove<b><font color=#0000ff>%1</font><b>: <b><font color=#ff0000>%2</font><b>")
+                    .arg(backup, copy.errorString()));
+            return false;
+        }
         return failed(copy.errorString());
+    }
     return true;
 }
 
@@ -132,26 +142,33 @@ bool saveXml(Media &media, UserPrompt &prompt)
     const QString fileName = media.fileName();
     const QString backup = fileName + QLatin1String(".bak");
 
+    // A link standing for the database or its copy would have the save write
+    // wherever it points (as root, any file of the system).
+    for (const QString &name : {fileName, backup}) {
+        if (isSymLink(name)) {
+            refuse(prompt, media,
+                QCoreApplication::translate("Media", "%1 is a symbolic link; nothing is written through it.")
+                    .arg(name.toHtmlEscaped()));
+            return false;
+        }
+    }
+
     const std::optional<QByteArray> data = bytesToWrite(media, prompt);
     if (!data)
         return false;
     if (!backUp(fileName, backup, prompt))
         return false;
 
-    QSaveFile file(fileName);
-    // Unbuffered: a buffered QSaveFile loses the error of the final flush and
-    // commits an empty file on a full card.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    ReplacingFile file(fileName);
+    if (!file.open()) {
         prompt.critical(QCoreApplication::translate("Media", "Can't open file"),
             QCoreApplication::translate("Media",
                 "Can't open <b><font color=#0000ff>%1</font><b>:<br> <b><font color=#ff0000>%2</font><b>")
                 .arg(fileName, file.errorString()));
         return false;
     }
-    const bool written = file.write(*data) == data->size() && file.error() == QFileDevice::NoError;
-    if (!written || !file.commit()) {
+    if (!writeAll(file.device(), *data) || !file.commit()) {
         const QString reason = file.errorString();
-        file.cancelWriting();
         prompt.critical(QCoreApplication::translate("Media", "Can't flush file"),
             QCoreApplication::translate("Media",
                 "Can't flush data to<b><font color=#0000ff>%1</font><b>:<br> <b><font "

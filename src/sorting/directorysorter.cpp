@@ -2,6 +2,7 @@
 
 #include "core/logsink.h"
 #include "core/orderfile.h"
+#include "core/replacefile.h"
 #include "core/userprompt.h"
 #include "platform/dirlist.h"
 #include "sorting/sortorder.h"
@@ -36,10 +37,10 @@ DirectorySorter::DirectorySorter(const SortCriteria &criteria, BookInfoCache &ca
 
 bool DirectorySorter::mayReplaceOrder(const QString &dir, UserPrompt &prompt)
 {
-    if (!QFileInfo::exists(orderPath(dir)))
+    if (!existsNoFollow(orderPath(dir)))
         return true;
     return prompt.question(QCoreApplication::translate("FPanel", "Confirmation"),
-               QCoreApplication::translate("FPanel", "Order already set. Overwrite ?"),
+               QCoreApplication::translate("FPanel", "Order already set. Overwrite?"),
                UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
         == UserPrompt::Yes;
 }
@@ -69,19 +70,29 @@ static bool readFailed(const QString &dir, const QString &error, UserPrompt &pro
     return true;
 }
 
-bool DirectorySorter::sortDirectory(const QString &dir)
+static DirectorySorter::Outcome writeSorted(
+    const QString &dir, const QStringList &names, const QString &readError, UserPrompt &prompt)
+{
+    if (readFailed(dir, readError, prompt))
+        return DirectorySorter::Failed;
+    if (names.isEmpty())
+        return DirectorySorter::NothingToOrder;
+    return DirectorySorter::writeOrder(dir, names, prompt) ? DirectorySorter::Written : DirectorySorter::Failed;
+}
+
+DirectorySorter::Outcome DirectorySorter::sortDirectory(const QString &dir)
 {
     QString error;
     const QStringList names = Sorting::orderByMetadata(dir, m_criteria, m_cache, &error);
-    return !readFailed(dir, error, m_prompt) && writeOrder(dir, names, m_prompt);
+    return writeSorted(dir, names, error, m_prompt);
 }
 
-bool DirectorySorter::sortByDatabase(
+DirectorySorter::Outcome DirectorySorter::sortByDatabase(
     const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, UserPrompt &prompt)
 {
     QString error;
     const QStringList names = Sorting::orderByDatabase(dir, records, deviceRoot, &error);
-    return !readFailed(dir, error, prompt) && writeOrder(dir, names, prompt);
+    return writeSorted(dir, names, error, prompt);
 }
 
 void DirectorySorter::sortTree(const QString &dir, LogSink &log)
@@ -113,12 +124,12 @@ void DirectorySorter::sortTreeStep(const QString &dir, const QString &canonical,
     log.appendText(QStringLiteral("    %1\n").arg(dir));
     log.pump();
 
-    if (m_keepExisting && QFileInfo::exists(orderPath(dir))) {
+    if (m_keepExisting && existsNoFollow(orderPath(dir))) {
         m_kept.append(dir);
-    } else if (sortDirectory(dir)) {
-        ++m_written;
     } else {
-        ++m_failed;
+        const Outcome outcome = sortDirectory(dir);
+        m_written += outcome == Written;
+        m_failed += outcome == Failed;
     }
 
     if (log.isCancelled())

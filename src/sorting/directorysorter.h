@@ -19,20 +19,26 @@ public:
     DirectorySorter(const SortCriteria &criteria, BookInfoCache &cache, UserPrompt &prompt);
 
     // True when `dir` has no order file yet, or the user agrees to replace it
-    // ("Order already set. Overwrite ?").
+    // ("Order already set. Overwrite?").
     static bool mayReplaceOrder(const QString &dir, UserPrompt &prompt);
 
     // Writes `names` as dir/index.order through a temporary file; a failure
     // shows "File open error" and keeps the old file.
     static bool writeOrder(const QString &dir, const QStringList &names, UserPrompt &prompt);
 
+    enum Outcome {
+        Failed,
+        Written,
+        NothingToOrder, // no entry but the order and name files: no order file written
+    };
+
     // Sorts one directory by metadata and writes its order file. A
     // directory that cannot be read is reported and its order file kept.
-    bool sortDirectory(const QString &dir);
+    Outcome sortDirectory(const QString &dir);
 
     // Orders one directory as `records` (the database's books) list them and
     // writes its order file; failures as sortDirectory.
-    static bool sortByDatabase(
+    static Outcome sortByDatabase(
         const QString &dir, const QList<BookInfo> &records, const QString &deviceRoot, UserPrompt &prompt);
 
     // Sorts `dir` and, recursively, its subdirectories in name order, with

@@ -1,6 +1,7 @@
 #include "sorting/sortorder.h"
 
 #include "books/getbookinfo.h"
+#include "core/orderfile.h"
 #include "platform/dirlist.h"
 
 #include <QDir>
@@ -89,7 +90,11 @@ static QList<DirEntry> listEntries(const QString &dir, QString *error)
     }
     QList<DirEntry> &entries = listing.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                      [](const DirEntry &e) { return !e.validName || isDotEntry(e.name); }),
+                      // The order and name files are never ordered: a second
+                      // sort would otherwise differ from the first.
+                      [](const DirEntry &e) {
+                          return !e.validName || isDotEntry(e.name) || OrderFile::isIndexFile(e.name);
+                      }),
         entries.end());
     return entries;
 }

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -208,6 +209,31 @@ private slots:
         QCOMPARE(ConfigCheck::criteria(l), valid);
     }
 
+    // Every tab title in sight, without scroll arrows.
+    void allTabsInSight()
+    {
+        Config dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTabBar *bar = child<QTabWidget>(dialog, "tabs")->tabBar();
+        QVERIFY2(bar->tabRect(bar->count() - 1).right() < bar->width(),
+            qPrintable(QStringLiteral("%1 >= %2").arg(bar->tabRect(bar->count() - 1).right()).arg(bar->width())));
+    }
+
+    // The LRF time limit sits with the outside tools and is stored on OK.
+    void lrfTimeLimitOnTheToolsTab()
+    {
+        Config dialog;
+        auto *tabs = child<QTabWidget>(dialog, "tabs");
+        auto *limit = child<QSpinBox>(dialog, "fb2lrf_timeout");
+        QCOMPARE(tabs->tabText(tabs->indexOf(limit->parentWidget()->parentWidget())), QStringLiteral("External tools"));
+        QCOMPARE(limit->value(), 10);
+        QCOMPARE(limit->minimum(), 0);
+        limit->setValue(3);
+        dialog.accept();
+        QCOMPARE(stored("fb2lrf_timeout").toInt(), 3);
+    }
+
     void formHasEveryControl()
     {
         Config dialog;
@@ -374,20 +400,48 @@ private slots:
         QCOMPARE(stored("fb2lrf_cmd").toString(), QString());
     }
 
-    void pathFieldsClearWhatFailsTheirCheck()
+    // What a path field shows, whether OK may be pressed and what is stored.
+    void pathFields_data()
     {
+        QTest::addColumn<QString>("typed"); // "%PROG" an executable of the test, "%DEFAULT" the built-in one
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("existing program") << "%PROG" << "OK" << true;
+        QTest::newRow("typed path that does not exist") << "/no/such/viewer" << "NA" << false;
+        QTest::newRow("a directory is no program") << "/tmp" << "NA" << false;
+        QTest::newRow("empty: none") << "" << "OK" << true;
+        QTest::newRow("built-in default, not installed") << "%DEFAULT" << "NA" << true;
+    }
+
+    void pathFields()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, status);
+        QFETCH(bool, okEnabled);
         QTemporaryDir dir;
-        const QString viewer = makeFile(dir, "viewer", QFile::ReadOwner | QFile::ExeOwner);
+        if (typed == "%PROG")
+            typed = makeFile(dir, "viewer", QFile::ReadOwner | QFile::ExeOwner);
+        if (typed == "%DEFAULT") {
+            typed = Settings().fb2_viewer;
+            if (QFileInfo(typed).isExecutable())
+                QSKIP("the built-in FB2 viewer is installed here");
+        }
         Config dialog;
         QLineEdit *field = child<QLineEdit>(dialog, "fb2viewer_l");
-        type(field, viewer);
-        QCOMPARE(child<QLabel>(dialog, "fb2_ok")->text(), QStringLiteral("OK"));
-        QCOMPARE(settings().fb2_viewer, viewer);
-        type(field, dir.path());
-        QCOMPARE(child<QLabel>(dialog, "fb2_ok")->text(), QStringLiteral("NA"));
-        QCOMPARE(settings().fb2_viewer, QString());
-        // Path checks colour their label only: OK stays usable.
-        QVERIFY(child<QPushButton>(dialog, "ok_b")->isEnabled());
+        type(field, typed);
+        QCOMPARE(child<QLabel>(dialog, "fb2_ok")->text(), status);
+        QPushButton *ok = child<QPushButton>(dialog, "ok_b");
+        QCOMPARE(ok->isEnabled(), okEnabled);
+        if (!okEnabled) {
+            QCOMPARE(child<QLabel>(dialog, "errstr")->text(),
+                QStringLiteral("<b><font color=#ff0000>%1 does not exist or cannot be used</font></b>").arg(typed));
+            // Cleared, the field means none and OK works again.
+            type(field, QString());
+            QVERIFY(ok->isEnabled());
+            typed.clear();
+        }
+        dialog.accept();
+        QCOMPARE(stored("fb2_viewer").toString(), typed);
     }
 
     void criteriaMustUseEachOnce()

@@ -4,8 +4,10 @@
 #include "app/shelfkeeper.h"
 #include "core/settings.h"
 #include "panels/fpanel.h"
+#include "platform/drives.h"
 #include "scriptedprompt.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,10 +19,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolBar>
 
 #include <functional>
@@ -214,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(menus[2]),
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
                 "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
-                "Look for eBook or SD card", "&Scan and create collections", "U&mount"}));
+                "Look for eBook or SD card", "&Scan and create collections", "Un&mount"}));
         QCOMPARE(menuTexts(menus[3]), QStringList({"&About", "About &Qt"}));
         const QList<QAction *> acts = menus[2]->actions();
         QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -260,6 +264,12 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         shelfkeeper w(&prompt);
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2LRF"));
+        // Asked first: No changes nothing.
+        w.config_revert();
+        QCOMPARE(prompt.boxes.value(0).title, QStringLiteral("Revert to default"));
+        QCOMPARE(prompt.boxes.value(0).text, QStringLiteral("Every setting goes back to its default value. Continue?"));
+        QVERIFY(settings().f9_lrf);
+        prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("F9"))->text(), QStringLiteral("F9 - FB2/EPUB"));
         QVERIFY(!settings().f9_lrf);
@@ -334,6 +344,32 @@ private Q_SLOTS:
         QCOMPARE(w.activePanel(), w.rightPanel());
         Q_EMIT f10->pressed();
         QVERIFY(!w.isVisible());
+    }
+
+    // Tab to the other panel: the information frame shows that panel's
+    // current entry, not the one of the panel just left.
+    void infoFollowsTheActivePanel()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        QTemporaryDir left, right;
+        QFile(left.filePath(QStringLiteral("left.txt"))).open(QIODevice::WriteOnly);
+        QFile(right.filePath(QStringLiteral("right.txt"))).open(QIODevice::WriteOnly);
+        QVERIFY(w.leftPanel()->cd(left.path()));
+        QVERIFY(w.rightPanel()->cd(right.path()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.leftPanel()->setCurrentRow(1);
+        w.rightPanel()->setCurrentRow(1);
+        auto *name = w.findChild<QLabel *>(QStringLiteral("name"));
+        QVERIFY(name);
+        w.leftPanel()->setFocus();
+        QTRY_COMPARE(name->text(), QStringLiteral("left.txt"));
+        QTest::keyClick(w.leftPanel(), Qt::Key_Tab);
+        QTRY_VERIFY(w.rightPanel()->hasFocus());
+        QVERIFY(w.rightPanel()->active);
+        QVERIFY(!w.leftPanel()->active);
+        QCOMPARE(name->text(), QStringLiteral("right.txt"));
     }
 
     void commandsGoToActivePanel()
@@ -479,6 +515,60 @@ private Q_SLOTS:
         const QList<int> sizes = w.findChild<QSplitter *>(QStringLiteral("pSplitter"))->sizes();
         QCOMPARE(sizes.size(), 2);
         QVERIFY(sizes[0] > 0 && sizes[1] > 0);
+    }
+
+    // After Revert or Import the search runs again; the reader panel stays in
+    // its folder when the same storage is found and the folder is still there.
+    void settingsChangeKeepsTheReaderFolder()
+    {
+        QTemporaryDir tmp;
+        const QString reader = QDir(tmp.path()).canonicalPath() + QStringLiteral("/reader");
+        const QString books = reader + QStringLiteral("/database/media/books");
+        QVERIFY(QDir().mkpath(books + QStringLiteral("/Shelf")));
+        QVERIFY(QDir().mkpath(reader + QStringLiteral("/database/cache")));
+        {
+            QFile media(reader + QStringLiteral("/database/cache/media.xml"));
+            QVERIFY(media.open(QIODevice::WriteOnly));
+            media.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite nextID=\"10\"><records>"
+                        "<cache:library id=\"0\"/></records></xdbLite>\n");
+        }
+        const QString ini = tmp.filePath(QStringLiteral("conf.ini"));
+        Settings::exportTo(ini);
+        Platform::addExtraDrive(reader);
+        const auto forget = qScopeGuard([] { Platform::clearExtraDrives(); });
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.showAndStart();
+        QCOMPARE(w.leftPanel()->currentPath, books);
+        QVERIFY(w.leftPanel()->cd(books + QStringLiteral("/Shelf")));
+
+        prompt.answers << int(UserPrompt::Yes);
+        w.config_revert();
+        QCOMPARE(prompt.titles().last(), QStringLiteral("Found"));
+        QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
+        prompt.answers << ini;
+        w.config_import();
+        QCOMPARE(prompt.titles().last(), QStringLiteral("Found"));
+        QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
+
+        // The folder has gone: the book root, as for a new storage.
+        QVERIFY(QDir(books).rmdir(QStringLiteral("Shelf")));
+        prompt.answers << int(UserPrompt::Yes);
+        w.config_revert();
+        QCOMPARE(w.leftPanel()->currentPath, books);
+    }
+
+    // The toolkit's Russian catalogue lacks the file dialog's type names
+    // ("Folder" stayed English); the program's catalogue gives them.
+    void fileDialogTypeNamesTranslated()
+    {
+        QTranslator ru;
+        if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
+            QSKIP("shelfwise_ru.qm is not built here (no lrelease)");
+        QCoreApplication::installTranslator(&ru);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
+        QTemporaryDir dir;
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
     }
 
     void configExportAndImport()

@@ -5,6 +5,7 @@
 #include "recordinglogsink.h"
 #include "scriptedprompt.h"
 
+#include "core/workfiles.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/databaselock.h"
 #include "readerdb/xmlsave.h"
@@ -49,9 +50,14 @@ private slots:
     void saveKeepsBackup_data();
     void saveKeepsBackup();
     void backupCannotBeRemoved();
+    void linkInPlaceIsRefused_data();
+    void linkInPlaceIsRefused();
     void fullCardLeavesOriginal();
     void fullCardKeepsOldBackup();
     void lockFailureSaysWhy();
+    void lockRemovesWorkOfAKilledSave();
+    void damagedLockSaysWhere_data();
+    void damagedLockSaysWhere();
     void editedTextWritten();
     void editedTextChecked_data();
     void editedTextChecked();
@@ -159,6 +165,46 @@ void TestXmlSave::backupCannotBeRemoved()
     QCOMPARE(readAll(file), original);
 }
 
+void TestXmlSave::linkInPlaceIsRefused_data()
+{
+    QTest::addColumn<QString>("linked"); // the name that is a link: ".bak" or ""
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("database") << QString() << false;
+    QTest::newRow("backup") << QStringLiteral(".bak") << false;
+    QTest::newRow("backup, dangling") << QStringLiteral(".bak") << true;
+}
+
+void TestXmlSave::linkInPlaceIsRefused()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, dangling);
+    UpdatedStorage s(false);
+    QVERIFY(s.prepare());
+    const QString file = s.tree.databaseFile();
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("system-file");
+    if (!dangling) {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    const QString link = file + linked;
+    if (linked.isEmpty())
+        QVERIFY(QFile::rename(file, elsewhere.filePath("moved.xml")));
+    QVERIFY(QFile::link(outside, link));
+
+    ScriptedPrompt prompt;
+    QVERIFY(!saveXml(*s.media, prompt));
+    QCOMPARE(prompt.kinds(), QStringList({"critical"}));
+    QCOMPARE(prompt.titles(), QStringList({"Can't save file"}));
+    QVERIFY2(prompt.boxes.first().text.contains(link + " is a symbolic link"), qPrintable(prompt.boxes.first().text));
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(readAll(outside), QByteArray("keep me\n"));
+}
+
 void TestXmlSave::fullCardLeavesOriginal()
 {
     const SmallTmpfs card("1m");
@@ -196,6 +242,71 @@ void TestXmlSave::lockFailureSaysWhy()
     DatabaseLock full(mountPoint.filePath("media.xml"));
     QVERIFY(!full.tryLock(error));
     QVERIFY2(error.endsWith(": No space left on device"), qPrintable(error));
+}
+
+// A save killed before its rename left its work file beside the database;
+// the next update that takes the lock removes it (this host's, process gone).
+void TestXmlSave::lockRemovesWorkOfAKilledSave()
+{
+    QTemporaryDir dir;
+    QProcess gone;
+    gone.start("true", {});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    const QString work = dir.filePath(QStringLiteral(".shelfwise-%1-%2-0.tmp").arg(WorkFiles::hostTag()).arg(pid));
+    const QString foreign = dir.filePath(QStringLiteral(".shelfwise-elsewhere-%1-0.tmp").arg(pid));
+    for (const QString &path : {work, foreign}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    DatabaseLock lock(dir.filePath("media.xml"));
+    QString error;
+    QVERIFY2(lock.tryLock(error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(QFileInfo::exists(foreign));
+}
+
+void TestXmlSave::damagedLockSaysWhere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("junk") << QStringLiteral("junk");
+    QTest::newRow("empty") << QStringLiteral("empty");
+    QTest::newRow("directory") << QStringLiteral("dir");
+    QTest::newRow("link to a live lock") << QStringLiteral("link");
+}
+
+void TestXmlSave::damagedLockSaysWhere()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString database = dir.filePath("media.xml");
+    const QString lockName = database + ".lock";
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    if (kind == "junk")
+        write(lockName, "\x89PNG garbage");
+    else if (kind == "empty")
+        write(lockName, QByteArray());
+    else if (kind == "dir")
+        QVERIFY(QDir().mkpath(lockName));
+    else {
+        // What a live holder on this host would write, reached through a link.
+        write(dir.filePath("elsewhere"),
+            QByteArray::number(QCoreApplication::applicationPid()) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                + QSysInfo::machineHostName().toUtf8() + "\n");
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), lockName));
+    }
+    DatabaseLock lock(database);
+    QString error;
+    QVERIFY(!lock.tryLock(error));
+    QCOMPARE(error,
+        QStringLiteral("The lock file <b><font color=#0000ff>%1</font></b> of <b><font color=#0000ff>%2</font></b> "
+                       "is damaged.<br>If no update of this database is running, delete it and try again.")
+            .arg(lockName, database));
 }
 
 // A storage on the card at `mount`, updated, then the card filled (leaving

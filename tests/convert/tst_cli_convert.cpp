@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 QString fixture(const QString &name)
@@ -38,6 +40,10 @@ private slots:
     void specialFileRefused();
     void lrfFailuresSayWhy_data();
     void lrfFailuresSayWhy();
+    void outputLinkNotFollowed_data();
+    void outputLinkNotFollowed();
+    void stopSignalEndsToolAndWork_data();
+    void stopSignalEndsToolAndWork();
 };
 
 void TestCliConvert::intoDirectoryWithTargetNames()
@@ -174,6 +180,98 @@ void TestCliConvert::lrfFailuresSayWhy()
         {QStringLiteral("XDG_CONFIG_HOME=") + home.filePath(QStringLiteral(".config"))});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.errLines(), QStringList {QStringLiteral("shelfwise convert: %1: %2").arg(book, reason)});
+}
+
+// A link given as the output, or standing at the target's name, is replaced
+// by the book; the file it points to is neither written nor created.
+void TestCliConvert::outputLinkNotFollowed_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("force");
+    QTest::newRow("dangling link, --force") << true << true;
+    QTest::newRow("dangling link counts as existing") << true << false;
+    QTest::newRow("link to a file, --force") << false << true;
+}
+
+void TestCliConvert::outputLinkNotFollowed()
+{
+    QFETCH(bool, dangling);
+    QFETCH(bool, force);
+    QTemporaryDir out, elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("victim"));
+    if (!dangling) {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString link = QDir(out.path()).filePath(QStringLiteral("dl.epub"));
+    QVERIFY(QFile::link(outside, link));
+    QStringList args {fixture(QStringLiteral("convert/notes.fb2")), QStringLiteral("-o"), link};
+    if (force)
+        args << QStringLiteral("--force");
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, force ? 0 : 1);
+    QCOMPARE(QFileInfo(link).isSymLink(), !force);
+    if (force)
+        QVERIFY(QFileInfo(link).size() > 1000);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(QFileInfo(outside).size(), 4);
+}
+
+// Ctrl+C or SIGTERM during an LRF run ends the tool, removes the work folders
+// and ends the program with the signal's exit code.
+void TestCliConvert::stopSignalEndsToolAndWork_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestCliConvert::stopSignalEndsToolAndWork()
+{
+    QFETCH(int, sig);
+    QTemporaryDir home, out, work;
+    const QString pidFile = home.filePath(QStringLiteral("tool.pid"));
+    const QString tool = home.filePath(QStringLiteral("hang.sh"));
+    {
+        QFile f(tool);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 1000\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Tallowby")));
+    QFile conf(home.filePath(QStringLiteral(".config/Tallowby/shelfwise.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Config]\nfb2lrf=" + tool.toUtf8() + "\nfb2lrf_cmd=%FB2LRF %INP %OUT\nfb2lrf_usetmp=true\n"
+        "fb2lrf_tmp_dir=" + work.path().toUtf8() + "\n");
+    conf.close();
+
+    QProcess shelfwise;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    shelfwise.setProcessEnvironment(env);
+    shelfwise.start(QStringLiteral(SHELFWISE_BINARY),
+        {QStringLiteral("convert"), QStringLiteral("--lrf"), fixture(QStringLiteral("convert/notes.fb2")),
+            QStringLiteral("-o"), out.path()});
+    QVERIFY(shelfwise.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 30000);
+    QFile pidText(pidFile);
+    QVERIFY(pidText.open(QIODevice::ReadOnly));
+    const pid_t toolPid = pid_t(pidText.readAll().trimmed().toInt());
+    QVERIFY(toolPid > 0);
+
+    QCOMPARE(::kill(pid_t(shelfwise.processId()), sig), 0);
+    QVERIFY(shelfwise.waitForFinished(30000));
+    QCOMPARE(shelfwise.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shelfwise.exitCode(), 128 + sig);
+    QVERIFY(::kill(toolPid, 0) != 0);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(out.path()).entryList(all), QStringList());
+    QCOMPARE(QDir(work.path()).entryList(all), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -2,6 +2,7 @@
 #include "core/replacerule.h"
 #include "core/settings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QtTest>
@@ -234,6 +235,43 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("Config/root_prs")).toString(), QStringLiteral("books here"));
         QCOMPARE(store.value(QStringLiteral("LogWidget/size")).toSize(), QSize(600, 400));
         QCOMPARE(store.value(QStringLiteral("Other/keep")).toInt(), 1);
+    }
+
+    // A hand-edited file: values of the wrong type or out of range are left
+    // out, each named; the rest is imported.
+    void importChecksTypesAndRanges_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        QTest::newRow("bool") << "sort_order_asc=false" << QString();
+        QTest::newRow("bool, banana") << "sort_order_asc=banana" << "sort_order_asc=banana: not true or false";
+        QTest::newRow("count") << "conf_max_files=12" << QString();
+        QTest::newRow("count below range")
+            << "conf_max_files=-5" << "conf_max_files=-5: not a whole number from 0 to 65536";
+        QTest::newRow("minutes, not a number")
+            << "fb2lrf_timeout=soon" << "fb2lrf_timeout=soon: not a whole number from 0 to 1440";
+        QTest::newRow("colour") << "reg_fg_color=#102030" << QString();
+        QTest::newRow("colour, bad") << "reg_fg_color=reddish" << "reg_fg_color=reddish: not a colour";
+        QTest::newRow("free text") << "root_prs=any thing" << QString();
+    }
+
+    void importChecksTypesAndRanges()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("conf.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Config]\n" + line.toUtf8() + "\nhtml_report=true\n");
+        }
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QStringList refused = Settings::importFrom(ini);
+        QCOMPARE(refused, refusal.isEmpty() ? QStringList() : QStringList {refusal});
+        SettingsStore store;
+        QCOMPARE(store.contains(QStringLiteral("Config/") + key), refusal.isEmpty());
+        QVERIFY(store.value(QStringLiteral("Config/html_report")).toBool());
     }
 };
 

@@ -296,6 +296,7 @@ void TestDebugArchive::generalText()
     SettingsStore store;
     store.setValue(QStringLiteral("Config/fb2_pattern"), QStringLiteral("*.fb2"));
     store.setValue(QStringLiteral("MainWindow/size"), QSize(10, 20));
+    store.setValue(QStringLiteral("MainWindow/pos"), QPoint(30, 40));
     store.sync();
     DebugContext c;
     c.mode = 2;
@@ -311,7 +312,9 @@ void TestDebugArchive::generalText()
         QStringList({"Mode:      Filesystem", "Parent:    rFPanel", "  root:    /media/r",
             "  pwd:     /media/r/books", "", "Settings:"}));
     QVERIFY(lines.contains("    \"Config/fb2_pattern\" = \"*.fb2\""));
-    QVERIFY(lines.contains("    \"MainWindow/size\" = \"\""));
+    // Window places as numbers, not the empty text of a point or size.
+    QVERIFY(lines.contains("    \"MainWindow/size\" = \"10x20\""));
+    QVERIFY(lines.contains("    \"MainWindow/pos\" = \"30,40\""));
 
     for (auto [mode, text] : {std::pair {0, "Internal memory"}, {1, "SD"}, {2, "Filesystem"}, {7, "???"}})
         QCOMPARE(DebugTexts::modeText(mode), QString::fromLatin1(text));

@@ -1,4 +1,4 @@
-// "U&mount" on the reader panel: what the user is told and what the panel
+// "Un&mount" on the reader panel: what the user is told and what the panel
 // keeps, with a stand-in for the platform's eject.
 
 #include "scriptedprompt.h"
@@ -19,7 +19,7 @@ namespace {
 struct Fixture
 {
     ScriptedPrompt prompt;
-    QAction umount {QStringLiteral("U&mount Sony eBook"), nullptr};
+    QAction umount {QStringLiteral("Un&mount Sony eBook"), nullptr};
     QAction scan {QStringLiteral("&Scan"), nullptr};
     FPanel panel;
     QStringList ejected; // mount roots handed to the eject
@@ -73,10 +73,10 @@ private Q_SLOTS:
         QVERIFY(ejectPanelDevice(f.panel, f.ejector()));
         QCOMPARE(f.ejected, QStringList {QStringLiteral("/")});
         QCOMPARE(f.panel.currentPath, QFileInfo(QDir::homePath()).canonicalFilePath());
-        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount complete")});
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("Unmount complete")});
         QCOMPARE(f.prompt.boxes[0].text, QStringLiteral("eBook on / successfully unmounted."));
         QCOMPARE(f.panel.mode, Filesystem);
-        QCOMPARE(f.umount.text(), QStringLiteral("U&mount"));
+        QCOMPARE(f.umount.text(), QStringLiteral("Un&mount"));
         QVERIFY(!f.umount.isEnabled());
         QVERIFY(!f.scan.isEnabled());
     }
@@ -97,7 +97,7 @@ private Q_SLOTS:
         };
         QVERIFY(ejectPanelDevice(f.panel, slow));
         QVERIFY(firedDuringEject);
-        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount complete")});
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("Unmount complete")});
     }
 
     void refusedWithTheReason()
@@ -105,14 +105,15 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("/"), m_books.path());
         f.answer = {false, QStringLiteral("Error unmounting /dev/sdc1: target is busy")};
         QVERIFY(!ejectPanelDevice(f.panel, f.ejector()));
-        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount failure")});
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("Unmount failure")});
         QCOMPARE(f.prompt.boxes[0].text,
-            QStringLiteral("Can't umnount eBook on /<br>Error unmounting /dev/sdc1: target is busy"));
-        // The device stays open for another try; the panel has left it.
+            QStringLiteral("Can't unmount eBook on /<br>Error unmounting /dev/sdc1: target is busy"));
+        // The device stays open for another try, and the panel shows the
+        // folder it showed before.
         QCOMPARE(f.panel.mode, InternalMemory);
         QCOMPARE(f.panel.deviceRoot, QStringLiteral("/"));
         QVERIFY(f.umount.isEnabled());
-        QCOMPARE(f.panel.currentPath, QFileInfo(QDir::homePath()).canonicalFilePath());
+        QCOMPARE(f.panel.currentPath, QFileInfo(m_books.path()).canonicalFilePath());
     }
 
     void aDirectoryIsNotEjected()
@@ -120,7 +121,7 @@ private Q_SLOTS:
         Fixture f(m_books.path(), m_books.path());
         QVERIFY(!ejectPanelDevice(f.panel, f.ejector()));
         QCOMPARE(f.ejected, QStringList());
-        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("umount failure")});
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("Unmount failure")});
         QVERIFY2(f.prompt.boxes[0].text.endsWith(QStringLiteral("it cannot be ejected.")),
             qPrintable(f.prompt.boxes[0].text));
         QCOMPARE(f.panel.currentPath, QFileInfo(m_books.path()).canonicalFilePath());

@@ -419,6 +419,44 @@ private slots:
         QVERIFY(::kill(pid, 0) != 0); // gone, and reaped
     }
 
+    // Past the time limit a tool that never ends is stopped and the book fails.
+    void timeLimitEndsANeverEndingTool()
+    {
+        QCOMPARE(Settings().fb2lrf_timeout, 10);
+        const QString pidFile = m_dir.filePath(QStringLiteral("hang-limit.pid"));
+        useTemplate(QStringLiteral("%FB2LRF hang ") + pidFile + QStringLiteral(" %INP %OUT"));
+        RecordingLogSink sink;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!convertFb2ToLrfWithin(m_source, m_dest, sink, 1));
+        QVERIFY(timer.elapsed() < 30000);
+        QVERIFY2(sink.screen.endsWith(
+                     QStringLiteral("FAIL - Not finished within 1 second(s); the converter was stopped\n")),
+            qPrintable(sink.screen));
+        const pid_t pid = readAll(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid, 0) != 0); // gone, and reaped
+        QVERIFY(!QFile::exists(m_dest));
+    }
+
+    // A book whose name begins with "-", given relative, reaches the tool as
+    // an absolute path, never as an option; so does the output.
+    void toolGetsAbsolutePaths()
+    {
+        const QString dashed = m_dir.filePath(QStringLiteral("-x.fb2"));
+        QVERIFY(writeFile(dashed, "<FictionBook/>"));
+        useTemplate(QStringLiteral("%FB2LRF args %INP %OUT"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        RecordingLogSink sink;
+        const bool ok = convertFb2ToLrf(QStringLiteral("-x.fb2"), QStringLiteral("-x.lrf"), sink);
+        QDir::setCurrent(before);
+        QVERIFY2(ok, qPrintable(sink.screen));
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("-x.lrf"))),
+            QStringLiteral("[%1]\n[%2]\n").arg(dashed, m_dir.filePath(QStringLiteral("-x.lrf"))));
+        QFile::remove(m_dir.filePath(QStringLiteral("-x.lrf")));
+    }
+
     void floodIsBounded()
     {
         useTemplate(QStringLiteral("%FB2LRF flood %INP %OUT"));

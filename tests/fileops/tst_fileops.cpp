@@ -1,5 +1,6 @@
 #include "core/bookconverter.h"
 #include "core/settings.h"
+#include "core/workfiles.h"
 #include "fifotrap.h"
 #include "fileops/deleter.h"
 #include "fileops/filecopier.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -195,7 +197,7 @@ private slots:
         if (!run.prompt.boxes.isEmpty()) {
             QCOMPARE(run.prompt.boxes.first().title, QStringLiteral("Confirmation"));
             QCOMPARE(
-                run.prompt.boxes.first().text, QStringLiteral("File %1/f1 exists. Overwrite ?").arg(dst));
+                run.prompt.boxes.first().text, QStringLiteral("File %1/f1 exists. Overwrite?").arg(dst));
         }
         QTEST(readFile(dst + "/f1"), "first");
         QTEST(readFile(dst + "/f2"), "second");
@@ -231,6 +233,35 @@ private slots:
         QVERIFY(
             run.text().contains(QStringLiteral("vanished.txt ...FAIL\n      No such file or directory\n")));
         QCOMPARE(run.done, QStringList {"next.txt"});
+    }
+
+    // A copy killed in the middle left its work file; the next copy into
+    // that folder (or a folder merged into) removes it and says so. Another
+    // computer's work file stays: the reader travels.
+    void leftoversOfKilledRunsRemoved()
+    {
+        QTemporaryDir tmp;
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const QString dead = QString::number(gone.processId());
+        QVERIFY(gone.waitForFinished());
+        const QString host = WorkFiles::hostTag();
+        const QString dst = tmp.filePath("d");
+        const QString top = dst + "/.shelfwise-" + host + "-" + dead + "-3.tmp";
+        const QString inner = dst + "/shelf/.shelfwise-" + host + "-" + dead + "-4.tmp";
+        const QString foreign = dst + "/.shelfwise-otherpc-" + dead + "-0.tmp";
+        for (const QString &path : {top, inner, foreign})
+            QVERIFY(writeFile(path, "half a book"));
+        QVERIFY(writeFile(tmp.filePath("s/shelf/b.fb2"), "book"));
+        QVERIFY(writeFile(tmp.filePath("s/a.fb2"), "book"));
+        Run run;
+        QVERIFY(run.transfer(tmp.filePath("s"), {"shelf", "a.fb2"}, dst));
+        QCOMPARE(treeOf(dst),
+            (QStringList {QFileInfo(foreign).fileName(), "a.fb2", "shelf/", "shelf/b.fb2"}));
+        QVERIFY2(run.text().contains(QStringLiteral("Removed %1, left by an interrupted run\n").arg(top)),
+            qPrintable(run.text()));
+        QVERIFY(run.text().contains(QStringLiteral("Removed %1, left by an interrupted run\n").arg(inner)));
     }
 
     void refusesCopyOntoItself()
@@ -316,7 +347,7 @@ private slots:
         run.prompt.answers.enqueue(answer);
         const bool ok = run.transfer(src, {"x"}, dst);
         QCOMPARE(run.questions(),
-            QStringList {QStringLiteral("Directory %1/x is exists. Overwrite with a file ?").arg(dst)});
+            QStringList {QStringLiteral("Directory %1/x exists. Overwrite it with a file?").arg(dst)});
         QCOMPARE(ok, answer == UserPrompt::Yes);
         if (ok) {
             QCOMPARE(treeOf(dst), QStringList {"x"});
@@ -409,6 +440,47 @@ private slots:
         QCOMPARE(::access(bad.constData(), F_OK), 0); // still where it was
         QVERIFY(run.text().contains(QStringLiteral("FAIL\n      No such file or directory\n")));
         QVERIFY(run.done.isEmpty());
+    }
+
+    // A link standing at the target's name is replaced by the new file;
+    // what it points to is neither written nor created.
+    void linkAtTheTargetIsReplaced_data()
+    {
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("copy, link to a file") << false << false;
+        QTest::newRow("copy, dangling link") << false << true;
+        QTest::newRow("convert, link to a file") << true << false;
+        QTest::newRow("convert, dangling link") << true << true;
+    }
+
+    void linkAtTheTargetIsReplaced()
+    {
+        QFETCH(bool, convert);
+        QFETCH(bool, dangling);
+        QTemporaryDir tmp;
+        const QString src = tmp.filePath("s"), dst = tmp.filePath("d"), outside = tmp.filePath("outside");
+        QVERIFY(writeFile(src + "/a.fb2", "A"));
+        QVERIFY(QDir().mkpath(dst));
+        if (!dangling)
+            QVERIFY(writeFile(outside, "precious"));
+        const QString target = dst + (convert ? "/a.epub" : "/a.fb2");
+        QVERIFY(QFile::link(outside, target));
+        Transfer::Options o;
+        o.convert = convert;
+        o.converter = [](const QString &s, const QString &t, LogSink &log) {
+            log.report("OK<br>", "OK\n");
+            return writeFile(t, "converted " + readFile(s));
+        };
+        Run run;
+        run.prompt.answers.enqueue(int(UserPrompt::Yes));
+        QVERIFY2(run.transfer(src, {"a.fb2"}, dst, o), qPrintable(run.text()));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readFile(target), QByteArray(convert ? "converted A" : "A"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(outside));
+        else
+            QCOMPARE(readFile(outside), QByteArray("precious"));
     }
 
     void convertsFb2AndCopiesTheRest()

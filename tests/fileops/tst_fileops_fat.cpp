@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "fileops/deleter.h"
+#include "fileops/inplace.h"
 #include "fileops/transfer.h"
 #include "fixtures.h"
 #include "recordinglogsink.h"
@@ -153,6 +154,34 @@ private slots:
         QVERIFY(r.done.isEmpty());
     }
 
+    // F7 and F4 give the same reason as a copy for a name FAT cannot hold.
+    void makeDirectoryAndRenameSayWhy_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why"); // empty: done
+        QTest::newRow("F7, colon") << false << "a:b" << "name not allowed on this storage: \u201c:\u201d";
+        QTest::newRow("F7, dot at the end") << false << "dir." << "name not allowed on this storage: a dot at the end";
+        QTest::newRow("F7, good name") << false << "shelf" << QString();
+        QTest::newRow("F4, question mark") << true << "what?.fb2" << "name not allowed on this storage: \u201c?\u201d";
+        QTest::newRow("F4, good name") << true << "b.fb2" << QString();
+    }
+
+    void makeDirectoryAndRenameSayWhy()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        QVERIFY(writeFile(m_card + "/a.fb2", "a"));
+        QString reason;
+        const bool done = rename ? InPlace::renameEntry(m_card, "a.fb2", name, &reason)
+                                 : InPlace::makeDirectory(m_card, name, &reason);
+        QCOMPARE(done, why.isEmpty());
+        QCOMPARE(reason, why);
+        QCOMPARE(treeOf(m_card),
+            done ? (rename ? QStringList {name} : QStringList {"a.fb2", name + "/"}) : QStringList {"a.fb2"});
+    }
+
     // Overwriting on FAT goes through a temporary name; a differently cased
     // name is the same file there, so it is asked about.
     void overwriteOnFat()
@@ -203,9 +232,9 @@ private slots:
         QVERIFY(!r.transfer(src, {"big.fb2", "small.fb2"}, small.path()));
         QCOMPARE(readFile(small.path() + "/big.fb2"), QByteArray("old"));
         QCOMPARE(treeOf(small.path()), (QStringList {"big.fb2", "small.fb2"}));
-        // The system's reason, not the "Unknown error" of a write that stopped short.
+        // Said before the copy starts, with the room there is.
         const QRegularExpression reason(QStringLiteral(
-            "big\\.fb2 \\.\\.\\.  FAIL\n      (No space left on device|Operation not permitted)\n"));
+            "big\\.fb2 \\.\\.\\.  FAIL\n      needs 2\\.00 MiB, only [0-9.,]+ [KM]iB free\n"));
         QVERIFY2(r.text().contains(reason), qPrintable(r.text()));
         QCOMPARE(r.done, QStringList {"small.fb2"});
     }

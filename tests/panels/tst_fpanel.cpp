@@ -254,8 +254,8 @@ private Q_SLOTS:
         QCOMPARE(f.prompt.boxes[0].title, QStringLiteral("cd confirmation"));
         QCOMPARE(f.prompt.boxes[0].text,
             QStringLiteral("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to "
-                           "<br><b><font color=#0000ff>sub</font></b><br><br>Some changes in the "
-                           "old directory are not saved.<br>Do you want to discard them and continue ?")
+                           "<br><b><font color=#0000ff>%1/sub</font></b><br><br>Some changes in the "
+                           "old directory are not saved.<br>Do you want to discard them and continue?")
                 .arg(d));
 
         // Yes: the changes are dropped and the panel moves.

@@ -35,6 +35,22 @@ private slots:
         QCOMPARE(Platform::driveText(reader + QStringLiteral("/database/cache")), reader);
     }
 
+    // A directory given by the user is where the reader is searched: the
+    // mounted drives (another reader among them) are left out of the search,
+    // though still offered for browsing.
+    void searchLooksOnlyWhereTheUserSaid()
+    {
+        QCOMPARE(Platform::searchDrives().size(), Platform::drives().size());
+        QTemporaryDir a, b;
+        Platform::addExtraDrive(a.path());
+        Platform::addExtraDrive(b.path() + "/");
+        QStringList searched;
+        for (const DriveInfo &d : Platform::searchDrives())
+            searched << d.text;
+        QCOMPARE(searched, (QStringList {a.path(), b.path()}));
+        QVERIFY(Platform::drives().size() > 2);
+    }
+
     void volumeSpaceOfExistingAndMissingPaths()
     {
         QTemporaryDir dir;

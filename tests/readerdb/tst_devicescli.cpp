@@ -17,9 +17,9 @@ struct Run
     QString errors;
 };
 
-Run runDevices(const QStringList &dirs)
+Run runDevices(const QStringList &dirs, const QStringList &extra = {})
 {
-    QStringList args{QStringLiteral("devices")};
+    QStringList args = QStringList{QStringLiteral("devices")} + extra;
     for (const QString &d : dirs)
         args << QStringLiteral("--device") << d;
     QProcess p;
@@ -50,6 +50,7 @@ private slots:
     void listsEachDatabaseInSearchOrder();
     void exitCode_data();
     void exitCode();
+    void extraWordIsAUsageError();
 };
 
 void TestDevicesCli::listsEachDatabaseInSearchOrder()
@@ -104,6 +105,16 @@ void TestDevicesCli::exitCode()
         QCOMPARE(r.lines.size(), 1);
         QVERIFY2(r.lines.at(0).section(QLatin1Char('\t'), 4).startsWith(status.arg(file)), qPrintable(r.lines.at(0)));
     }
+}
+
+void TestDevicesCli::extraWordIsAUsageError()
+{
+    QTemporaryDir dir;
+    put(dir.path() + QStringLiteral("/database/cache/media.xml"), "<xdbLite nextID=\"3\"><records/></xdbLite>");
+    const Run r = runDevices({dir.path()}, {QStringLiteral("extra")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.lines.isEmpty());
+    QCOMPARE(r.errors, QStringLiteral("shelfwise devices: unexpected argument extra\n"));
 }
 
 QTEST_GUILESS_MAIN(TestDevicesCli)

@@ -31,7 +31,7 @@ void put(const QString &file, const QByteArray &content)
 
 struct PanelFixture
 {
-    QAction umount{QStringLiteral("U&mount")};
+    QAction umount{QStringLiteral("Un&mount")};
     QAction scan{QStringLiteral("&Scan and create collections")};
     ScriptedPrompt prompt;
     QLabel title;
@@ -99,7 +99,7 @@ void TestPanelDevice::opensReaderAndDetaches()
     QVERIFY(f.panel.media && f.panel.media->isLoaded());
     QCOMPARE(f.panel.bookInfoCache.value(drive + QStringLiteral("/Sony Reader/database/media/books/a.fb2")).author,
              QStringLiteral("Lem"));
-    QCOMPARE(f.umount.text(), QStringLiteral("U&mount SD card"));
+    QCOMPARE(f.umount.text(), QStringLiteral("Un&mount SD card"));
     QVERIFY(f.umount.isEnabled());
     QVERIFY(f.scan.isEnabled());
     QCOMPARE(f.prompt.titles(), QStringList{QStringLiteral("Found")});
@@ -111,7 +111,7 @@ void TestPanelDevice::opensReaderAndDetaches()
     QCOMPARE(f.title.text(), QStringLiteral("Local Files"));
     QVERIFY(f.panel.mediaFile.isEmpty());
     QCOMPARE(f.panel.deviceRoot, QStringLiteral("/"));
-    QCOMPARE(f.umount.text(), QStringLiteral("U&mount"));
+    QCOMPARE(f.umount.text(), QStringLiteral("Un&mount"));
     QVERIFY(!f.umount.isEnabled());
     QVERIFY(!f.scan.isEnabled());
 }
@@ -132,7 +132,7 @@ void TestPanelDevice::brokenDatabaseDisablesActions()
     QCOMPARE(f.title.text(), QStringLiteral("Internal memory"));
     QCOMPARE(f.panel.mode, InternalMemory);
     QVERIFY(f.panel.media && !f.panel.media->isLoaded());
-    QCOMPARE(f.umount.text(), QStringLiteral("U&mount Sony eBook"));
+    QCOMPARE(f.umount.text(), QStringLiteral("Un&mount Sony eBook"));
     QVERIFY(!f.umount.isEnabled());
     QVERIFY(!f.scan.isEnabled());
     QCOMPARE(f.prompt.titles(), QStringList{QStringLiteral("Found")});

@@ -104,7 +104,7 @@ private slots:
         press(Qt::Key_F5);
         QVERIFY(seen.shown);
         QCOMPARE(seen.t1, QStringLiteral("Copy 3 files/dirs from:"));
-        QCOMPARE(seen.t3, QStringLiteral("Follow file(s)/dir(s) will be copied:"));
+        QCOMPARE(seen.t3, QStringLiteral("The following file(s)/dir(s) will be copied:"));
         QCOMPARE(seen.list.split('\n', Qt::SkipEmptyParts).size(), 3);
         QVERIFY(m_left->markedNames.isEmpty());
         QCOMPARE(rowTexts(m_right), QStringList({"..", "d1", "a.txt", "c.txt"}));

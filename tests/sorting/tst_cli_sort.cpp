@@ -24,6 +24,12 @@ QString addShelf(const ReaderTree &tree)
     return tree.booksRoot() + "/Shelf";
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 Run shelfwise(const QStringList &args)
 {
     return runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList {"sort"} + args);
@@ -39,6 +45,8 @@ private slots:
     void directories();
     void byDatabaseAndAll();
     void byDatabaseOnCard();
+    void orderFileLinkNotFollowed_data();
+    void orderFileLinkNotFollowed();
     void usageErrors_data();
     void usageErrors();
 };
@@ -57,9 +65,12 @@ void TestCliSort::directories()
     QCOMPARE(orderLines(a), QStringList({"sub", "y.fb2", "x.fb2"}));
     QCOMPARE(orderLines(b), QStringList({"text"}));
 
+    // b holds nothing but its order file: nothing to order, nothing written.
     r = shelfwise({"--force", b});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(orderLines(b), QStringList({"index.order"}));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("shelfwise sort: %1: nothing to order\n").arg(b));
+    QCOMPARE(orderLines(b), QStringList({"text"}));
 }
 
 void TestCliSort::byDatabaseAndAll()
@@ -90,7 +101,7 @@ void TestCliSort::byDatabaseAndAll()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     // Abe (from the file), Anna and Boris (from the database).
-    QCOMPARE(orderLines(shelf), QStringList({"index.order", "b.fb2", "c.fb2", "a.fb2"}));
+    QCOMPARE(orderLines(shelf), QStringList({"b.fb2", "c.fb2", "a.fb2"}));
 }
 
 void TestCliSort::byDatabaseOnCard()
@@ -105,6 +116,50 @@ void TestCliSort::byDatabaseOnCard()
     const Run r = shelfwise({"--device", dir.path(), "--by-database", shelf});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(orderLines(shelf), QStringList({"c.fb2", "a.fb2", "b.fb2"}));
+}
+
+void TestCliSort::orderFileLinkNotFollowed_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("directory, --force, link") << false << true << false;
+    QTest::newRow("directory, --force, dangling link") << false << true << true;
+    QTest::newRow("directory, dangling link counts as an order file") << false << false << true;
+    QTest::newRow("--all --force, link") << true << true << false;
+    QTest::newRow("--all, dangling link counts as an order file") << true << false << true;
+}
+
+void TestCliSort::orderFileLinkNotFollowed()
+{
+    QFETCH(bool, all);
+    QFETCH(bool, force);
+    QFETCH(bool, dangling);
+    QTemporaryDir dir, elsewhere;
+    ReaderTree tree(dir.path(), false);
+    const QString shelf = addShelf(tree);
+    tree.writeDatabase({}, 10);
+    const QString outside = elsewhere.filePath("shadow");
+    if (!dangling) {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("root:x:0:0\n");
+    }
+    const QString order = shelf + "/index.order";
+    QVERIFY(QFile::link(outside, order));
+
+    QStringList args = all ? QStringList {"--device", dir.path(), "--all"} : QStringList {shelf};
+    if (force)
+        args << "--force";
+    const Run r = shelfwise(args);
+    QCOMPARE(r.exitCode, force ? 0 : 1);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(readAll(outside), QByteArray("root:x:0:0\n"));
+    QCOMPARE(QFileInfo(order).isSymLink(), !force);
+    if (force)
+        QCOMPARE(orderLines(shelf), QStringList({"a.fb2", "b.fb2", "c.fb2"}));
 }
 
 void TestCliSort::usageErrors_data()

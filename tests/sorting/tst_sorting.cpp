@@ -74,6 +74,7 @@ private slots:
     void replaceQuestion();
     void failedWriteKeepsOldOrder();
     void sortTree();
+    void sortingTwiceWritesTheSameFile();
     void sortTreeCancelledAfterFirstDirectory();
     void sortTreeKeepsExistingWhenAsked();
     void sortTreeSurvivesLinkLoop();
@@ -134,9 +135,9 @@ void TestSorting::metadataOrder_data()
     QTest::newRow("a directory named like a book is a directory")
         << QStringList({"x.txt/", "y.fb2|A|A", "note"}) << "atd" << QStringList() << true
         << QStringList({"x.txt", "note", "y.fb2"});
-    QTest::newRow("hidden entries and the index files are entries too")
-        << QStringList({".hidden", "index.name", "b.fb2|B|B", "a.fb2|A|A"}) << "atd" << QStringList() << true
-        << QStringList({".hidden", "index.name", "a.fb2", "b.fb2"});
+    QTest::newRow("hidden entries are entries, the index files are not")
+        << QStringList({".hidden", "index.name", "index.order", "b.fb2|B|B", "a.fb2|A|A"}) << "atd"
+        << QStringList() << true << QStringList({".hidden", "a.fb2", "b.fb2"});
 }
 
 void TestSorting::metadataOrder()
@@ -301,7 +302,7 @@ void TestSorting::replaceQuestion()
     QCOMPARE(prompt.boxes.size(), 2);
     QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("question"));
     QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Confirmation"));
-    QCOMPARE(prompt.boxes.at(0).text, QStringLiteral("Order already set. Overwrite ?"));
+    QCOMPARE(prompt.boxes.at(0).text, QStringLiteral("Order already set. Overwrite?"));
 }
 
 void TestSorting::failedWriteKeepsOldOrder()
@@ -313,7 +314,7 @@ void TestSorting::failedWriteKeepsOldOrder()
     ScriptedPrompt prompt;
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
-    QVERIFY(!sorter.sortDirectory(dir.path()));
+    QCOMPARE(sorter.sortDirectory(dir.path()), DirectorySorter::Failed);
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("warning"));
     QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("File open error"));
@@ -328,8 +329,8 @@ void TestSorting::failedWriteKeepsOldOrder()
     // A directory that cannot be read is reported, not taken for an empty one.
     prompt.boxes.clear();
     const QString gone = dir.path() + QStringLiteral("/gone");
-    QVERIFY(!sorter.sortDirectory(gone));
-    QVERIFY(!DirectorySorter::sortByDatabase(gone, {}, dir.path(), prompt));
+    QCOMPARE(sorter.sortDirectory(gone), DirectorySorter::Failed);
+    QCOMPARE(DirectorySorter::sortByDatabase(gone, {}, dir.path(), prompt), DirectorySorter::Failed);
     QCOMPARE(prompt.titles(), QStringList(2, QStringLiteral("Directory read error")));
     QVERIFY(prompt.boxes.at(0).text.startsWith(QStringLiteral("Can't read directory: <b>%1</b>").arg(gone)));
     QVERIFY(!QFileInfo::exists(gone));
@@ -357,7 +358,7 @@ void TestSorting::sortTree()
     QCOMPARE(orderLines(r), QStringList({"A", "B", "top.fb2"}));
     QCOMPARE(orderLines(r + "/A"), QStringList({"Deep", "y.fb2", "x.fb2"}));
     QCOMPARE(orderLines(r + "/A/Deep"), QStringList({"z.fb2"}));
-    QCOMPARE(orderLines(r + "/B"), QStringList({"index.order", "note"}));
+    QCOMPARE(orderLines(r + "/B"), QStringList({"note"}));
     QCOMPARE(sorter.written(), 4);
     QCOMPARE(sorter.failed(), 0);
 
@@ -365,6 +366,37 @@ void TestSorting::sortTree()
     RecordingLogSink none;
     sorter.sortTree(r + "/missing", none);
     QVERIFY(none.lines.isEmpty());
+}
+
+// The order file never lists itself nor the name file, so a second sort
+// writes what the first did; a folder with nothing else gets no order file.
+void TestSorting::sortingTwiceWritesTheSameFile()
+{
+    QTemporaryDir dir;
+    const QString r = dir.path();
+    makeSortEntries(r, {"b.fb2|B|B", "a.fb2|A|A", "index.name", "Empty/", "Empty/index.name"});
+    ScriptedPrompt prompt;
+    BookInfoCache cache;
+    DirectorySorter sorter(criteria("atd"), cache, prompt);
+    QByteArray first;
+    for (int run = 0; run < 2; ++run) {
+        RecordingLogSink log;
+        sorter.sortTree(r, log);
+        QCOMPARE(sorter.written(), 1);
+        QCOMPARE(sorter.failed(), 0);
+        QFile f(r + "/index.order");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (run == 0)
+            first = bytes;
+        QCOMPARE(bytes, first);
+    }
+    QCOMPARE(first, QByteArray("Empty\na.fb2\nb.fb2\n"));
+    QVERIFY(!QFile::exists(r + "/Empty/index.order"));
+    QCOMPARE(DirectorySorter(criteria("atd"), cache, prompt).sortDirectory(r + "/Empty"),
+        DirectorySorter::NothingToOrder);
+    QVERIFY(!QFile::exists(r + "/Empty/index.order"));
+    QVERIFY(prompt.boxes.isEmpty());
 }
 
 void TestSorting::sortTreeCancelledAfterFirstDirectory()

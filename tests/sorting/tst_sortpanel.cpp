@@ -83,9 +83,9 @@ private slots:
             m_panel->sort();
         }
         QCOMPARE(boxes(),
-            QStringList(2, QStringLiteral("question: Confirmation: Order already set. Overwrite ?")));
-        // The index files are entries like any other; reading ignores their lines.
-        const QStringList sorted = {"index.order", "a.fb2", "b.fb2"};
+            QStringList(2, QStringLiteral("question: Confirmation: Order already set. Overwrite?")));
+        // The order file does not list itself.
+        const QStringList sorted = {"a.fb2", "b.fb2"};
         QCOMPARE(orderLines(root()), sorted);
         QCOMPARE(rowTexts(m_panel), QStringList({"..", "a.fb2", "b.fb2"}));
 
@@ -155,9 +155,9 @@ private slots:
         m_pair->prompt.answers.enqueue(UserPrompt::No);
         m_panel->asort();
         const QString question = QStringLiteral(
-            "question: Sort confirmation: All subdirecotries under the <b><font color=#0000ff>%1</font></b> "
+            "question: Sort confirmation: All subdirectories under the <b><font color=#0000ff>%1</font></b> "
             "directory will be sorted now. All previous order will be lost.<br><center><b><font "
-            "color=#ff0000>Are you sure ?</font></b></center>")
+            "color=#ff0000>Are you sure?</font></b></center>")
                                      .arg(QString(start).replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
         QCOMPARE(boxes(), QStringList({question}));
         QVERIFY(!QFile::exists(start + QStringLiteral("/A/index.order")));
@@ -167,7 +167,7 @@ private slots:
         m_pair->prompt.answers.enqueue(UserPrompt::Yes);
         m_panel->asort();
         QCOMPARE(boxes().size(), 2);
-        QCOMPARE(orderLines(start), QStringList({"A", "index.order"}));
+        QCOMPARE(orderLines(start), QStringList({"A"}));
         QCOMPARE(orderLines(start + QStringLiteral("/A")), QStringList({"a.fb2", "b.fb2"}));
 
         LogWidget *log = m_panel->findChild<LogWidget *>();
