@@ -6,6 +6,8 @@
 #include <QStringList>
 
 struct BookInfo;
+struct Fb2Repairs;
+enum class BookReadError;
 
 class FB2Parser : public XmlContentHandler
 {
@@ -45,12 +47,16 @@ public:
 constexpr qint64 maxFb2Bytes = 64 * 1024 * 1024;
 
 // Plain or zipped FB2 (a ZIP is recognised by its first four bytes, whatever
-// the name). Sets author and title; false when unreadable.
-bool readFb2Info(const QString &path, BookInfo &info);
+// the name). Sets author and title; false when unreadable, and then `error`
+// (when given) tells a file that cannot be read from content that is no book.
+bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error = nullptr);
 // The quick way for an ordinary book: QXmlStreamReader reads only up to
 // the end of the description, and XmlByteCheck checks that the whole
 // document is well formed. False means "not sure" (the parser's results are
 // then meaningless): parse the whole document with parseXml instead.
 bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser);
 // The same from the file's content; `fileName` only names it in diagnostics.
-bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info);
+// A malformed document is read again by the recovering parse (readFb2Tolerant);
+// `repairs` (when given) tells what it mended.
+bool readFb2Data(
+    const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs = nullptr);

@@ -295,11 +295,12 @@ void TestBooks::fb2Content_data()
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
             + fb2("<book-title>A&nbsp;B</book-title>").mid(39)
         << true << "" << QStringLiteral("A\u00a0B");
-    QTest::newRow("body is parsed too: broken body fails")
-        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << false << ""
-        << "";
-    QTest::newRow("truncated") << fb2("<book-title>T</book-title>").left(120) << false << ""
-                               << "";
+    // A malformed book is read by the recovering parse (tst_fb2tolerant has the details).
+    QTest::newRow("broken body is repaired")
+        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << true << ""
+        << "T";
+    QTest::newRow("truncated after the title") << fb2("<book-title>T</book-title>").left(120) << true << ""
+                                               << "T";
     QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << ""
                              << "";
     QTest::newRow("empty") << QByteArray() << false << ""
@@ -307,8 +308,8 @@ void TestBooks::fb2Content_data()
     QTest::newRow("unknown encoding")
         << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << ""
         << "";
-    QTest::newRow("undeclared entity") << fb2("<book-title>&nope;</book-title>") << false << ""
-                                       << "";
+    QTest::newRow("undeclared entity is dropped") << fb2("<book-title>A&nope;B</book-title>") << true << ""
+                                                  << "AB";
     QTest::newRow("billion laughs") << laughs() << false << ""
                                     << "";
     QTest::newRow("one entity referenced a million times") << quadratic() << false << ""
@@ -736,7 +737,7 @@ void TestBooks::notBookIgnoresCache()
 void TestBooks::failureIsNotCached()
 {
     const QString path = m_dir.filePath(QStringLiteral("later.fb2"));
-    QVERIFY(writeFile(path, "<FictionBook><description>"));
+    QVERIFY(writeFile(path, "not a book yet"));
     BookInfoCache cache;
     BookInfo info;
     QVERIFY(!getBookInfo(info, cache, path, Fb2));
