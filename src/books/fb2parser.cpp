@@ -22,7 +22,9 @@ bool isZip(const QByteArray &content)
 
 void FB2Parser::startDocument()
 {
-    m_author.clear();
+    m_authors.clear();
+    m_authorsLength = 0;
+    m_parts = Fb2AuthorParts();
     m_title.clear();
     m_stack.clear();
     m_text.clear();
@@ -66,12 +68,22 @@ bool FB2Parser::endElement(QStringView qName)
         return false;
     }
     if (m_titleInfoDepth > 0) {
-        if (stackIs({"FictionBook", "description", "title-info", "author", "first-name"})) {
-            m_author = m_text;
-        } else if (stackIs({"FictionBook", "description", "title-info", "author", "middle-name"})
-            || stackIs({"FictionBook", "description", "title-info", "author", "last-name"})) {
-            if (m_author.size() < maxFieldLength)
-                m_author += QLatin1Char(' ') + m_text;
+        if (m_stack.size() == 5 && m_stack.at(3) == QLatin1String("author")) {
+            const QString &part = m_stack.last();
+            if (part == QLatin1String("first-name"))
+                m_parts.first = m_text;
+            else if (part == QLatin1String("middle-name"))
+                m_parts.middle = m_text;
+            else if (part == QLatin1String("last-name"))
+                m_parts.last = m_text;
+            else if (part == QLatin1String("nickname"))
+                m_parts.nickname = m_text;
+        } else if (stackIs({"FictionBook", "description", "title-info", "author"})) {
+            if (m_authorsLength < maxFieldLength) {
+                m_authors.append(fb2AuthorName(m_parts));
+                m_authorsLength += m_authors.last().size();
+            }
+            m_parts = Fb2AuthorParts();
         } else if (stackIs({"FictionBook", "description", "title-info", "book-title"})) {
             m_title = m_text;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Author and title of an FB2 book, from the title-info of its description.
 
+#include "books/fb2author.h"
 #include "books/xmlhandler.h"
 
 #include <QStringList>
@@ -17,7 +18,8 @@ public:
     bool endElement(QStringView qName) override;
     void characters(QStringView text) override;
 
-    QString author() const { return m_author; }
+    // Every title-info author, joined (fb2AuthorName, joinFb2Authors).
+    QString author() const { return joinFb2Authors(m_authors); }
     QString title() const { return m_title; }
     // Elements open at this point of the parse.
     int depth() const { return int(m_stack.size()); }
@@ -29,7 +31,9 @@ private:
 
     QStringList m_stack; // open elements, outermost first
     QString m_text; // character data since the last start of element
-    QString m_author;
+    QStringList m_authors; // title-info authors read so far
+    qsizetype m_authorsLength = 0; // their characters, to bound a hostile list
+    Fb2AuthorParts m_parts; // of the title-info author being read
     QString m_title;
     // Text is only ever used inside title-info; skipping the body's text
     // keeps reading a large book cheap.

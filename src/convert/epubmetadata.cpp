@@ -1,5 +1,6 @@
 #include "convert/epubmetadata.h"
 
+#include "books/fb2author.h"
 #include "convert/epubids.h"
 #include "convert/uniquenames.h"
 #include "core/logging.h"
@@ -14,12 +15,10 @@ const QUuid bookNamespace(QStringLiteral("{6f1c6a0e-5d0e-4a8b-9c52-3f1a2b7d9e41}
 
 QString authorName(const Fb2Tree &tree, int author)
 {
-    QString name = tree.simplifiedTextOf(tree.child(author, Fb2Tag::FirstName)) + QLatin1Char(' ')
-        + tree.simplifiedTextOf(tree.child(author, Fb2Tag::LastName));
-    name = name.trimmed();
-    if (name.isEmpty())
-        name = tree.simplifiedTextOf(tree.child(author, Fb2Tag::Nickname));
-    return name;
+    return fb2AuthorName({tree.textOf(tree.child(author, Fb2Tag::FirstName)),
+        tree.textOf(tree.child(author, Fb2Tag::MiddleName)),
+        tree.textOf(tree.child(author, Fb2Tag::LastName)),
+        tree.textOf(tree.child(author, Fb2Tag::Nickname))});
 }
 
 QString extensionFor(const QString &mediaType)

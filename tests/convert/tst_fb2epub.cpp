@@ -288,7 +288,7 @@ void TestFb2Epub::metadata_data()
         "<author><nickname>Nick</nickname></author>"
         "<book-title> The  Title </book-title><lang>de</lang>")
                                << QByteArray("Text")
-                               << QStringList {"The Title", "A B|Nick", "de", "sf, adv"};
+                               << QStringList {"The Title", "A M B|Nick", "de", "sf, adv"};
     QTest::newRow("no genre, no lang, English text")
         << QByteArray("<book-title>T</book-title>") << QByteArray("Plain English words")
         << QStringList {"T", "", "en", ""};
