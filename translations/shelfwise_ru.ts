@@ -1037,6 +1037,26 @@
         <translation>    вложенность глубже %1 папок, пропущено - %2
 </translation>
     </message>
+    <message>
+        <source>%1  -&gt;  %2</source>
+        <translation>%1  -&gt;  %2</translation>
+    </message>
+    <message>
+        <source>Rename 1 entry in &lt;b&gt;%1&lt;/b&gt;?</source>
+        <translation>Переименовать 1 элемент в &lt;b&gt;%1&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Rename %1 entries in &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Переименовать элементы в &lt;b&gt;%2&lt;/b&gt; (%1)?</translation>
+    </message>
+    <message>
+        <source>Enumerate</source>
+        <translation>Пронумеровать</translation>
+    </message>
+    <message>
+        <source>Unenumerate</source>
+        <translation>Убрать нумерацию</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
@@ -1190,6 +1210,14 @@ Can&apos;t copy: %1
 </source>
         <translation>    OK
 </translation>
+    </message>
+    <message>
+        <source>repaired 1 fault, at line %1</source>
+        <translation>исправлена 1 ошибка, в строке %1</translation>
+    </message>
+    <message>
+        <source>repaired %1 faults, the first at line %2</source>
+        <translation>исправлено ошибок: %1, первая в строке %2</translation>
     </message>
 </context>
 <context>
