@@ -108,7 +108,15 @@ qsizetype skippedConstructEnd(const QByteArray &text, qsizetype at)
         const qsizetype subset = text.indexOf('[', at);
         if (subset < 0 || (close >= 0 && close < subset))
             return close < 0 ? text.size() : close + 1;
-        return endOf("]>", subset);
+        // The subset ends at a "]" followed, after blanks, by ">".
+        for (qsizetype close = text.indexOf(']', subset); close >= 0; close = text.indexOf(']', close + 1)) {
+            qsizetype after = close + 1;
+            while (after < text.size() && std::isspace(uchar(text.at(after))))
+                ++after;
+            if (after < text.size() && text.at(after) == '>')
+                return after + 1;
+        }
+        return text.size();
     }
     return -1;
 }

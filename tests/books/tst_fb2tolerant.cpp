@@ -151,6 +151,8 @@ void TestFb2Tolerant::repairsKeepTheWords_data()
     QTest::newRow("undeclared entity is dropped") << QByteArray("a&nbsp;b") << "ab" << 1;
     QTest::newRow("& in a comment and a CDATA section is left alone")
         << QByteArray("<!-- a & b --><![CDATA[c & d]]> e") << "c & d e" << 0;
+    QTest::newRow("& after a document type whose subset ends in \"] >\"")
+        << QByteArray("a & b") << "a & b" << 1;
     QTest::newRow("swapped end tags")
         << QByteArray("<strong><emphasis>both</strong></emphasis> after") << "both after" << 2;
     // The paragraph's end tag is taken for the strong's; the line end after it joins the text.
@@ -163,7 +165,10 @@ void TestFb2Tolerant::repairsKeepTheWords()
     QFETCH(QByteArray, paragraph);
     QFETCH(QString, text);
     QFETCH(int, faults);
-    const Fb2Recovery recovery = recoverFb2(document(paragraph));
+    QByteArray xml = document(paragraph);
+    if (QByteArray(QTest::currentDataTag()).contains("document type"))
+        xml.replace("<FictionBook>", "<!DOCTYPE FictionBook [ <!ENTITY x \"y\"> ] ><FictionBook>");
+    const Fb2Recovery recovery = recoverFb2(xml);
     QVERIFY2(!recovery.xml.isEmpty(), qPrintable(recovery.error));
     QCOMPARE(textOf(recovery.xml, QStringLiteral("p")), text);
     QCOMPARE(recovery.repairs.faults, faults);
