@@ -41,10 +41,11 @@ title of FB2, EPUB and LRF books and converts FB2 books to EPUB or LRF.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY shelfwise)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Library dependencies (Qt, zlib) are read from the binary by dpkg-shlibdeps;
+# Library dependencies (Qt, zlib, libxml2, poppler) are read from the binary by
+# dpkg-shlibdeps; libxml2 and poppler are named as well, for a build without dpkg-shlibdeps;
 # the platform plugin is not linked but loaded, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libxml2, libpoppler-qt6-3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fbreader, calibre")
 set(CPACK_STRIP_FILES ON)

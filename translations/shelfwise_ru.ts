@@ -8,10 +8,6 @@
         <translation>Поиск книг</translation>
     </message>
     <message>
-        <source>Error: no books - nothing to do</source>
-        <translation>Ошибка: книг нет, делать нечего</translation>
-    </message>
-    <message>
         <source>Remove nonexistent media files</source>
         <translation>Удаление записей об отсутствующих файлах</translation>
     </message>
@@ -44,12 +40,6 @@
         <translation>Не удаётся прочитать папку %1: %2</translation>
     </message>
     <message>
-        <source>    new book       - %1
-</source>
-        <translation>    новая книга     - %1
-</translation>
-    </message>
-    <message>
         <source>    name is not valid UTF-8, left out - %1</source>
         <translation>    имя не в кодировке UTF-8, пропущено - %1</translation>
     </message>
@@ -78,6 +68,54 @@
     <message>
         <source>Cancelled.</source>
         <translation>Отменено.</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Итог</translation>
+    </message>
+    <message numerus="yes">
+        <source>No book is left on this storage: OK removes all %n book record(s) from the database.</source>
+        <translation>
+            <numerusform>На этом хранилище не осталось книг: OK удалит из базы %n запись о книге.</numerusform>
+            <numerusform>На этом хранилище не осталось книг: OK удалит из базы %n записи о книгах.</numerusform>
+            <numerusform>На этом хранилище не осталось книг: OK удалит из базы все %n записей о книгах.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Коллекции</translation>
+    </message>
+    <message>
+        <source>    now readable   - %1</source>
+        <translation>    теперь читается - %1</translation>
+    </message>
+    <message>
+        <source>New and moved books</source>
+        <translation>Новые и перемещённые книги</translation>
+    </message>
+    <message>
+        <source>    renamed book   - %1 -&gt; %2</source>
+        <translation>    переименована  - %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    moved book     - %1 -&gt; %2</source>
+        <translation>    перемещена     - %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    new book       - %1</source>
+        <translation>    новая книга    - %1</translation>
+    </message>
+    <message>
+        <source>    not read       - %1: %2</source>
+        <translation>    не прочитана   - %1: %2</translation>
+    </message>
+    <message>
+        <source>    can&apos;t read     - %1</source>
+        <translation>    не читается    - %1</translation>
+    </message>
+    <message>
+        <source>    unreadable     - %1</source>
+        <translation>    нечитаемая     - %1</translation>
     </message>
 </context>
 <context>
@@ -1067,6 +1105,26 @@
         <source>needs %1, only %2 free</source>
         <translation>нужно %1, свободно только %2</translation>
     </message>
+    <message>
+        <source>%1  -&gt;  %2</source>
+        <translation>%1  -&gt;  %2</translation>
+    </message>
+    <message>
+        <source>Rename 1 entry in &lt;b&gt;%1&lt;/b&gt;?</source>
+        <translation>Переименовать 1 элемент в &lt;b&gt;%1&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Rename %1 entries in &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Переименовать элементы в &lt;b&gt;%2&lt;/b&gt; (%1)?</translation>
+    </message>
+    <message>
+        <source>Enumerate</source>
+        <translation>Пронумеровать</translation>
+    </message>
+    <message>
+        <source>Unenumerate</source>
+        <translation>Убрать нумерацию</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Epub</name>
@@ -1220,6 +1278,14 @@ Can&apos;t copy: %1
 </source>
         <translation>    OK
 </translation>
+    </message>
+    <message>
+        <source>repaired 1 fault, at line %1</source>
+        <translation>исправлена 1 ошибка, в строке %1</translation>
+    </message>
+    <message>
+        <source>repaired %1 faults, the first at line %2</source>
+        <translation>исправлено ошибок: %1, первая в строке %2</translation>
     </message>
 </context>
 <context>
@@ -1716,6 +1782,33 @@ Can&apos;t copy: %1
     </message>
 </context>
 <context>
+    <name>PdfInfo</name>
+    <message>
+        <source>the PDF reader (shelfwise-pdfprobe) is not installed</source>
+        <translation>программа чтения PDF (shelfwise-pdfprobe) не установлена</translation>
+    </message>
+    <message>
+        <source>the PDF reader cannot start: %1</source>
+        <translation>программа чтения PDF не запускается: %1</translation>
+    </message>
+    <message>
+        <source>gave up after %1 seconds</source>
+        <translation>прервано через %1 с</translation>
+    </message>
+    <message>
+        <source>the PDF reader crashed on it</source>
+        <translation>программа чтения PDF на нём аварийно завершилась</translation>
+    </message>
+    <message>
+        <source>encrypted with a password</source>
+        <translation>зашифрован паролем</translation>
+    </message>
+    <message>
+        <source>damaged or not a PDF</source>
+        <translation>повреждён или не PDF</translation>
+    </message>
+</context>
+<context>
     <name>PreviewXml</name>
     <message>
         <source>media.xml file preview</source>
@@ -1787,6 +1880,41 @@ Can&apos;t copy: %1
     <message>
         <source>[further output of the converter is not shown]</source>
         <translation>[дальнейший вывод конвертера не показан]</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePlan</name>
+    <message>
+        <source>Books: %1 added, %2 moved, %3 renamed, %4 removed, %5 unreadable, %6 left</source>
+        <translation>Книги: добавлено %1, перемещено %2, переименовано %3, удалено %4, нечитаемых %5, осталось %6</translation>
+    </message>
+    <message>
+        <source>Files that could not be read, left without a record: %1</source>
+        <translation>Файлов, которые не удалось прочитать (оставлены без записи): %1</translation>
+    </message>
+    <message>
+        <source>Collections: %1 made, %2 changed, %3 removed</source>
+        <translation>Коллекции: создано %1, изменено %2, удалено %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>    removed collection - %1 (%n book(s), made on the reader)</source>
+        <translation>
+            <numerusform>    удалена коллекция - %1 (%n книга, создана на ридере)</numerusform>
+            <numerusform>    удалена коллекция - %1 (%n книги, создана на ридере)</numerusform>
+            <numerusform>    удалена коллекция - %1 (%n книг, создана на ридере)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>    removed collection - %1 (%n book(s))</source>
+        <translation>
+            <numerusform>    удалена коллекция - %1 (%n книга)</numerusform>
+            <numerusform>    удалена коллекция - %1 (%n книги)</numerusform>
+            <numerusform>    удалена коллекция - %1 (%n книг)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Record ids taken: %1</source>
+        <translation>Занято номеров записей: %1</translation>
     </message>
 </context>
 <context>

@@ -19,5 +19,12 @@ struct BookInfo
     bool inDatabase = false;
 };
 
+// Why a book file gave no metadata.
+enum class BookReadError {
+    None,
+    Unreadable, // the file reads, but its content is no book of its type (not XML at all, say)
+    CannotRead, // the file cannot be opened or read (gone, no access, an I/O error)
+};
+
 // Full file path (exact, case-sensitive) -> record. Each panel owns one.
 using BookInfoCache = QHash<QString, BookInfo>;

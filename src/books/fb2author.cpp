@@ -1,14 +1,22 @@
 #include "books/fb2author.h"
 
-#include <QStringList>
-
-QString fb2AuthorName(const QString &first, const QString &middle, const QString &last, const QString &nickname)
+QString fb2AuthorName(const Fb2AuthorParts &parts)
 {
-    QStringList parts;
-    for (const QString &part : {first, middle, last}) {
-        const QString p = part.simplified();
-        if (!p.isEmpty())
-            parts.append(p);
+    QStringList names;
+    for (const QString *part : {&parts.first, &parts.middle, &parts.last}) {
+        const QString name = part->simplified();
+        if (!name.isEmpty())
+            names.append(name);
     }
-    return parts.isEmpty() ? nickname.simplified() : parts.join(QLatin1Char(' '));
+    return names.isEmpty() ? parts.nickname.simplified() : names.join(QLatin1Char(' '));
+}
+
+QString joinFb2Authors(const QStringList &names)
+{
+    QStringList present;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            present.append(name);
+    }
+    return present.join(QLatin1String(" & "));
 }

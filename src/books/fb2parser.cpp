@@ -1,6 +1,7 @@
 #include "books/fb2parser.h"
 #include "books/bookinfo.h"
 #include "books/cappedbuffer.h"
+#include "books/fb2tolerant.h"
 #include "books/xmlbytecheck.h"
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
@@ -21,7 +22,9 @@ bool isZip(const QByteArray &content)
 
 void FB2Parser::startDocument()
 {
-    m_author.clear();
+    m_authors.clear();
+    m_authorsLength = 0;
+    m_parts = Fb2AuthorParts();
     m_title.clear();
     m_stack.clear();
     m_text.clear();
@@ -65,12 +68,22 @@ bool FB2Parser::endElement(QStringView qName)
         return false;
     }
     if (m_titleInfoDepth > 0) {
-        if (stackIs({"FictionBook", "description", "title-info", "author", "first-name"})) {
-            m_author = m_text;
-        } else if (stackIs({"FictionBook", "description", "title-info", "author", "middle-name"})
-            || stackIs({"FictionBook", "description", "title-info", "author", "last-name"})) {
-            if (m_author.size() < maxFieldLength)
-                m_author += QLatin1Char(' ') + m_text;
+        if (m_stack.size() == 5 && m_stack.at(3) == QLatin1String("author")) {
+            const QString &part = m_stack.last();
+            if (part == QLatin1String("first-name"))
+                m_parts.first = m_text;
+            else if (part == QLatin1String("middle-name"))
+                m_parts.middle = m_text;
+            else if (part == QLatin1String("last-name"))
+                m_parts.last = m_text;
+            else if (part == QLatin1String("nickname"))
+                m_parts.nickname = m_text;
+        } else if (stackIs({"FictionBook", "description", "title-info", "author"})) {
+            if (m_authorsLength < maxFieldLength) {
+                m_authors.append(fb2AuthorName(m_parts));
+                m_authorsLength += m_authors.last().size();
+            }
+            m_parts = Fb2AuthorParts();
         } else if (stackIs({"FictionBook", "description", "title-info", "book-title"})) {
             m_title = m_text;
         }
@@ -125,7 +138,7 @@ bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser)
     return check->check(xml) == XmlByteCheck::WellFormed;
 }
 
-bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info)
+bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs)
 {
     QByteArray xml;
     if (isZip(content)) {
@@ -149,24 +162,47 @@ bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &i
     }
     FB2Parser parser;
     FB2ErrorHandler errors(fileName);
-    if (!readFb2Quickly(xml, parser) && !parseXml(xml, parser, errors))
+    Fb2Repairs mended;
+    const bool read = readFb2Tolerant(
+        xml,
+        [&](const QByteArray &document) {
+            return readFb2Quickly(document, parser) || parseXml(document, parser, errors);
+        },
+        mended);
+    if (repairs)
+        *repairs = mended;
+    if (!read)
         return false;
+    if (mended.faults > 0)
+        qCDebug(lcBooks) << "Read" << fileName << "after repairing" << mended.faults << "faults";
     info.author = parser.author();
     info.title = parser.title();
     return true;
 }
 
-bool readFb2Info(const QString &path, BookInfo &info)
+bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error)
 {
+    BookReadError ignored;
+    BookReadError &why = error ? *error : ignored;
+    why = BookReadError::CannotRead;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > maxFb2Bytes) {
         qCDebug(lcBooks) << "FB2 file too large:" << path;
+        why = BookReadError::Unreadable;
         return false;
     }
     // Read what the file holds: asking for the cap itself reserves 64 MB
     // (kept as capacity) for every book, even a 20 KB one.
     const QByteArray content = file.read(file.size());
-    return readFb2Data(content, path, info);
+    if (file.error() != QFileDevice::NoError || content.size() != file.size()) {
+        qCDebug(lcBooks) << "FB2 file not read whole:" << path << file.errorString();
+        return false;
+    }
+    why = BookReadError::Unreadable;
+    if (!readFb2Data(content, path, info))
+        return false;
+    why = BookReadError::None;
+    return true;
 }

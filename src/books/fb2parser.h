@@ -1,11 +1,14 @@
 #pragma once
 // Author and title of an FB2 book, from the title-info of its description.
 
+#include "books/fb2author.h"
 #include "books/xmlhandler.h"
 
 #include <QStringList>
 
 struct BookInfo;
+struct Fb2Repairs;
+enum class BookReadError;
 
 class FB2Parser : public XmlContentHandler
 {
@@ -15,7 +18,8 @@ public:
     bool endElement(QStringView qName) override;
     void characters(QStringView text) override;
 
-    QString author() const { return m_author; }
+    // Every title-info author, joined (fb2AuthorName, joinFb2Authors).
+    QString author() const { return joinFb2Authors(m_authors); }
     QString title() const { return m_title; }
     // Elements open at this point of the parse.
     int depth() const { return int(m_stack.size()); }
@@ -27,7 +31,9 @@ private:
 
     QStringList m_stack; // open elements, outermost first
     QString m_text; // character data since the last start of element
-    QString m_author;
+    QStringList m_authors; // title-info authors read so far
+    qsizetype m_authorsLength = 0; // their characters, to bound a hostile list
+    Fb2AuthorParts m_parts; // of the title-info author being read
     QString m_title;
     // Text is only ever used inside title-info; skipping the body's text
     // keeps reading a large book cheap.
@@ -45,12 +51,16 @@ public:
 constexpr qint64 maxFb2Bytes = 64 * 1024 * 1024;
 
 // Plain or zipped FB2 (a ZIP is recognised by its first four bytes, whatever
-// the name). Sets author and title; false when unreadable.
-bool readFb2Info(const QString &path, BookInfo &info);
+// the name). Sets author and title; false when unreadable, and then `error`
+// (when given) tells a file that cannot be read from content that is no book.
+bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error = nullptr);
 // The quick way for an ordinary book: QXmlStreamReader reads only up to
 // the end of the description, and XmlByteCheck checks that the whole
 // document is well formed. False means "not sure" (the parser's results are
 // then meaningless): parse the whole document with parseXml instead.
 bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser);
 // The same from the file's content; `fileName` only names it in diagnostics.
-bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info);
+// A malformed document is read again by the recovering parse (readFb2Tolerant);
+// `repairs` (when given) tells what it mended.
+bool readFb2Data(
+    const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs = nullptr);

@@ -10,6 +10,25 @@
 #include <QFileInfo>
 #include <QLocale>
 
+namespace {
+
+// The LRF and EPUB readers say only "no". Whether the file was at fault or
+// its content is told by reading it through, which costs nothing for the
+// books that read.
+bool fileReadsWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(buffer, sizeof buffer)) > 0) {
+    }
+    return got == 0 && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 bool readPlainInfo(const QString &path, BookInfo &info)
 {
     info.author = QStringLiteral("Unknown");
@@ -48,7 +67,9 @@ bool getBookInfo(
     bool ok = false;
     switch (type) {
     case Fb2:
-        ok = readFb2Info(path, info);
+        ok = readFb2Info(path, info, &why);
+        if (!ok)
+            return false;
         break;
     case Lrf:
         ok = readLrfInfo(path, info);
@@ -75,10 +96,7 @@ bool getBookInfo(
         break;
     }
     if (!ok) {
-        // The readers say only "no"; a file that does not even open was not
-        // the content's fault.
-        QFile probe(path);
-        why = probe.open(QIODevice::ReadOnly) ? BookReadError::Unreadable : BookReadError::CannotRead;
+        why = fileReadsWhole(path) ? BookReadError::Unreadable : BookReadError::CannotRead;
         return false;
     }
     info.type = type;

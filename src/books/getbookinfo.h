@@ -6,13 +6,6 @@
 
 class QDateTime;
 
-// Why getBookInfo gave nothing for a book file.
-enum class BookReadError {
-    None,
-    Unreadable, // the file reads, but its content is no book of its type (not XML at all, say)
-    CannotRead, // the file cannot be opened or read (gone, no access, an I/O error)
-};
-
 // Fills `info` (passed in with default values) for the file at `path` of the
 // given type; true when filled. Successful reads are stored in `cache`, and a
 // cached path is answered from there without looking at the file. On false,

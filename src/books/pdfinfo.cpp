@@ -15,17 +15,17 @@ namespace {
 constexpr int kInfoTimeoutMs = 5000;
 constexpr int kCoverTimeoutMs = 8000;
 
-QString tr(const char *text)
+class PdfInfoText
 {
-    return QCoreApplication::translate("PdfInfo", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(PdfInfo)
+};
 
 // Runs the probe; its standard output, or nothing with the reason.
 QByteArray runProbe(const QStringList &args, int timeoutMs, QString &problem)
 {
     const QString probe = pdfProbePath();
     if (probe.isEmpty()) {
-        problem = tr("the PDF reader (shelfwise-pdfprobe) is not installed");
+        problem = PdfInfoText::tr("the PDF reader (shelfwise-pdfprobe) is not installed");
         return QByteArray();
     }
     QProcess process;
@@ -33,27 +33,27 @@ QByteArray runProbe(const QStringList &args, int timeoutMs, QString &problem)
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(probe, args);
     if (!process.waitForStarted(timeoutMs)) {
-        problem = tr("the PDF reader cannot start: %1").arg(process.errorString());
+        problem = PdfInfoText::tr("the PDF reader cannot start: %1").arg(process.errorString());
         return QByteArray();
     }
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        problem = tr("gave up after %1 seconds").arg(timeoutMs / 1000);
+        problem = PdfInfoText::tr("gave up after %1 seconds").arg(timeoutMs / 1000);
         return QByteArray();
     }
     if (process.exitStatus() != QProcess::NormalExit) {
-        problem = tr("the PDF reader crashed on it");
+        problem = PdfInfoText::tr("the PDF reader crashed on it");
         return QByteArray();
     }
     switch (process.exitCode()) {
     case 0:
         return process.readAllStandardOutput();
     case 4:
-        problem = tr("encrypted with a password");
+        problem = PdfInfoText::tr("encrypted with a password");
         break;
     default:
-        problem = tr("damaged or not a PDF");
+        problem = PdfInfoText::tr("damaged or not a PDF");
         break;
     }
     return QByteArray();

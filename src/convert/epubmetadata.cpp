@@ -19,8 +19,8 @@ EpubAuthor authorOf(const Fb2Tree &tree, int author)
     const QString middle = tree.simplifiedTextOf(tree.child(author, Fb2Tag::MiddleName));
     const QString last = tree.simplifiedTextOf(tree.child(author, Fb2Tag::LastName));
     EpubAuthor out;
-    out.name = fb2AuthorName(first, middle, last, tree.simplifiedTextOf(tree.child(author, Fb2Tag::Nickname)));
-    const QString given = fb2AuthorName(first, middle, QString(), QString());
+    out.name = fb2AuthorName({first, middle, last, tree.simplifiedTextOf(tree.child(author, Fb2Tag::Nickname))});
+    const QString given = fb2AuthorName({first, middle, QString(), QString()});
     out.fileAs = last.isEmpty() || given.isEmpty() ? out.name : last + QStringLiteral(", ") + given;
     return out;
 }

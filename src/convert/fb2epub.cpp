@@ -1,5 +1,6 @@
 #include "convert/fb2epub.h"
 
+#include "books/fb2tolerant.h"
 #include "convert/epubarchive.h"
 #include "convert/epubchapters.h"
 #include "convert/epubmetadata.h"
@@ -65,10 +66,30 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
         return false;
     }
     Fb2Tree tree;
-    if (!tree.parse(fb2)) {
-        report.parseError(tree.errorLine(), tree.errorColumn(), tree.errorMessage());
+    Fb2Repairs repairs;
+    // A book with a few faults is read by the recovering parse. One that even
+    // that cannot read is reported with the first error in the book itself
+    // (a later one would point into the recovered text).
+    bool firstParse = true;
+    qint64 errorLine = 0;
+    qint64 errorColumn = 0;
+    QString errorMessage;
+    const auto parse = [&](const QByteArray &document) {
+        const bool parsed = tree.parse(document);
+        if (!parsed && firstParse) {
+            errorLine = tree.errorLine();
+            errorColumn = tree.errorColumn();
+            errorMessage = tree.errorMessage();
+        }
+        firstParse = false;
+        return parsed;
+    };
+    if (!readFb2Tolerant(fb2, parse, repairs)) {
+        report.parseError(errorLine, errorColumn, errorMessage);
         return false;
     }
+    if (repairs.faults > 0)
+        report.repaired(repairs.faults, repairs.firstLine);
 
     report.buildStart();
     if (tree.child(tree.root(), Fb2Tag::Body) < 0) {

@@ -32,6 +32,15 @@ void Fb2EpubReport::parseError(qint64 line, qint64 column, const QString &messag
         tr("\nParse error -- Line: %1, Column: %2 -- %3\n").arg(line).arg(column).arg(message));
 }
 
+void Fb2EpubReport::repaired(int faults, qint64 firstLine)
+{
+    const QString text = faults == 1
+        ? tr("repaired 1 fault, at line %1").arg(firstLine)
+        : tr("repaired %1 faults, the first at line %2").arg(faults).arg(firstLine);
+    m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(text),
+        QStringLiteral("    ") + text);
+}
+
 void Fb2EpubReport::buildStart()
 {
     m_log.report(

@@ -20,6 +20,8 @@ public:
     void parseStart();
     void sourceNotRead(const QString &path, const QString &reason);
     void parseError(qint64 line, qint64 column, const QString &message);
+    // The book was malformed and read by the recovering parse.
+    void repaired(int faults, qint64 firstLine);
     void buildStart();
     void noWorkDirectory(const QString &path);
     void directoryNotCreated(const QString &path);

@@ -3,6 +3,7 @@
 // text input and file choosers. The GUI, the command line and tests each have one.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class UserPrompt
@@ -24,6 +25,15 @@ public:
     // A question box; returns the button pressed (Cancel / No when dismissed).
     virtual Button question(const QString &title, const QString &text,
                             Buttons buttons = Yes | No, Button defaultButton = No) = 0;
+    // A question about a list the user should see whole before answering
+    // (one item a line, plain text): shown scrollable where the prompt can.
+    virtual Button questionWithList(const QString &title, const QString &text, const QStringList &list,
+                                    Buttons buttons = Yes | No, Button defaultButton = No)
+    {
+        QString items = list.join(QLatin1Char('\n')).toHtmlEscaped();
+        items.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+        return question(title, text + QStringLiteral("<br><br>") + items, buttons, defaultButton);
+    }
     virtual void information(const QString &title, const QString &text) = 0;
     virtual void warning(const QString &title, const QString &text) = 0;
     virtual void critical(const QString &title, const QString &text) = 0;

@@ -4,6 +4,8 @@
 // database of the device opened in it.
 
 #include "books/bookinfo.h"
+#include "core/entrynumbering.h"
+#include "core/userprompt.h"
 
 #include <QColor>
 #include <QDir>
@@ -238,7 +240,13 @@ private:
     bool isDirectoryItem(const QListWidgetItem *item) const;
     void warnCantOpen(const QString &path, const QString &error);
     bool renameEntry(const QString &from, const QString &to);
-    bool renameRows(bool numbered);
+    // The list's texts, ".." included, as enumerate and unEnumerate number them.
+    QStringList rowNames() const;
+    // Asks before numbering renames anything; true to go on.
+    bool confirmRenames(
+        const QString &title, const QList<EntryRename> &renames, UserPrompt::Button defaultButton);
+    // Stops at the first rename that fails, after saying so.
+    bool applyRenames(const QList<EntryRename> &renames);
     void finishRenaming(bool allRenamed);
 
     UserPrompt *m_prompt = nullptr; // not owned

@@ -12,19 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 namespace {
 
 const QString kDotDot = QStringLiteral("..");
-
-QString stripNumber(const QString &name)
-{
-    static const QRegularExpression numbered(QStringLiteral("^[0-9]+-"));
-    QString out = name;
-    out.remove(numbered);
-    return out;
-}
 
 } // namespace
 
@@ -102,26 +93,35 @@ bool FPanel::renameEntry(const QString &from, const QString &to)
     return true;
 }
 
-bool FPanel::renameRows(bool numbered)
+QStringList FPanel::rowNames() const
 {
-    // Names are taken before anything is renamed, so that no entry is
-    // renamed twice whatever the directory does meanwhile.
+    // Taken before anything is renamed, so that no entry is renamed twice
+    // whatever the directory does meanwhile.
     QStringList names;
     names.reserve(count());
     for (int row = 0; row < count(); ++row)
         names.append(item(row)->text());
+    return names;
+}
 
-    const int width = QString::number(names.size()).size();
-    for (int row = 0; row < names.size(); ++row) {
-        const QString &name = names.at(row);
-        if (name == kDotDot)
-            continue;
-        QString wanted = stripNumber(name);
-        if (numbered)
-            wanted = QStringLiteral("%1-").arg(row, width, 10, QLatin1Char('0')) + wanted;
-        if (wanted == name)
-            continue;
-        if (!renameEntry(name, wanted))
+bool FPanel::confirmRenames(
+    const QString &title, const QList<EntryRename> &renames, UserPrompt::Button defaultButton)
+{
+    QStringList lines;
+    lines.reserve(renames.size());
+    for (const EntryRename &rename : renames)
+        lines.append(tr("%1  ->  %2").arg(rename.from, rename.to));
+    const QString text = renames.size() == 1
+        ? tr("Rename 1 entry in <b>%1</b>?").arg(richPath(currentPath))
+        : tr("Rename %1 entries in <b>%2</b>?").arg(renames.size()).arg(richPath(currentPath));
+    return panelPrompt().questionWithList(title, text, lines, UserPrompt::Yes | UserPrompt::No, defaultButton)
+        == UserPrompt::Yes;
+}
+
+bool FPanel::applyRenames(const QList<EntryRename> &renames)
+{
+    for (const EntryRename &rename : renames) {
+        if (!renameEntry(rename.from, rename.to))
             return false;
     }
     return true;
@@ -141,29 +141,38 @@ void FPanel::enumerate()
 {
     if (currentPath.isEmpty())
         return;
-    finishRenaming(renameRows(true));
+    const QList<EntryRename> renames = numberingRenames(rowNames(), true);
+    if (!renames.isEmpty() && !confirmRenames(tr("Enumerate"), renames, UserPrompt::Yes))
+        return;
+    finishRenaming(applyRenames(renames));
 }
 
 void FPanel::unEnumerate()
 {
     if (currentPath.isEmpty())
         return;
+    const QStringList rows = rowNames();
+    const QList<EntryRename> renames = numberingRenames(rows, false);
+    // Ctrl+W is pressed by habit to close a window: an Enter right after it
+    // must not rename anything.
+    if (!renames.isEmpty() && !confirmRenames(tr("Unenumerate"), renames, UserPrompt::No))
+        return;
     // Without their numbers the names no longer carry the order, so the
     // order goes into index.order first, under the names the entries are
     // about to get. If it cannot be written nothing is renamed.
+    const int width = numberingWidth(int(rows.size()));
     QStringList names;
-    names.reserve(count());
-    for (int row = 0; row < count(); ++row) {
-        const QString name = item(row)->text();
+    names.reserve(rows.size());
+    for (const QString &name : rows) {
         if (name != kDotDot)
-            names.append(stripNumber(name));
+            names.append(withoutNumber(name, width));
     }
     QString error;
     if (!OrderFile::writeOrder(currentPath, names, &error)) {
         warnCantOpen(QDir(currentPath).filePath(OrderFile::orderFileName()), error);
         return;
     }
-    const bool allRenamed = renameRows(false);
+    const bool allRenamed = applyRenames(renames);
     refresh();
     if (allRenamed)
         setOrderChanged(false);

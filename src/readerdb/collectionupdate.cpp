@@ -18,9 +18,9 @@
 
 namespace {
 
-QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
+QString tr(const char *text)
 {
-    return QCoreApplication::translate("CollectionUpdate", text, disambiguation, n);
+    return QCoreApplication::translate("CollectionUpdate", text);
 }
 
 qint32 idOf(const QDomElement &e)
@@ -130,8 +130,9 @@ void CollectionUpdate::logSummary()
     m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Summary")));
     if (m_plan.booksLeft == 0 && !m_plan.removed.isEmpty()) {
         m_log.appendHtml(QStringLiteral("<font color=#ff0000><b>%1</b></font><br>")
-                             .arg(tr("No book is left on this storage: OK removes all %n book record(s) "
-                                     "from the database.",
+                             .arg(QCoreApplication::translate("CollectionUpdate",
+                                 "No book is left on this storage: OK removes all %n book record(s) "
+                                 "from the database.",
                                  nullptr, int(m_plan.removed.size()))
                                       .toHtmlEscaped()));
     }

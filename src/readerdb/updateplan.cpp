@@ -7,9 +7,9 @@
 
 namespace {
 
-QString tr(const char *text, int n = -1)
+QString tr(const char *text)
 {
-    return QCoreApplication::translate("UpdatePlan", text, nullptr, n);
+    return QCoreApplication::translate("UpdatePlan", text);
 }
 
 QJsonArray idArray(const QList<qint32> &ids)
@@ -84,8 +84,11 @@ QStringList UpdatePlan::summaryLines() const
                      .arg(collectionsRemoved.size()));
     for (const Collection &c : collectionsRemoved) {
         lines.append(c.madeOnReader
-                ? tr("    removed collection - %1 (%n book(s), made on the reader)", c.books).arg(c.title)
-                : tr("    removed collection - %1 (%n book(s))", c.books).arg(c.title));
+                ? QCoreApplication::translate(
+                    "UpdatePlan", "    removed collection - %1 (%n book(s), made on the reader)", nullptr, c.books)
+                      .arg(c.title)
+                : QCoreApplication::translate("UpdatePlan", "    removed collection - %1 (%n book(s))", nullptr, c.books)
+                      .arg(c.title));
     }
     lines.append(tr("Record ids taken: %1").arg(idsTaken.size()));
     return lines;

@@ -1,5 +1,6 @@
 #include "ui/messageboxprompt.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -59,9 +60,32 @@ MessageBoxPrompt::MessageBoxPrompt(QWidget *parent)
 UserPrompt::Button MessageBoxPrompt::question(
     const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
+    return ask(title, text, QString(), buttons, defaultButton);
+}
+
+UserPrompt::Button MessageBoxPrompt::questionWithList(
+    const QString &title, const QString &text, const QStringList &list, Buttons buttons, Button defaultButton)
+{
+    return ask(title, text, list.join(QLatin1Char('\n')), buttons, defaultButton);
+}
+
+UserPrompt::Button MessageBoxPrompt::ask(
+    const QString &title, const QString &text, const QString &details, Buttons buttons, Button defaultButton)
+{
     const Buttons offered = buttons ? buttons : Buttons(Yes | No);
     QMessageBox box(QMessageBox::Question, title, text, toToolkit(offered), m_parent);
     box.setDefaultButton(toToolkit(defaultButton));
+    if (!details.isEmpty()) {
+        // The detailed text is a scrollable list; it is opened at once, since
+        // the question cannot be answered without it.
+        box.setDetailedText(details);
+        for (QAbstractButton *button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+                break;
+            }
+        }
+    }
     // With No and No to All both offered the toolkit finds no escape button by
     // itself, and Escape or the window's close button would do nothing.
     if (offered & Cancel)

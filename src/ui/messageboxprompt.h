@@ -17,6 +17,8 @@ public:
 
     Button question(const QString &title, const QString &text, Buttons buttons = Yes | No,
         Button defaultButton = No) override;
+    Button questionWithList(const QString &title, const QString &text, const QStringList &list,
+        Buttons buttons = Yes | No, Button defaultButton = No) override;
     void information(const QString &title, const QString &text) override;
     void warning(const QString &title, const QString &text) override;
     void critical(const QString &title, const QString &text) override;
@@ -27,5 +29,9 @@ public:
     QString existingDirectory(const QString &title, const QString &dir) override;
 
 private:
+    // `details`, when not empty, is the box's detailed text, shown open.
+    Button ask(const QString &title, const QString &text, const QString &details, Buttons buttons,
+        Button defaultButton);
+
     QPointer<QWidget> m_parent; // not owned
 };

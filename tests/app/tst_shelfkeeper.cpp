@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -63,7 +64,13 @@ QList<ModalBox> modalBoxes(const std::function<void()> &open)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             seen.append({box->windowTitle(), box->parentWidget()});
-            box->reject();
+            // A question is answered Yes, so the operation goes on to its
+            // next box; every other box is dismissed.
+            auto *question = qobject_cast<QMessageBox *>(box);
+            if (question && question->button(QMessageBox::Yes))
+                question->button(QMessageBox::Yes)->click();
+            else
+                box->reject();
         }
     });
     watcher.start(10);
@@ -151,6 +158,7 @@ private Q_SLOTS:
         QTest::newRow("mark dialog") << "Select";
         QTest::newRow("unmark dialog") << "Unselect";
         QTest::newRow("order file cannot be written") << "File open error";
+        QTest::newRow("renaming question") << "Enumerate";
         QTest::newRow("rename onto an existing name") << "Rename error";
     }
 
@@ -171,7 +179,8 @@ private Q_SLOTS:
             {QStringLiteral("Select"), [&] { panel->markDialog(); }},
             {QStringLiteral("Unselect"), [&] { panel->unmarkDialog(); }},
             {QStringLiteral("File open error"), [&] { panel->saveOrder(); }},
-            // Unenumerate keeps the order in a real order file first.
+            {QStringLiteral("Enumerate"), [&] { panel->enumerate(); }},
+            // Unenumerate asks, then keeps the order in a real order file first.
             {QStringLiteral("Rename error"),
              [&] {
                  QDir(dir.path()).rmdir(QStringLiteral("index.order"));
@@ -180,8 +189,9 @@ private Q_SLOTS:
         };
         const QList<ModalBox> boxes = modalBoxes(triggers.value(title));
         QVERIFY(!boxes.isEmpty());
-        QCOMPARE(boxes.first().title, title);
-        QCOMPARE(boxes.first().parent, panel);
+        QCOMPARE(boxes.last().title, title);
+        for (const ModalBox &box : boxes)
+            QCOMPARE(box.parent, panel);
     }
 
     void form()

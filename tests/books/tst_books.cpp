@@ -4,6 +4,7 @@
 
 #include "books/cappedbuffer.h"
 #include "books/epubparser.h"
+#include "books/fb2author.h"
 #include "books/fb2parser.h"
 #include "books/getbookinfo.h"
 #include "books/lrfparser.h"
@@ -190,6 +191,8 @@ private slots:
     void fb2Files();
     void fb2Content_data();
     void fb2Content();
+    void authorNames_data();
+    void authorNames();
     void zippedFb2Hostile_data();
     void zippedFb2Hostile();
     void cappedBufferRefusesPastCap();
@@ -275,15 +278,19 @@ void TestBooks::fb2Content_data()
         "</author><book-title>T</book-title>") << true
                                                  << "Ivan I. Petrov"
                                                  << "T";
-    QTest::newRow("last name only keeps the leading blank")
-        << fb2("<author><last-name>Petrov</last-name></author><book-title>T</book-title>") << true
-        << " Petrov"
-        << "T";
-    QTest::newRow("the last of several authors") << fb2(
-        "<author><first-name>A</first-name><last-name>One</last-name></author>"
-        "<author><first-name>B</first-name><last-name>Two</last-name></author><book-title>T</book-title>")
-                                                 << true << "B Two"
-                                                 << "T";
+    QTest::newRow("last name only") << fb2("<author><last-name>Petrov</last-name></author><book-title>T</book-title>")
+                                    << true << "Petrov"
+                                    << "T";
+    QTest::newRow("every author, one without a first name") << fb2(
+        "<author><first-name>Ivan</first-name><middle-name>Ivanovich</middle-name><last-name>Ivanov</last-name>"
+        "</author><author><last-name>Petrov</last-name></author><book-title>T</book-title>")
+                                                            << true << "Ivan Ivanovich Ivanov & Petrov"
+                                                            << "T";
+    QTest::newRow("empty middle name, spread over lines") << fb2(
+        "<author>\n <first-name>\n  Ellis\n </first-name>\n <middle-name/>\n <last-name>Peters</last-name>\n"
+        "</author><author><nickname>scan</nickname></author><book-title>T</book-title>")
+                                                          << true << "Ellis Peters & scan"
+                                                          << "T";
     QTest::newRow("document-info author is not used")
         << fb2("<book-title>Only title</book-title>") << true << ""
         << "Only title";
@@ -295,11 +302,12 @@ void TestBooks::fb2Content_data()
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
             + fb2("<book-title>A&nbsp;B</book-title>").mid(39)
         << true << "" << QStringLiteral("A\u00a0B");
-    QTest::newRow("body is parsed too: broken body fails")
-        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << false << ""
-        << "";
-    QTest::newRow("truncated") << fb2("<book-title>T</book-title>").left(120) << false << ""
-                               << "";
+    // A malformed book is read by the recovering parse (tst_fb2tolerant has the details).
+    QTest::newRow("broken body is repaired")
+        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << true << ""
+        << "T";
+    QTest::newRow("truncated after the title") << fb2("<book-title>T</book-title>").left(120) << true << ""
+                                               << "T";
     QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << ""
                              << "";
     QTest::newRow("empty") << QByteArray() << false << ""
@@ -307,8 +315,8 @@ void TestBooks::fb2Content_data()
     QTest::newRow("unknown encoding")
         << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << ""
         << "";
-    QTest::newRow("undeclared entity") << fb2("<book-title>&nope;</book-title>") << false << ""
-                                       << "";
+    QTest::newRow("undeclared entity is dropped") << fb2("<book-title>A&nope;B</book-title>") << true << ""
+                                                  << "AB";
     QTest::newRow("billion laughs") << laughs() << false << ""
                                     << "";
     QTest::newRow("one entity referenced a million times") << quadratic() << false << ""
@@ -329,6 +337,38 @@ void TestBooks::fb2Content()
         QCOMPARE(info.author, author);
         QCOMPARE(info.title, title);
     }
+}
+
+// The one way an FB2 author is written (panel, records, info, converter).
+void TestBooks::authorNames_data()
+{
+    QTest::addColumn<QStringList>("authors"); // each "first|middle|last|nickname"
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("all three parts") << QStringList {"Ivan|I.|Petrov|"} << "Ivan I. Petrov";
+    QTest::newRow("no middle name") << QStringList {"Ellis||Peters|"} << "Ellis Peters";
+    QTest::newRow("last name only") << QStringList {"||Petrov|"} << "Petrov";
+    QTest::newRow("first name only") << QStringList {"Homer|||"} << "Homer";
+    QTest::newRow("nickname when no name") << QStringList {"|||Nick"} << "Nick";
+    QTest::newRow("names win over the nickname") << QStringList {"Ann||Lee|Nick"} << "Ann Lee";
+    QTest::newRow("blanks inside and around parts")
+        << QStringList {" Jean \n Paul |  | Sartre |"} << "Jean Paul Sartre";
+    QTest::newRow("several authors")
+        << QStringList {"Ivan|Ivanovich|Ivanov|", "||Petrov|", "|||Nick"} << "Ivan Ivanovich Ivanov & Petrov & Nick";
+    QTest::newRow("an author with nothing is left out") << QStringList {"A||B|", "| | |", "C|||"} << "A B & C";
+    QTest::newRow("no author") << QStringList {} << "";
+}
+
+void TestBooks::authorNames()
+{
+    QFETCH(QStringList, authors);
+    QFETCH(QString, joined);
+    QStringList names;
+    for (const QString &author : authors) {
+        const QStringList parts = author.split(QLatin1Char('|'));
+        QCOMPARE(parts.size(), 4);
+        names.append(fb2AuthorName({parts.at(0), parts.at(1), parts.at(2), parts.at(3)}));
+    }
+    QCOMPARE(joinFb2Authors(names), joined);
 }
 
 void TestBooks::zippedFb2Hostile_data()
@@ -736,7 +776,7 @@ void TestBooks::notBookIgnoresCache()
 void TestBooks::failureIsNotCached()
 {
     const QString path = m_dir.filePath(QStringLiteral("later.fb2"));
-    QVERIFY(writeFile(path, "<FictionBook><description>"));
+    QVERIFY(writeFile(path, "not a book yet"));
     BookInfoCache cache;
     BookInfo info;
     QVERIFY(!getBookInfo(info, cache, path, Fb2));

@@ -5,6 +5,7 @@
 
 #include "books/bookinfo.h"
 #include "books/fb2parser.h"
+#include "books/fb2tolerant.h"
 #include "books/xmlbytecheck.h"
 
 #include <QLoggingCategory>
@@ -180,12 +181,19 @@ void TestFb2Quick::agreesWithFullParse()
         QCOMPARE(fast.author, full.author);
         QCOMPARE(fast.title, full.title);
     }
-    // Whichever way it goes, the reader as a whole agrees with the full parse.
+    // Whichever way it goes, the reader as a whole agrees with the full
+    // parse on a well-formed book, and reads a broken one only by repairing it.
     BookInfo info;
-    QCOMPARE(readFb2Data(xml, QStringLiteral("test.fb2"), info), wellFormed);
+    Fb2Repairs repairs;
+    const bool read = readFb2Data(xml, QStringLiteral("test.fb2"), info, &repairs);
     if (wellFormed) {
+        QVERIFY(read);
+        QCOMPARE(repairs.faults, 0);
         QCOMPARE(info.author, full.author);
         QCOMPARE(info.title, full.title);
+    } else if (read) {
+        QVERIFY(repairs.faults > 0);
+        QCOMPARE(info.title, QStringLiteral("Tale"));
     }
 }
 

@@ -95,7 +95,7 @@ void TestCliConvert::failuresGiveOneLineEach()
     {
         QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\"?><FictionBook><description><title-info><book-title>A&B</book-title>");
+        f.write("not a book: no markup at all"); // unreadable even when repaired
     }
     const QString missing = QDir(out.path()).filePath(QStringLiteral("missing.fb2"));
     const Run r = run(

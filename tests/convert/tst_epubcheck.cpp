@@ -1,5 +1,5 @@
 // Converted books checked by epubcheck: no error and no warning for any
-// well-formed fixture, from every element to a chapter that must split.
+// fixture, from every element to a chapter that must split, repaired books too.
 
 #include "epubtesthelpers.h"
 #include "recordinglogsink.h"
@@ -50,7 +50,8 @@ void TestEpubcheck::cleanAndWarningFree_data()
     for (const char *name : {"elements.fb2", "notes.fb2", "notes.fb2.zip", "nested9.fb2",
              "cyrillic_cp1251.fb2", "cyrillic_utf16.fb2"})
         QTest::newRow(name) << convertFixture(QString::fromLatin1(name));
-    for (const char *name : {"koi8r.fb2", "calibre_ru.fb2", "python.fb2.zip"})
+    for (const char *name : {"koi8r.fb2", "calibre_ru.fb2", "python.fb2.zip", "fault_bare_ampersand.fb2",
+             "fault_stray_pi.fb2", "fault_swapped_end_tags.fb2", "fault_in_book_title.fb2", "fault_cp1251.fb2"})
         QTest::newRow(name) << booksFixture(QString::fromLatin1(name));
     QTest::newRow("2 MB chapter") << m_tmp.filePath(QStringLiteral("long.fb2"));
 }

@@ -93,6 +93,8 @@ private slots:
     void logLines();
     void failures_data();
     void failures();
+    void repairedBooks_data();
+    void repairedBooks();
     void uniqueNames_data();
     void uniqueNames();
     void specialFilesAreRefused();
@@ -561,18 +563,17 @@ void TestFb2Epub::failures_data()
     QTest::addColumn<QString>("lastLine");
 
     const QByteArray good = book("<book-title>T</book-title>", "<body><p>x</p></body>");
-    QTest::newRow("raw ampersand in the title")
-        << book("<book-title>GPS&Palm</book-title>", "<body><p>x</p></body>") << QString() << QString()
-        << "\nParse error -- Line: 2, Column: 149 -- Expected ';', but got '<'.\n";
-    QTest::newRow("stray <?>")
-        << QByteArray(good).replace("<body>", "<body>\n<?>") << QString() << QString()
-        << "\nParse error -- Line: 3, Column: 3 -- Expected '[a-zA-Z]', but got '>'.\n";
+    QTest::newRow("not XML at all") << QByteArray() << booksFixture(QStringLiteral("not_xml.fb2")) << QString()
+                                    << "\nParse error -- Line: 1, Column: 1 -- Start tag expected.\n";
     QByteArray wrongEncoding = QByteArray(good).replace("<p>x</p>", "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     QTest::newRow("windows-1251 declared as UTF-8")
         << wrongEncoding << QString() << QString()
         << "\nParse error -- Line: 1, Column: 38 -- Encountered incorrectly encoded content.\n";
+    // Recovered, but cut before its body.
     QTest::newRow("cut short") << good.left(good.size() / 2) << QString() << QString()
-                               << "\nParse error -- Line: 2, Column: 89 -- Premature end of document.\n";
+                               << "\nAt least one \"body\" tag should exist\n";
+    QTest::newRow("repaired, without a body") << QByteArray() << booksFixture(QStringLiteral("fault_no_body.fb2"))
+                                              << QString() << "\nAt least one \"body\" tag should exist\n";
     QTest::newRow("zipped picture") << QByteArray() << booksFixture(QStringLiteral("picture_first.fb2.zip"))
                                     << QString() << QString();
     QTest::newRow("no body") << book("<book-title>T</book-title>", "") << QString() << QString()
@@ -622,6 +623,48 @@ void TestFb2Epub::failures()
     else
         QVERIFY(!QFile::exists(target));
     QVERIFY(QDir(m_work.path()).isEmpty());
+}
+
+// Books with the faults common in online libraries convert, saying what
+// was repaired, and keep their words.
+void TestFb2Epub::repairedBooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("repaired"); // the log line
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("words"); // in this order in the book
+
+    QTest::newRow("bare &") << "fault_bare_ampersand.fb2" << "    repaired 2 faults, the first at line 14"
+                            << "Ampersands" << QStringList {"forum.", "Tom", "&", "Jerry", "went", "on."};
+    QTest::newRow("stray <?>") << "fault_stray_pi.fb2" << "    repaired 1 fault, at line 14"
+                               << "Stray Mark" << QStringList {"(1390>", "-", "1441)", "painted", "next"};
+    QTest::newRow("swapped end tags")
+        << "fault_swapped_end_tags.fb2" << "    repaired 2 faults, the first at line 14" << "Swapped Tags"
+        << QStringList {"Both", "strong", "and", "slanted", "words.", "Then"};
+    QTest::newRow("fault in the title") << "fault_in_book_title.fb2"
+                                        << "    repaired 4 faults, the first at line 7"
+                                        << "GPS&Palm&Phone for Hikers" << QStringList {"Text", "of", "the"};
+    QTest::newRow("windows-1251") << "fault_cp1251.fb2" << "    repaired 4 faults, the first at line 7"
+                                  << QStringLiteral("Отцы & дети")
+                                  << QStringList {QStringLiteral("Он"), QStringLiteral("сказал"),
+                                         QStringLiteral("всё.")};
+}
+
+void TestFb2Epub::repairedBooks()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, repaired);
+    QFETCH(QString, title);
+    QFETCH(QStringList, words);
+    bool ok = false;
+    const EpubFiles epub = readEpub(convertFile(booksFixture(file), &ok));
+    QVERIFY2(ok, qPrintable(m_log.all()));
+    QCOMPARE(m_log.lines, (QStringList {"\n    Parse FB2", repaired, "    Create EPUB", "    Copy to dest.", "    OK\n"}));
+    QCOMPARE(texts(epub.member(QStringLiteral("OEBPS/content.opf")), QStringLiteral("title")).value(0), title);
+    QStringList bookWords;
+    for (const QString &chapter : epub.spine())
+        bookWords += xhtmlWords(epub.member(QStringLiteral("OEBPS/") + chapter));
+    QCOMPARE(firstMissingWord(words + QStringList {"\"survives\"", "&", "stays."}, bookWords), QString());
 }
 
 void TestFb2Epub::uniqueNames_data()

@@ -3,7 +3,9 @@
 
 #include "panelpair.h"
 
+#include "core/richtext.h"
 #include "core/settings.h"
+#include "core/userprompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,12 +92,21 @@ private:
         }
         QVERIFY(m_left->cd(m_dir->path()));
     }
+    // Messages shown; the renaming questions are checked on their own.
     QStringList boxTexts() const
     {
         QStringList out;
-        for (const ScriptedPrompt::Box &b : m_pair->prompt.boxes)
-            out << b.title + QLatin1String(": ") + b.text;
+        for (const ScriptedPrompt::Box &b : m_pair->prompt.boxes) {
+            if (b.kind != QLatin1String("question"))
+                out << b.title + QLatin1String(": ") + b.text;
+        }
         return out;
+    }
+    // Ctrl+W asks with No as its default.
+    void unEnumerateAnsweringYes()
+    {
+        m_pair->prompt.answers.enqueue(int(UserPrompt::Yes));
+        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
     }
 
 private slots:
@@ -261,9 +272,25 @@ private slots:
         m_pair->leftName->setText(QStringLiteral("changed"));
         QVERIFY(m_left->orderChanged);
 
+        const QStringList before = rowTexts(m_left);
         QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
 
-        QCOMPARE(boxTexts(), QStringList());
+        // Asked first, every rename listed; Enter (the default) goes on.
+        QCOMPARE(m_pair->prompt.boxes.size(), 1);
+        const ScriptedPrompt::Box &question = m_pair->prompt.boxes.constFirst();
+        QCOMPARE(question.kind, QStringLiteral("question"));
+        QCOMPARE(question.title, QStringLiteral("Enumerate"));
+        // `after` holds the new names in row order.
+        QStringList listed;
+        const QStringList entriesShown = before.mid(asAtRoot ? 0 : 1);
+        for (int i = 0; i < entriesShown.size(); ++i)
+            listed << entriesShown.at(i) + QStringLiteral("  ->  ") + after.at(i);
+        listed.removeIf([](const QString &line) {
+            const QStringList names = line.split(QStringLiteral("  ->  "));
+            return names.first() == names.last();
+        });
+        QCOMPARE(question.list, listed);
+        m_pair->prompt.boxes.clear();
         after.sort();
         QStringList expectedDisk = after;
         QCOMPARE(namesOnDisk(m_dir->path()), expectedDisk);
@@ -280,28 +307,93 @@ private slots:
 
     void unEnumerate()
     {
+        // Seven rows: numbers of one digit are the program's, "01-" is not.
         const QStringList entries = {"01-a.fb2", "2-b.fb2", "c.fb2", "12x-d.fb2", "3-Ёж/", "4- blank.fb2"};
         enter(entries, QByteArray("2-b.fb2\n01-a.fb2\n"));
         m_pair->leftName->setText(QStringLiteral("changed"));
 
-        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+        unEnumerateAnsweringYes();
 
         QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(m_pair->prompt.boxes.size(), 1);
+        QCOMPARE(m_pair->prompt.boxes.constFirst().title, QStringLiteral("Unenumerate"));
+        QCOMPARE(m_pair->prompt.boxes.constFirst().text,
+            "Rename 3 entries in <b>" + richPath(m_dir->path()) + "</b>?");
+        QCOMPARE(m_pair->prompt.boxes.constFirst().list,
+            QStringList({"3-Ёж  ->  Ёж", "2-b.fb2  ->  b.fb2", "4- blank.fb2  ->   blank.fb2"}));
         QCOMPARE(namesOnDisk(m_dir->path()),
-            QStringList({" blank.fb2", "12x-d.fb2", "a.fb2", "b.fb2", "c.fb2", "index.order", "Ёж"}));
+            QStringList({" blank.fb2", "01-a.fb2", "12x-d.fb2", "b.fb2", "c.fb2", "index.order", "Ёж"}));
         QVERIFY(!m_left->orderChanged);
         // The list's order, numbers stripped, is kept in the order file. A
         // name with a leading blank cannot match its trimmed line, so it is
         // listed unplaced, after the ordered files.
         QCOMPARE(fileBytes(path(QStringLiteral("index.order"))),
-            QStringLiteral("Ёж\nb.fb2\na.fb2\n12x-d.fb2\n blank.fb2\nc.fb2\n").toUtf8());
+            QStringLiteral("Ёж\nb.fb2\n01-a.fb2\n12x-d.fb2\n blank.fb2\nc.fb2\n").toUtf8());
         QCOMPARE(rowTexts(m_left),
-            QStringList({"..", "Ёж", "b.fb2", "a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
+            QStringList({"..", "Ёж", "b.fb2", "01-a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
         // And back: numbering what was un-numbered gives every entry a number.
         QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(namesOnDisk(m_dir->path()).size(), 6);
         for (const QString &name : namesOnDisk(m_dir->path()))
             QVERIFY2(QRegularExpression(QStringLiteral("^[1-6]-")).match(name).hasMatch(), qPrintable(name));
+    }
+
+    // No renames nothing and writes nothing, for either key.
+    void answeringNoRenamesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << QStringList({"b.fb2", "a.fb2"})
+                                << QStringList({"a.fb2  ->  1-a.fb2", "b.fb2  ->  2-b.fb2"});
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << QStringList({"1-b.fb2", "2-a.fb2"})
+                                << QStringList({"1-b.fb2  ->  b.fb2", "2-a.fb2  ->  a.fb2"});
+    }
+
+    void answeringNoRenamesNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, listed);
+        enter(entries, QByteArray("stale\n"));
+        m_pair->leftName->setText(QStringLiteral("changed"));
+        m_pair->prompt.answers.enqueue(int(UserPrompt::No));
+
+        QTest::keyClick(m_left, Qt::Key(key), Qt::ControlModifier);
+
+        QCOMPARE(m_pair->prompt.boxes.size(), 1);
+        QCOMPARE(m_pair->prompt.boxes.constFirst().list, listed);
+        entries.sort();
+        QCOMPARE(namesOnDisk(m_dir->path()), entries + QStringList({"index.order"}));
+        QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), QByteArray("stale\n"));
+        QVERIFY(m_left->orderChanged);
+    }
+
+    // Only a number of the listing's width followed by "-" is the program's:
+    // "2-nd Edition" in a listing of twelve rows was never numbered.
+    void onlyTheProgramsNumbersAreTakenOff()
+    {
+        QStringList entries = {"2-nd Edition.fb2", "1984-Orwell.fb2", "03-x.fb2", "7-.fb2"};
+        for (int i = 0; i < 7; ++i)
+            entries << QStringLiteral("%1.fb2").arg(QChar(u'a' + i));
+        enter(entries); // eleven entries and "..": two digits
+
+        unEnumerateAnsweringYes();
+        QCOMPARE(m_pair->prompt.boxes.constFirst().list, QStringList({"03-x.fb2  ->  x.fb2"}));
+        QVERIFY(QFile::exists(path(QStringLiteral("2-nd Edition.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("1984-Orwell.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("x.fb2"))));
+
+        m_pair->prompt.boxes.clear();
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier); // in the order just saved
+        QVERIFY(QFile::exists(path(QStringLiteral("01-x.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("02-1984-Orwell.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("03-2-nd Edition.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("04-7-.fb2"))));
+        // Numbered again: the program's own numbers are recognised.
+        unEnumerateAnsweringYes();
+        QVERIFY(QFile::exists(path(QStringLiteral("2-nd Edition.fb2"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("1984-Orwell.fb2"))));
     }
 
     void enumerateRoundTripKeepsOrder()
@@ -312,7 +404,7 @@ private slots:
 
         QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-sub", "2-c.fb2", "3-a.fb2", "4-b.fb2"}));
-        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+        unEnumerateAnsweringYes();
 
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"a.fb2", "b.fb2", "c.fb2", "index.order", "sub"}));
@@ -327,7 +419,7 @@ private slots:
         // An order file that cannot be replaced: the directory is in its way.
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("index.order")));
 
-        QTest::keyClick(m_left, Qt::Key_W, Qt::ControlModifier);
+        unEnumerateAnsweringYes();
 
         QCOMPARE(boxTexts().size(), 1);
         QVERIFY2(boxTexts().constFirst().startsWith(QStringLiteral("File open error: Can't open file: <b>")),
@@ -371,8 +463,10 @@ private slots:
         if (how == QLatin1String("vanish"))
             QVERIFY(QFile::remove(path(QStringLiteral("b"))));
 
-        QTest::keyClick(
-            m_left, how == QLatin1String("unnumber") ? Qt::Key_W : Qt::Key_E, Qt::ControlModifier);
+        if (how == QLatin1String("unnumber"))
+            unEnumerateAnsweringYes();
+        else
+            QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
 
         QCOMPARE(boxTexts(), QStringList({box}));
         QCOMPARE(namesOnDisk(m_dir->path()), disk);

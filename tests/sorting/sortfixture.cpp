@@ -20,7 +20,7 @@ void makeSortEntries(const QString &dir, const QStringList &lines)
         QFile file(path);
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
         if (f.size() == 2 && f.at(1) == QLatin1String("!"))
-            file.write("<FictionBook><description>");
+            file.write("not a book: no markup at all"); // unreadable even when repaired
         else if (f.size() >= 3)
             file.write(ReaderTree::fb2(f.at(1), f.at(2)));
         else

@@ -2,7 +2,7 @@
 
 QVariant ScriptedPrompt::next(const QString &kind, const QString &title, const QString &text)
 {
-    boxes.append({kind, title, text});
+    boxes.append({kind, title, text, {}});
     return answers.isEmpty() ? QVariant() : answers.dequeue();
 }
 
@@ -13,19 +13,27 @@ UserPrompt::Button ScriptedPrompt::question(const QString &title, const QString 
     return a.isValid() ? static_cast<Button>(a.toInt()) : defaultButton;
 }
 
+UserPrompt::Button ScriptedPrompt::questionWithList(const QString &title, const QString &text,
+                                                    const QStringList &list, Buttons, Button defaultButton)
+{
+    const QVariant a = next(QStringLiteral("question"), title, text);
+    boxes.last().list = list;
+    return a.isValid() ? static_cast<Button>(a.toInt()) : defaultButton;
+}
+
 void ScriptedPrompt::information(const QString &title, const QString &text)
 {
-    boxes.append({QStringLiteral("information"), title, text});
+    boxes.append({QStringLiteral("information"), title, text, {}});
 }
 
 void ScriptedPrompt::warning(const QString &title, const QString &text)
 {
-    boxes.append({QStringLiteral("warning"), title, text});
+    boxes.append({QStringLiteral("warning"), title, text, {}});
 }
 
 void ScriptedPrompt::critical(const QString &title, const QString &text)
 {
-    boxes.append({QStringLiteral("critical"), title, text});
+    boxes.append({QStringLiteral("critical"), title, text, {}});
 }
 
 std::optional<QString> ScriptedPrompt::textInput(const QString &title, const QString &label,

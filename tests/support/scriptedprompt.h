@@ -16,6 +16,7 @@ public:
         QString kind; // "question", "information", "warning", "critical", "input", "open", "save", "dir"
         QString title;
         QString text;
+        QStringList list; // of questionWithList
     };
 
     // Answers are taken in order: a UserPrompt::Button for question(), a
@@ -25,6 +26,8 @@ public:
 
     Button question(const QString &title, const QString &text, Buttons buttons,
                     Button defaultButton) override;
+    Button questionWithList(const QString &title, const QString &text, const QStringList &list,
+                            Buttons buttons, Button defaultButton) override;
     void information(const QString &title, const QString &text) override;
     void warning(const QString &title, const QString &text) override;
     void critical(const QString &title, const QString &text) override;

@@ -56,7 +56,7 @@ void TestInfo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("rosary.fb2")), book));
-    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("broken.fb2")), "<FictionBook>"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("broken.fb2")), "not a book: no markup at all"));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("notes.txt")), "x"));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("html.fb2")),
         QByteArray(book).replace("Rosary", "HTML &lt;head&gt; &amp; &lt;body&gt;")));

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -61,6 +62,31 @@ class TestMessageBoxPrompt : public QObject
     Q_OBJECT
 
 private slots:
+    // The list of a question is the box's detailed text, open from the start.
+    void questionWithListShowsItOpen()
+    {
+        MessageBoxPrompt prompt;
+        QString details;
+        bool detailsVisible = false;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            details = box->detailedText();
+            defaultButton = box->standardButton(box->defaultButton());
+            for (auto *edit : box->findChildren<QTextEdit *>())
+                detailsVisible = detailsVisible || (edit->isVisible() && edit->toPlainText() == details);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QStringList list = {QStringLiteral("a.fb2  ->  1-a.fb2"), QStringLiteral("b.fb2  ->  2-b.fb2")};
+        QCOMPARE(prompt.questionWithList(QStringLiteral("Unenumerate"), QStringLiteral("Rename?"), list,
+                     UserPrompt::Yes | UserPrompt::No, UserPrompt::No),
+            UserPrompt::No);
+        QCOMPARE(details, list.join(QLatin1Char('\n')));
+        QVERIFY(detailsVisible);
+        QCOMPARE(defaultButton, QMessageBox::No);
+    }
+
     void question_data()
     {
         QTest::addColumn<int>("buttons");

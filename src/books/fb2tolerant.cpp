@@ -1,0 +1,261 @@
+#include "books/fb2tolerant.h"
+
+#include "core/logging.h"
+#include "core/xmlattributelimit.h"
+#include "core/xmllimits.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+struct FaultCount
+{
+    int faults = 0;
+    qint64 firstLine = 0;
+
+    void add(qint64 line)
+    {
+        ++faults;
+        if (line > 0 && (firstLine == 0 || line < firstLine))
+            firstLine = line;
+    }
+};
+
+// UTF-16 and UTF-32 text cannot be scanned byte by byte for '&' and '<'.
+bool isAsciiCompatible(const QByteArray &data)
+{
+    if (data.startsWith("\xFE\xFF") || data.startsWith("\xFF\xFE"))
+        return false;
+    return data.size() < 2 || (data.at(0) != '\0' && data.at(1) != '\0');
+}
+
+bool isNameStart(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool isNameChar(uchar c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Length of a well-formed reference at `at` (which holds '&'), or 0.
+qsizetype referenceLength(const QByteArray &text, qsizetype at)
+{
+    // No entity or character reference of a real book is longer.
+    constexpr qsizetype maxLength = 64;
+    const qsizetype end = std::min(text.size(), at + maxLength);
+    qsizetype i = at + 1;
+    if (i < end && text.at(i) == '#') {
+        ++i;
+        const bool hex = i < end && text.at(i) == 'x';
+        if (hex)
+            ++i;
+        const qsizetype digits = i;
+        while (i < end && (std::isdigit(uchar(text.at(i))) || (hex && std::isxdigit(uchar(text.at(i))))))
+            ++i;
+        return i > digits && i < end && text.at(i) == ';' ? i + 1 - at : 0;
+    }
+    if (i >= end || !isNameStart(uchar(text.at(i))))
+        return 0;
+    while (i < end && isNameChar(uchar(text.at(i))))
+        ++i;
+    return i < end && text.at(i) == ';' ? i + 1 - at : 0;
+}
+
+// The character reference for one of XML's predefined entities, or nothing.
+QByteArray predefinedAsCharacter(QByteArrayView reference)
+{
+    if (reference == "&amp;")
+        return QByteArrayLiteral("&#38;");
+    if (reference == "&lt;")
+        return QByteArrayLiteral("&#60;");
+    if (reference == "&gt;")
+        return QByteArrayLiteral("&#62;");
+    if (reference == "&quot;")
+        return QByteArrayLiteral("&#34;");
+    if (reference == "&apos;")
+        return QByteArrayLiteral("&#39;");
+    return QByteArray();
+}
+
+// Where the markup construct opening at `at` ends (past its last byte), for
+// the constructs in which '&' is not a reference or must be left alone: a
+// comment, a CDATA section, a processing instruction, the document type
+// (whose entity values are parsed again where they are used). -1 for any
+// other '<'.
+qsizetype skippedConstructEnd(const QByteArray &text, qsizetype at)
+{
+    const auto endOf = [&](const char *marker, qsizetype from) {
+        const qsizetype found = text.indexOf(marker, from);
+        return found < 0 ? text.size() : found + qsizetype(qstrlen(marker));
+    };
+    const QByteArrayView rest = QByteArrayView(text).sliced(at);
+    if (rest.startsWith("<!--"))
+        return endOf("-->", at + 4);
+    if (rest.startsWith("<![CDATA["))
+        return endOf("]]>", at + 9);
+    if (rest.startsWith("<?"))
+        return endOf("?>", at + 1); // "<?>" ends at once
+    if (rest.startsWith("<!DOCTYPE")) {
+        const qsizetype close = text.indexOf('>', at);
+        const qsizetype subset = text.indexOf('[', at);
+        if (subset < 0 || (close >= 0 && close < subset))
+            return close < 0 ? text.size() : close + 1;
+        // The subset ends at a "]" followed, after blanks, by ">".
+        for (qsizetype close = text.indexOf(']', subset); close >= 0; close = text.indexOf(']', close + 1)) {
+            qsizetype after = close + 1;
+            while (after < text.size() && std::isspace(uchar(text.at(after))))
+                ++after;
+            if (after < text.size() && text.at(after) == '>')
+                return after + 1;
+        }
+        return text.size();
+    }
+    return -1;
+}
+
+// Escapes every '&' that starts no reference, and writes the predefined
+// entities as character references; comments, CDATA sections, processing
+// instructions and the document type are copied as they are.
+QByteArray mendAmpersands(const QByteArray &text, FaultCount &count)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 32);
+    qint64 line = 1;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '<') {
+            const qsizetype end = skippedConstructEnd(text, i);
+            if (end > i) {
+                line += std::count(text.constData() + i, text.constData() + end, '\n');
+                out.append(text.constData() + i, end - i);
+                i = end;
+                continue;
+            }
+        } else if (c == '&') {
+            const qsizetype length = referenceLength(text, i);
+            if (length == 0) {
+                count.add(line);
+                out.append("&#38;");
+                ++i;
+                continue;
+            }
+            const QByteArray character = predefinedAsCharacter(QByteArrayView(text).sliced(i, length));
+            out.append(character.isEmpty() ? text.mid(i, length) : character);
+            i += length;
+            continue;
+        } else if (c == '\n') {
+            ++line;
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+
+#if LIBXML_VERSION >= 21200
+void countFault(void *data, const xmlError *error)
+#else
+void countFault(void *data, xmlErrorPtr error)
+#endif
+{
+#if LIBXML_VERSION >= 21300
+    auto *count = static_cast<FaultCount *>(data);
+#else
+    // Parser errors reach a context's handler with the context as data.
+    auto *count = static_cast<FaultCount *>(static_cast<xmlParserCtxtPtr>(data)->_private);
+#endif
+    // Undeclared prefixes are no fault to the strict readers, which work
+    // with names as written.
+    if (!count || error->level < XML_ERR_ERROR || error->domain == XML_FROM_NAMESPACE)
+        return;
+    count->add(error->line);
+}
+
+struct ParserContextFree
+{
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+struct DocumentFree
+{
+    void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
+};
+
+} // namespace
+
+Fb2Recovery recoverFb2(const QByteArray &document)
+{
+    Fb2Recovery result;
+    // The limits that keep the strict parsers fast hold here too.
+    if (const auto crowded = findAttributeExcess(document)) {
+        result.error = crowded->message();
+        return result;
+    }
+    if (const auto deep
+        = XmlLimits::find(QByteArrayView(document), XmlLimits::MaxNesting, maxXmlAttributes)) {
+        result.error = XmlLimits::describe(*deep, XmlLimits::MaxNesting, maxXmlAttributes);
+        return result;
+    }
+
+    FaultCount count;
+    const QByteArray text = isAsciiCompatible(document) ? mendAmpersands(document, count) : document;
+
+    xmlInitParser();
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context) {
+        result.error = QStringLiteral("No memory for the XML parser");
+        return result;
+    }
+    // The handler is the context's own, not the process-wide one.
+#if LIBXML_VERSION >= 21300
+    xmlCtxtSetErrorHandler(context.get(), countFault, &count);
+#else
+    context->_private = &count;
+    context->sax->serror = countFault;
+#endif
+    // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or HUGE: entities stay references
+    // and libxml2's own size and amplification limits apply.
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, DocumentFree> doc(
+        xmlCtxtReadMemory(context.get(), text.constData(), int(text.size()), nullptr, nullptr, options));
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        result.error = QStringLiteral("No root element could be recovered");
+        return result;
+    }
+    xmlChar *dumped = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &dumped, &size, "UTF-8");
+    if (!dumped) {
+        result.error = QStringLiteral("The recovered document could not be written");
+        return result;
+    }
+    result.xml = QByteArray(reinterpret_cast<const char *>(dumped), size);
+    xmlFree(dumped);
+    result.repairs = {count.faults, count.firstLine};
+    return result;
+}
+
+bool readFb2Tolerant(
+    const QByteArray &document, const std::function<bool(const QByteArray &)> &parse, Fb2Repairs &repairs)
+{
+    repairs = Fb2Repairs();
+    if (parse(document))
+        return true;
+    const Fb2Recovery recovery = recoverFb2(document);
+    if (recovery.xml.isEmpty()) {
+        qCDebug(lcBooks) << "FB2 not recovered:" << recovery.error;
+        return false;
+    }
+    repairs = recovery.repairs;
+    qCDebug(lcBooks) << "FB2 recovered:" << repairs.faults << "faults, the first at line"
+                     << repairs.firstLine;
+    return parse(recovery.xml);
+}

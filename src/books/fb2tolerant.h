@@ -1,0 +1,42 @@
+#pragma once
+// The one way FB2 documents are read, for metadata and for conversion alike:
+// the caller's strict parse first, and when that fails, a recovering parse
+// that mends what books from online libraries often get wrong (a bare "&",
+// a stray "<?>", a pair of swapped end tags) before the strict parse runs again.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// What a recovering read did to a document.
+struct Fb2Repairs
+{
+    int faults = 0; // faults repaired; 0 when the strict parse read the book
+    qint64 firstLine = 0; // line of the first of them, from 1
+};
+
+// A malformed document as the recovering parse reads it.
+struct Fb2Recovery
+{
+    // The recovered document, well formed, in UTF-8; empty when nothing
+    // could be made of the text (not XML at all, no root element) or when
+    // it breaks the size, nesting or attribute limits.
+    QByteArray xml;
+    Fb2Repairs repairs;
+    QString error; // why xml is empty, for diagnostics
+};
+
+// Reads `document` with libxml2's recovery mode: no network, no entity
+// substitution, no DTD loading, and within libxml2's normal size limits.
+// Bare ampersands are escaped first, and the predefined entities turned into
+// character references, since libxml2 drops every entity reference (and the
+// words of a bare "&name") once it has met a fault.
+Fb2Recovery recoverFb2(const QByteArray &document);
+
+// `parse` is the caller's strict parse of a whole document. It is given
+// `document`; if it fails, it is given the recovered document, and its
+// result is the result (false too when nothing could be recovered).
+// `repairs` tells what the recovery mended.
+bool readFb2Tolerant(
+    const QByteArray &document, const std::function<bool(const QByteArray &)> &parse, Fb2Repairs &repairs);
