@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr int kInfoTimeoutMs = 5000;
-constexpr int kCoverTimeoutMs = 8000;
+// Ample for any real file even on a busy machine; a file that takes longer
+// is what the limit is for.
+constexpr int kInfoTimeoutMs = 15000;
+constexpr int kCoverTimeoutMs = 20000;
 
 class PdfInfoText
 {

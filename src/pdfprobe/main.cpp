@@ -121,9 +121,13 @@ int cover(Poppler::Document &doc, int pixels)
 int main(int argc, char **argv)
 {
     limitResources();
+    // Reading the information needs no window system; rendering is done by
+    // poppler's own rasteriser into an image, offscreen.
+    const bool render = argc > 1 && qstrcmp(argv[1], "cover") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments();
     if (args.size() < 3 || (args.at(1) != QLatin1String("info") && args.at(1) != QLatin1String("cover"))) {
         fprintf(stderr, "usage: shelfwise-pdfprobe info FILE | cover FILE PIXELS\n");
         return 2;

@@ -132,7 +132,7 @@ void TestPdfInfo::probeThatFails_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
     QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
-    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 5 seconds";
+    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 15 seconds";
     QTest::newRow("missing") << QByteArray() << "not installed";
 }
 
