@@ -26,12 +26,24 @@ namespace {
 // Longer than any real title; a 10 MB one is cut, not carried around.
 constexpr int kMaxField = 64 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SHELFWISE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHELFWISE_ASAN 1
+#endif
+#endif
+
 void limitResources()
 {
 #ifdef Q_OS_UNIX
     // A bomb of compressed streams must hit a wall here, not in the machine.
+    // (AddressSanitizer reserves terabytes of address space up front: under
+    // it the wall would stop the probe before it starts.)
+#ifndef SHELFWISE_ASAN
     const rlimit memory {1024UL * 1024 * 1024, 1024UL * 1024 * 1024};
     setrlimit(RLIMIT_AS, &memory);
+#endif
     const rlimit cpu {20, 20};
     setrlimit(RLIMIT_CPU, &cpu);
 #endif
