@@ -24,18 +24,6 @@ public:
     void finish(bool closeNow) override;
 };
 
-// A log nobody reads: for runs whose output is something else.
-class NullLog : public LogSink
-{
-public:
-    void appendHtml(const QString &) override { }
-    void appendText(const QString &) override { }
-    void report(const QString &, const QString &) override { }
-    void pump() override { }
-    bool isCancelled() const override { return false; }
-    void finish(bool) override { }
-};
-
 // Nobody to ask: questions take their default, information goes to standard
 // output, warnings and errors to standard error after "shelfwise COMMAND: ".
 class BatchPrompt : public UserPrompt

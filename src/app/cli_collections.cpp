@@ -92,7 +92,7 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, plainText(error).simplified()));
 
     StdoutLog stdoutLog;
-    NullLog nullLog;
+    NullLogSink nullLog;
     LogSink &log = planOnly ? static_cast<LogSink &>(nullLog) : stdoutLog;
     QString stopReason;
     UpdatePlan plan;

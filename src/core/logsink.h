@@ -35,3 +35,15 @@ public:
     // a progress display ignore it.
     virtual void progress(const LogProgress &) { }
 };
+
+// A report nobody reads: for runs whose output is something else.
+class NullLogSink : public LogSink
+{
+public:
+    void appendHtml(const QString &) override { }
+    void appendText(const QString &) override { }
+    void report(const QString &, const QString &) override { }
+    void pump() override { }
+    bool isCancelled() const override { return false; }
+    void finish(bool) override { }
+};

@@ -10,6 +10,21 @@
 
 namespace {
 
+// The reader's own fonts, by the names its firmware knows.
+#define SHELFWISE_READER_FONTS \
+    "@font-face {\n" \
+    "    font-family: 'Swis721 BT';\n" \
+    "    src: url(res:///opt/sony/ebook/FONT/tt0003m_.ttf);\n" \
+    "}\n" \
+    "@font-face {\n" \
+    "    font-family: 'Dutch801 Rm BT';\n" \
+    "    src: url(res:///opt/sony/ebook/FONT/tt0011m_.ttf);\n" \
+    "}\n" \
+    "@font-face {\n" \
+    "    font-family: 'Courier10 Win95BT';\n" \
+    "    src: url(res:///opt/sony/ebook/FONT/tt0419m_.ttf);\n" \
+    "}\n"
+
 // What the converter's own sheet leaves to the user: the reader's fonts.
 // Sizes are the book's (in em, so the reader's font size setting scales
 // them); a sheet here that names sizes in points overrides them.
@@ -17,18 +32,7 @@ const char kDefaultStyles[] =
     "body {\n"
     "    font-family:  'Swis721 BT';\n"
     "}\n"
-    "@font-face {\n"
-    "    font-family: 'Swis721 BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0003m_.ttf);\n"
-    "}\n"
-    "@font-face {\n"
-    "    font-family: 'Dutch801 Rm BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0011m_.ttf);\n"
-    "}\n"
-    "@font-face {\n"
-    "    font-family: 'Courier10 Win95BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0419m_.ttf);\n"
-    "}\n";
+    SHELFWISE_READER_FONTS;
 
 // The default of earlier versions, with sizes in points: found stored, it is
 // read as today's default, for it was never the user's choice.
@@ -53,18 +57,7 @@ const char kPreviousDefaultStyles[] =
     "    height:       1em;\n"
     "    margin:       0px;\n"
     "}\n"
-    "@font-face {\n"
-    "    font-family: 'Swis721 BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0003m_.ttf);\n"
-    "}\n"
-    "@font-face {\n"
-    "    font-family: 'Dutch801 Rm BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0011m_.ttf);\n"
-    "}\n"
-    "@font-face {\n"
-    "    font-family: 'Courier10 Win95BT';\n"
-    "    src: url(res:///opt/sony/ebook/FONT/tt0419m_.ttf);\n"
-    "}\n";
+    SHELFWISE_READER_FONTS;
 
 // One entry per key of group "Config": how to reset, read and write its field.
 struct Key
