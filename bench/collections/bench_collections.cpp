@@ -167,7 +167,8 @@ int memory(int books, bool sdCard)
 // would hold at the least, unknown nodes included.
 struct CompactNode
 {
-    enum Kind : quint8 { Element, Text, Comment, Other } kind;
+    enum Kind : quint8 { Element, Text, Comment, Other };
+    Kind kind = Element;
     int name = -1; // element name, index into the shared names
     QList<QPair<int, QString>> attributes; // shared name, value
     QString text; // text and comments
@@ -213,7 +214,8 @@ int compact(int books, bool sdCard)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            CompactNode n {CompactNode::Element};
+            CompactNode n;
+            n.kind = CompactNode::Element;
             n.name = intern(xml.qualifiedName());
             for (const QXmlStreamAttribute &a : xml.attributes())
                 n.attributes.append({intern(a.qualifiedName()), a.value().toString()});
@@ -225,13 +227,15 @@ int compact(int books, bool sdCard)
             break;
         case QXmlStreamReader::Characters:
             if (!xml.isWhitespace()) {
-                CompactNode n {CompactNode::Text};
+                CompactNode n;
+            n.kind = CompactNode::Text;
                 n.text = xml.text().toString();
                 add(std::move(n));
             }
             break;
         case QXmlStreamReader::Comment: {
-            CompactNode n {CompactNode::Comment};
+            CompactNode n;
+            n.kind = CompactNode::Comment;
             n.text = xml.text().toString();
             add(std::move(n));
             break;

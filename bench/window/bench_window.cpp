@@ -28,11 +28,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -77,11 +79,11 @@ double timeWindow(const Job &job, int *lines = nullptr)
     if (!job(*log))
         std::fprintf(stderr, "window run failed\n");
     log->finish(false);
-    QTextEdit *view = log->textView();
+    auto *view = log->textView();
     QCoreApplication::processEvents();
     const double s = t.nsecsElapsed() / 1e9;
     if (lines)
-        *lines = view->document()->blockCount() + view->toPlainText().count(QChar::LineSeparator);
+        *lines = int(view->toPlainText().count(QLatin1Char('\n'))) + 1;
     delete log;
     QCoreApplication::processEvents();
     return s;
@@ -125,17 +127,32 @@ void compare(const char *name, int rounds, const Job &job, const std::function<v
     std::fflush(stdout);
 }
 
-Job updateJob(const ReaderTree &tree)
+// The update runs on a loaded reader, as the action finds it: each run gets
+// a fresh load, outside the time.
+struct LoadedReader
 {
-    return [&tree](LogSink &log) {
-        BookInfoCache cache;
-        QList<BookInfo> records;
-        Media media(cache, records);
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    std::unique_ptr<Media> media;
+
+    void load(const ReaderTree &tree)
+    {
+        media.reset();
+        cache.clear();
+        records.clear();
+        media = std::make_unique<Media>(cache, records);
         QString error;
-        if (!media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error))
-            return false;
-        return updateCollections(media, log);
-    };
+        if (!media->loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error))
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
+    }
+};
+
+void compareUpdate(const char *name, int rounds, const ReaderTree &tree)
+{
+    LoadedReader reader;
+    compare(
+        name, rounds, [&reader](LogSink &log) { return updateCollections(*reader.media, log); },
+        [&] { reader.load(tree); });
 }
 
 // A book of some 40 KB in a few sections: the converter has real work.
@@ -200,12 +217,12 @@ int main(int argc, char **argv)
     if (jobs.contains(QLatin1String("update-new"))) {
         ReaderTree tree(tmp.filePath(QStringLiteral("new")), false);
         generateReader(tree, 10000, 10000);
-        compare("update new", rounds, updateJob(tree));
+        compareUpdate("update new", rounds, tree);
     }
     if (jobs.contains(QLatin1String("update-known"))) {
         ReaderTree tree(tmp.filePath(QStringLiteral("known")), false);
         generateReader(tree, 10000, 0);
-        compare("update known", rounds, updateJob(tree));
+        compareUpdate("update known", rounds, tree);
     }
 
     const auto transferJob = [&](const QString &from, const QString &name, const QString &to, bool convert) {

@@ -16,7 +16,8 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTextFormat>
 #include <QTimer>
 
 namespace {
@@ -33,6 +34,23 @@ int lastLineEnd(const QString &text)
             return i;
     }
     return -1;
+}
+
+// An HTML line ends in <br>, a line break inside the paragraph, so that an
+// HTML report would be one paragraph of all its lines, laid out anew in full
+// whenever a line is added. A closing line break becomes a paragraph break
+// instead, which shows the same; what follows keeps the break's look.
+void endParagraphAtLineBreak(QTextDocument *doc)
+{
+    const int end = doc->characterCount() - 1;
+    if (end < 1 || doc->characterAt(end - 1) != QChar::LineSeparator)
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(end);
+    const QTextCharFormat look = cursor.charFormat();
+    cursor.setPosition(end - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertBlock(cursor.blockFormat(), look);
 }
 } // namespace
 
@@ -99,7 +117,11 @@ void LogWidget::setupUi()
     m_grid = new QGridLayout(central);
     m_grid->setObjectName(QStringLiteral("gridLayout"));
 
-    m_txt = new QTextEdit(central);
+    // Plain-text layout: only the lines in view are laid out, so a report
+    // of a hundred thousand lines costs little to add to and to scroll. The
+    // HTML fragments keep their colours and weights; paragraph margins,
+    // which the reports do not rely on, are not drawn.
+    m_txt = new QPlainTextEdit(central);
     m_txt->setObjectName(QStringLiteral("txt"));
     QFont font(QStringLiteral("Courier 10 Pitch"));
     // Where that family is missing a monospaced face must stand in.
@@ -109,7 +131,7 @@ void LogWidget::setupUi()
     m_txt->setFocusPolicy(Qt::NoFocus);
     m_txt->setReadOnly(true);
     m_txt->setUndoRedoEnabled(false);
-    m_txt->setLineWrapMode(QTextEdit::NoWrap);
+    m_txt->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_grid->addWidget(m_txt, 0, 0);
 
     m_bbox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, central);
@@ -145,7 +167,7 @@ void LogWidget::cancelReq()
     m_cancelled = true;
 }
 
-QTextEdit *LogWidget::textView() const
+QPlainTextEdit *LogWidget::textView() const
 {
     showPending();
     return m_txt;
@@ -219,6 +241,7 @@ void LogWidget::showPending() const
             break;
         case Pending::Html:
             cursor.insertHtml(p.text);
+            endParagraphAtLineBreak(doc);
             break;
         case Pending::ReplaceLine: {
             // HTML lines end in <br>, a line separator inside one block that

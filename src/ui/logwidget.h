@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <optional>
 
 class QDialogButtonBox;
@@ -16,7 +17,6 @@ class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTextEdit;
 class QTimer;
 
 class LogWidget : public QMainWindow, public LogSink
@@ -51,7 +51,7 @@ public:
     QDialogButtonBox *buttonBox() const { return m_bbox; }
     QGridLayout *gridLayout() const { return m_grid; }
     // Brings the view up to date first: whoever looks sees every line.
-    QTextEdit *textView() const;
+    QPlainTextEdit *textView() const;
 
     // How long the lines and the events may wait.
     static constexpr int showIntervalMs = 50;
@@ -78,7 +78,7 @@ private:
 
     // All owned by the window through Qt parenting.
     QGridLayout *m_grid = nullptr;
-    QTextEdit *m_txt = nullptr;
+    QPlainTextEdit *m_txt = nullptr;
     QDialogButtonBox *m_bbox = nullptr;
     mutable QProgressBar *m_progressBar = nullptr; // made on the first progress report
     mutable QLabel *m_progressText = nullptr;

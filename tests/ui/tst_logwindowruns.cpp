@@ -17,10 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -31,7 +32,7 @@ enum class Kind { Text, Html, ReplaceLine };
 
 // What the window showed before it kept lines aside: each call inserted at
 // once, on its own.
-void insertAtOnce(QTextEdit &view, Kind kind, const QString &text)
+void insertAtOnce(QPlainTextEdit &view, Kind kind, const QString &text)
 {
     QTextCursor cursor(view.document());
     cursor.movePosition(QTextCursor::End);
@@ -66,7 +67,7 @@ public:
     }
 
     RecordingLogSink engine;
-    QTextEdit reference;
+    QPlainTextEdit reference;
 
     void appendHtml(const QString &f) override
     {
@@ -120,6 +121,39 @@ private:
     int m_calls = 0;
 };
 
+// The text as the view shows it, each run of characters with its look
+// (weight, slant, colour, heading size). A paragraph break and a line break
+// inside one paragraph show alike, so both read as a line feed.
+QString shownText(const QTextDocument *doc)
+{
+    QString out;
+    QString lastLook;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b != doc->begin())
+            out += QLatin1Char('\n');
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat c = f.charFormat();
+            const QString look = QStringLiteral("{%1 %2 %3 %4}")
+                                     .arg(c.fontWeight())
+                                     .arg(c.fontItalic())
+                                     .arg(c.foreground().color().name())
+                                     .arg(c.intProperty(QTextFormat::FontSizeAdjustment));
+            for (QChar ch : f.text()) {
+                if (ch == QChar::LineSeparator) {
+                    out += QLatin1Char('\n');
+                    continue;
+                }
+                if (look != lastLook)
+                    out += look;
+                lastLook = look;
+                out += ch;
+            }
+        }
+    }
+    return out;
+}
+
 void writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -152,6 +186,8 @@ void fragmentRun(LogSink &log)
     log.appendHtml(QStringLiteral("<h3>Heading</h3><br>"));
     log.appendHtml(QStringLiteral("<b>bold but unclosed"));
     log.appendText(QStringLiteral(" plain after it"));
+    log.appendHtml(QStringLiteral("<font color=#ff0000><i>red, unclosed"));
+    log.appendHtml(QStringLiteral(" neither red nor slanted"));
     log.appendHtml(QStringLiteral(" <i>edge</i> "));
     log.appendHtml(QStringLiteral("&nbsp;&nbsp;"));
     log.appendHtml(QStringLiteral("<br>"));
@@ -246,10 +282,10 @@ void TestLogWindowRuns::windowEndsWithTheEnginesReport()
     }
     tee.finish(false);
 
-    QTextEdit *view = window.textView();
+    QPlainTextEdit *view = window.textView();
     QVERIFY(!view->toPlainText().isEmpty());
     QCOMPARE(view->toPlainText(), tee.reference.toPlainText());
-    QCOMPARE(view->toHtml(), tee.reference.toHtml());
+    QCOMPARE(shownText(view->document()), shownText(tee.reference.document()));
     // A plain report is the engine's text itself, line for line.
     if (!html && run != QLatin1String("update") && run != QLatin1String("fragments"))
         QCOMPARE(view->toPlainText(), tee.engine.screen);
@@ -261,7 +297,7 @@ void TestLogWindowRuns::linesShowOnceTheEngineReturns()
     // last pump, and the last progress, still reach the screen.
     LogWidget window;
     window.show();
-    auto *txt = window.findChild<QTextEdit *>(QStringLiteral("txt"));
+    auto *txt = window.findChild<QPlainTextEdit *>(QStringLiteral("txt"));
     QVERIFY(txt);
     window.appendText(QStringLiteral("first\n"));
     window.pump();
@@ -298,7 +334,7 @@ void TestLogWindowRuns::longReportEndsInView()
     window.appendText(QStringLiteral("the end"));
     window.finish(false);
 
-    QTextEdit *view = window.textView();
+    QPlainTextEdit *view = window.textView();
     const QString text = view->toPlainText();
     QCOMPARE(text.count(QStringLiteral("line ")), lines);
     QVERIFY(text.endsWith(QStringLiteral("line 2999\nthe end")));
