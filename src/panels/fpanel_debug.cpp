@@ -7,7 +7,6 @@
 #include "readerdb/media.h"
 #include "ui/logwidget.h"
 
-#include <QTextEdit>
 
 void FPanel::collectDebug(Media &db, const LogWidget &log)
 {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -52,7 +53,7 @@ private slots:
         QCOMPARE(log->windowTitle(), QStringLiteral("Shelfwise: log"));
         QCOMPARE(log->objectName(), QStringLiteral("LogWindow"));
         QCOMPARE(log->windowModality(), Qt::ApplicationModal);
-        QVERIFY(log->findChild<QTextEdit *>(QStringLiteral("txt")));
+        QVERIFY(log->findChild<QPlainTextEdit *>(QStringLiteral("txt")));
         QVERIFY(log->findChild<QDialogButtonBox *>(QStringLiteral("bbox")));
         QVERIFY(log->findChild<QGridLayout *>(QStringLiteral("gridLayout")));
         QVERIFY(!log->okButton()->isEnabled());
