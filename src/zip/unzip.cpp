@@ -384,10 +384,11 @@ UnZipResult UnZipPrivate::checkLocalHeader(int index)
 
 UnZipResult UnZipPrivate::extract(ZipEntry &entry, QIODevice *output)
 {
-    if (!seekTo(qint64(entry.dataOffset)) || entry.compressedSize > quint64(deviceSize))
+    if (!seekTo(qint64(entry.dataOffset)))
         return UnZipResult::SeekError;
 
-    qint64 size = qint64(entry.compressedSize);
+    // Sizes past the file are read as far as it goes, then found damaged.
+    qint64 size = qint64(qMin<quint64>(entry.compressedSize, quint64(deviceSize)));
     std::unique_ptr<PkwareKeys> keys;
     if (entry.isEncrypted()) {
         keys = std::make_unique<PkwareKeys>(password.toLatin1());

@@ -100,9 +100,9 @@ void TestCliInfo::bookDetails()
     // Empty values are left out, not written as "".
     QStringList present;
     const QJsonObject plain = array[1].toObject();
-    for (const QString &key : {"series", "series_number", "book_date"}) {
-        if (plain.contains(key))
-            present << key;
+    for (const char *key : {"series", "series_number", "book_date"}) {
+        if (plain.contains(QLatin1String(key)))
+            present << QLatin1String(key);
     }
     QVERIFY2(present.isEmpty(), qPrintable(present.join(QLatin1Char(' '))));
     QVERIFY(plain.contains(QStringLiteral("title")));

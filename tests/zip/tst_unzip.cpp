@@ -243,7 +243,7 @@ class Pipe(io.RawIOBase):
     def writable(self): return True
     def write(self, b): self.data += b; return len(b)
 method = getattr(zipfile, sys.argv[2])
-force = sys.argv[5] == 'force'
+force = sys.argv[5] in ('force', 'limits')
 if sys.argv[5] == 'limits':
     zipfile.ZIP64_LIMIT = 4
     zipfile.ZIP_FILECOUNT_LIMIT = 1
