@@ -200,7 +200,7 @@ UnZipResult UnZipPrivate::locateEndRecord()
     if (at < 0)
         return UnZipResult::NotAnArchive;
     const char *record = tail + at;
-    // Record layout: signature 0, entry count 10, directory offset 16, comment length 20.
+    // Record layout: signature 0, entry count 10, directory size 12, offset 16, comment length 20.
     if (at + EndRecordSize + get16(record + 20) > tailSize)
         return UnZipResult::ReadError; // the comment is cut short
     entryCount = get16(record + 10);
@@ -210,6 +210,10 @@ UnZipResult UnZipPrivate::locateEndRecord()
     // 32-bit values stand, placeholders or not.
     if (!readZip64EndRecord(tailStart + at))
         return UnZipResult::NotAnArchive;
+    // Info-ZIP writing ZIP64 to a pipe leaves the placeholder without a
+    // ZIP64 end record: the directory then ends where the end record starts.
+    if (centralDirOffset == 0xffffffff && quint64(tailStart + at) >= get32(record + 12))
+        centralDirOffset = quint64(tailStart + at) - get32(record + 12);
     if (centralDirOffset > quint64(size) || !seekTo(qint64(centralDirOffset)))
         return UnZipResult::SeekError;
     return UnZipResult::Ok;

@@ -134,11 +134,11 @@ void TestCliInfo::unreadableFilesExitOne()
         = run({dataFile(QStringLiteral("utf8.fb2")), dataFile(QStringLiteral("picture_first.fb2.zip")),
             dataFile(QStringLiteral("no-such-book.epub")), dataFile(QStringLiteral("README.md"))});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
-    QCOMPARE(r.errLines().size(), 3);
-    QVERIFY(r.errLines()[0].contains(QLatin1String("picture_first.fb2.zip")));
-    QVERIFY(r.errLines()[1].contains(QLatin1String("no-such-book.epub: no such file")));
-    QVERIFY(r.errLines()[2].contains(QLatin1String("README.md: not a book file")));
+    // The zipped book after its cover picture is read.
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 2);
+    QCOMPARE(r.errLines().size(), 2);
+    QVERIFY(r.errLines()[0].contains(QLatin1String("no-such-book.epub: no such file")));
+    QVERIFY(r.errLines()[1].contains(QLatin1String("README.md: not a book file")));
 
     QCOMPARE(run({}).exitCode, 1);
 }

@@ -875,17 +875,17 @@ void TestFb2Epub::rowsInsideCells()
     const EpubFiles epub
         = convert(book("<book-title>T</book-title>", "<body><section><table>" + table + "</table></section></body>"));
     QVERIFY(!epub.order.isEmpty());
-    QByteArray xhtml;
-    for (const QString &doc : epub.spine())
-        xhtml += epub.member(doc);
     QList<QStringList> found;
-    QXmlStreamReader r(xhtml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("tr"))
-            found.append(QStringList());
-        else if (r.isStartElement() && (r.name() == QLatin1String("td") || r.name() == QLatin1String("th")))
-            found.last().append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+    for (const QString &doc : epub.spine()) {
+        QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/") + doc));
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("tr"))
+                found.append(QStringList());
+            else if (r.isStartElement() && (r.name() == QLatin1String("td") || r.name() == QLatin1String("th")))
+                found.last().append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
     }
     QCOMPARE(found, rows);
 }
@@ -897,7 +897,7 @@ void TestFb2Epub::damagedPicturesAreLogged()
         "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEAAAAA"
         "SUVORK5CYII=");
     const QByteArray gif = QByteArray::fromBase64("R0lGODlhBAAEAPAAAAAA/wAAACH5BAAAAAAALAAAAAAEAAQAAAIEhI8JBQA7");
-    const auto binary = [](const char *id, const QByteArray &data) {
+    const auto binary = [](const char *id, const QByteArray &data) -> QByteArray {
         return "<binary id=\"" + QByteArray(id) + "\" content-type=\"image/png\">" + data.toBase64() + "</binary>";
     };
     const QByteArray body = "<body><section><p>x</p><image l:href=\"#good.png\"/><image l:href=\"#cut.png\"/>"
