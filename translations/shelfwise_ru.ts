@@ -1287,6 +1287,28 @@ Can&apos;t copy: %1
         <source>repaired %1 faults, the first at line %2</source>
         <translation>исправлено ошибок: %1, первая в строке %2</translation>
     </message>
+    <message>
+        <source>picture %1 left out: its data is damaged</source>
+        <translation>рисунок %1 пропущен: его данные повреждены</translation>
+    </message>
+    <message>
+        <source>picture %1 left out: not a PNG, JPEG or GIF picture</source>
+        <translation>рисунок %1 пропущен: это не рисунок PNG, JPEG или GIF</translation>
+    </message>
+    <message>
+        <source>the archive holds %1 books; each becomes an EPUB</source>
+        <translation>в архиве книг: %1; из каждой делается EPUB</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Book %1: %2 -&amp;gt; %3</source>
+        <translation>&lt;br&gt;Книга %1: %2 -&amp;gt; %3</translation>
+    </message>
+    <message>
+        <source>
+Book %1: %2 -&gt; %3</source>
+        <translation>
+Книга %1: %2 -&gt; %3</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Lrf</name>
@@ -1494,12 +1516,20 @@ Can&apos;t copy: %1
         <translation>это не читаемый ZIP-архив</translation>
     </message>
     <message>
-        <source>the book inside the archive cannot be unpacked</source>
-        <translation>книгу из архива не удаётся распаковать</translation>
-    </message>
-    <message>
         <source>not a regular file</source>
         <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>the archive holds no FB2 book</source>
+        <translation>в архиве нет книги FB2</translation>
+    </message>
+    <message>
+        <source>%1 inside the archive is larger than %2 MB</source>
+        <translation>%1 в архиве больше %2 МБ</translation>
+    </message>
+    <message>
+        <source>%1 inside the archive cannot be unpacked</source>
+        <translation>%1 из архива не удаётся распаковать</translation>
     </message>
 </context>
 <context>
@@ -1526,6 +1556,14 @@ Can&apos;t copy: %1
     <message>
         <source>Title:</source>
         <translation>Название:</translation>
+    </message>
+    <message>
+        <source>Series:</source>
+        <translation>Серия:</translation>
+    </message>
+    <message>
+        <source>%1, book %2</source>
+        <translation>%1, книга %2</translation>
     </message>
 </context>
 <context>

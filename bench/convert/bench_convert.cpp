@@ -1,9 +1,12 @@
 // Times the FB2 to EPUB converter against calibre's ebook-convert, book by
 // book: every FB2 in a folder (the shared corpus) plus a generated 1.3 MB
 // book and a 4 MB book with pictures. For each: our best time of a few
-// rounds, our peak memory over the book's size, calibre's time, and the
-// epubcheck errors and warnings of both outputs. Malformed books are listed
-// with our parse-error line. Run by hand on a Release build.
+// rounds, the time of a whole process converting it once (start-up
+// included, as calibre's), the best time of the same book with one XML
+// fault put in (the recovering parse) over the strict time, our peak memory
+// over the book's size, calibre's time, and the epubcheck errors and
+// warnings of both outputs. Books that fail are listed with our last log
+// line. Run by hand on a Release build.
 //
 // Usage: bench_convert [FOLDER] [rounds]
 //        bench_convert --peak BOOK OUT     (one conversion, prints peak KB)
@@ -184,7 +187,7 @@ int main(int argc, char **argv)
 
     QStringList books;
     for (const QFileInfo &f : QDir(folder).entryInfoList(
-             {QStringLiteral("*.fb2"), QStringLiteral("*.fb2.zip")}, QDir::Files, QDir::Name))
+             {QStringLiteral("*.fb2"), QStringLiteral("*.fb2.zip"), QStringLiteral("*.fbz")}, QDir::Files, QDir::Name))
         books << f.absoluteFilePath();
     const auto generate = [&](const QString &name, const QByteArray &content) {
         QFile f(tmp.filePath(name));
@@ -196,9 +199,12 @@ int main(int argc, char **argv)
     generate(QStringLiteral("generated-4MB-pictures.fb2"), generatedBook(4000 * 1000, 6, 400 * 1000));
 
     const bool haveCalibre = !QStandardPaths::findExecutable(QStringLiteral("ebook-convert")).isEmpty();
-    std::printf("%-44s %9s %9s %8s %6s %9s %7s %9s %9s\n", "book", "size KB", "ours ms", "peak MB", "xsize",
-        "calibre s", "ratio", "ours chk", "calibre chk");
+    std::printf("%-32s %8s %8s %8s %8s %6s %8s %6s %8s %6s %9s %9s %9s\n", "book", "size KB", "ours ms",
+        "proc ms", "fault ms", "x", "peak MB", "xsize", "calibre s", "ratio", "ours chk", "fault chk",
+        "calibre chk");
     double oursTotal = 0;
+    double processTotal = 0;
+    double worstFaultRatio = 0;
     double calibreTotal = 0;
     int n = 0;
     for (const QString &book : std::as_const(books)) {
@@ -223,6 +229,37 @@ int main(int argc, char **argv)
         const QString peakOut = tmp.filePath(name + QStringLiteral(".peak.epub"));
         const ToolResult peak = runTool(app.applicationFilePath(), {QStringLiteral("--peak"), book, peakOut});
         const double peakMb = peak.output.split(' ').value(0).toDouble() / 1024.0;
+        processTotal += peak.seconds;
+
+        // The same book with a bare "&" in its first paragraph: the strict
+        // parse fails and the recovering one reads it.
+        QString faultCheck = QStringLiteral("-");
+        double faultBest = 0;
+        QFile original(book);
+        QByteArray text = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        const qsizetype body = text.indexOf("<body");
+        const qsizetype paragraph = body < 0 ? -1 : text.indexOf("<p>", body);
+        if (paragraph >= 0) {
+            text.insert(paragraph + 3, "Tom & Jerry ");
+            const QString faulty = tmp.filePath(name + QStringLiteral(".fault.fb2"));
+            const QString faultOut = tmp.filePath(name + QStringLiteral(".fault.epub"));
+            QFile f(faulty);
+            if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size()) {
+                f.close();
+                faultBest = 1e9;
+                bool faultOk = true;
+                for (int r = 0; r < rounds && faultOk; ++r) {
+                    QFile::remove(faultOut);
+                    QElapsedTimer timer;
+                    timer.start();
+                    faultOk = convertFb2ToEpub(faulty, faultOut, log);
+                    faultBest = qMin(faultBest, timer.nsecsElapsed() / 1e6);
+                }
+                faultCheck = faultOk ? epubcheckCount(faultOut) : QStringLiteral("failed");
+                if (faultOk)
+                    worstFaultRatio = qMax(worstFaultRatio, faultBest / best);
+            }
+        }
         double calibreSeconds = 0;
         QString calibreCheck = QStringLiteral("-");
         if (haveCalibre) {
@@ -234,13 +271,16 @@ int main(int argc, char **argv)
         oursTotal += best / 1000.0;
         calibreTotal += calibreSeconds;
         ++n;
-        std::printf("%-44s %9.1f %9.2f %8.2f %6.1f %9.2f %7.0f %9s %9s\n", qPrintable(name.left(44)),
-            size / 1024.0, best, peakMb, peakMb * 1024 * 1024 / double(size), calibreSeconds,
-            best > 0 ? calibreSeconds * 1000 / best : 0.0, qPrintable(epubcheckCount(ours)),
-            qPrintable(calibreCheck));
+        std::printf("%-32s %8.1f %8.2f %8.1f %8.2f %6.2f %8.2f %6.1f %8.2f %6.0f %9s %9s %9s\n",
+            qPrintable(name.left(32)), size / 1024.0, best, peak.seconds * 1000, faultBest,
+            faultBest > 0 ? faultBest / best : 0.0, peakMb, peakMb * 1024 * 1024 / double(size), calibreSeconds,
+            peak.seconds > 0 ? calibreSeconds / peak.seconds : 0.0, qPrintable(epubcheckCount(ours)),
+            qPrintable(faultCheck), qPrintable(calibreCheck));
         std::fflush(stdout);
     }
-    std::printf("\n%d books: ours %.3f s, calibre %.2f s, calibre / ours = %.0f\n", n, oursTotal,
-        calibreTotal, oursTotal > 0 ? calibreTotal / oursTotal : 0.0);
+    std::printf("\n%d books: ours %.3f s in process, %.3f s as whole processes; calibre %.2f s; "
+                "calibre / ours = %.0f in process, %.0f as processes; recovering / strict at most %.2f\n",
+        n, oursTotal, processTotal, calibreTotal, oursTotal > 0 ? calibreTotal / oursTotal : 0.0,
+        processTotal > 0 ? calibreTotal / processTotal : 0.0, worstFaultRatio);
     return 0;
 }

@@ -82,9 +82,11 @@ void fail(const QString &book, const QString &reason)
 }
 
 // Converts into a private directory beside the target first, so an existing
-// target given up with --force is only replaced by a complete book.
+// target given up with --force is only replaced by a complete book. An
+// archive of several books leaves one more EPUB per further book there,
+// named by its member; they are moved beside the target and listed in `more`.
 bool convertReplacing(const BookConverter &convert, const QString &book, const QString &target,
-    ConvertLog &log, QString &reason)
+    ConvertLog &log, bool force, QStringList &more, QString &reason)
 {
     const QTemporaryDir staging(
         WorkFiles::templatePath(QFileInfo(target).absolutePath(), QStringLiteral("convert"), true));
@@ -95,18 +97,31 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
     const QString staged = staging.filePath(QFileInfo(target).fileName());
     log.lastLine.clear();
     log.lastTelling.clear();
-    if (!convert(book, staged, log)) {
+    const bool converted = convert(book, staged, log);
+    if (!converted)
         reason = log.reason();
-        return false;
-    }
     // A rename in one step puts the book in place of whatever has the name,
     // a link too, which is replaced and not followed.
     QString error;
-    if (!FsUtil::renameReplacing(staged, target, &error)) {
+    if (QFileInfo::exists(staged) && !FsUtil::renameReplacing(staged, target, &error)) {
         reason = QStringLiteral("cannot move the book to %1: %2").arg(target, error);
         return false;
     }
-    return true;
+    const QDir besideTarget = QFileInfo(target).dir();
+    const QStringList others = QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : others) {
+        const QString to = besideTarget.filePath(name);
+        if (existsNoFollow(to) && !force) {
+            reason = QStringLiteral("%1 exists; --force replaces it").arg(to);
+            continue;
+        }
+        if (!FsUtil::renameReplacing(staging.filePath(name), to, &error)) {
+            reason = QStringLiteral("cannot move the book to %1: %2").arg(to, error);
+            continue;
+        }
+        more.append(to);
+    }
+    return converted && reason.isEmpty();
 }
 
 } // namespace
@@ -177,6 +192,7 @@ int runConvertCommand(const QStringList &args)
             target = QDir(dir).filePath(conversionTargetName(info.fileName(), toLrf));
         }
         QString reason;
+        QStringList more; // the further books of an archive
         ConvertLog log;
         if (!info.isFile()) {
             // A FIFO would block the converter, a device never end.
@@ -189,12 +205,15 @@ int runConvertCommand(const QStringList &args)
             removeLeftovers(QFileInfo(target).absolutePath(), cleaned);
             // The book's own name may begin with "-": an outside tool gets
             // the absolute path, never taken for an option.
-            if (!convertReplacing(convert, info.absoluteFilePath(), target, log, reason) && reason.isEmpty())
+            if (!convertReplacing(convert, info.absoluteFilePath(), target, log, parser.isSet(force), more, reason)
+                && reason.isEmpty())
                 reason = QStringLiteral("conversion failed");
         }
-        if (reason.isEmpty()) {
+        if (reason.isEmpty())
             writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, target));
-        } else {
+        for (const QString &made : std::as_const(more))
+            writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, made));
+        if (!reason.isEmpty()) {
             fail(book, reason);
             allConverted = false;
         }

@@ -1,5 +1,6 @@
-// `shelfwise info [--json] FILE...`: type, author, title, size and date of
-// book files as the panels see them, for scripts and for checking a folder.
+// `shelfwise info [--json] FILE...`: type, authors, title, size and date of
+// book files as the panels see them, and what an FB2 book says of itself
+// (its date, series and language), for scripts and for checking a folder.
 
 #include "app/cli.h"
 #include "app/cli_output.h"
@@ -37,9 +38,11 @@ QString typeName(quint32 type)
     }
 }
 
+// A value of blanks only is no value: the column stays, empty.
 QString field(const QString &text)
 {
-    return tsvField(text);
+    const QString value = tsvField(text);
+    return value.trimmed().isEmpty() ? QString() : value;
 }
 
 void write(FILE *stream, const QString &text)
@@ -69,7 +72,8 @@ int runInfoCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Shows type, author, title, size and date of book files."));
+        QStringLiteral("Shows type, authors, title, size and date of book files, and of FB2 books their own "
+                       "date, series and number, and language."));
     parser.addHelpOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Write a JSON array instead of tab-separated lines."));
@@ -97,21 +101,33 @@ int runInfoCommand(const QStringList &args)
             allRead = false;
             continue;
         }
+        // Columns in a fixed order; the book's own date beside the file's.
+        const QList<QPair<QString, QString>> values {
+            {QStringLiteral("file"), path},
+            {QStringLiteral("type"), typeName(info.type)},
+            {QStringLiteral("author"), info.author},
+            {QStringLiteral("title"), info.title},
+            {QStringLiteral("size"), QString::number(info.size)},
+            {QStringLiteral("date"), info.date},
+            {QStringLiteral("book_date"), info.bookDate},
+            {QStringLiteral("series"), info.series},
+            {QStringLiteral("series_number"), info.seriesNumber},
+            {QStringLiteral("language"), info.language},
+        };
         if (parser.isSet(json)) {
-            array.append(QJsonObject {
-                {QStringLiteral("file"), path},
-                {QStringLiteral("type"), typeName(info.type)},
-                {QStringLiteral("author"), info.author},
-                {QStringLiteral("title"), info.title},
-                {QStringLiteral("size"), info.size},
-                {QStringLiteral("date"), info.date},
-            });
+            QJsonObject object;
+            for (const auto &[key, value] : values) {
+                if (key == QLatin1String("size"))
+                    object.insert(key, info.size);
+                else if (!field(value).isEmpty())
+                    object.insert(key, value);
+            }
+            array.append(object);
         } else {
-            write(stdout,
-                QStringList {field(path), typeName(info.type), field(info.author), field(info.title),
-                    QString::number(info.size), info.date}
-                        .join(QLatin1Char('\t'))
-                    + QLatin1Char('\n'));
+            QStringList columns;
+            for (const auto &[key, value] : values)
+                columns.append(field(value));
+            write(stdout, columns.join(QLatin1Char('\t')) + QLatin1Char('\n'));
         }
     }
     if (parser.isSet(json))

@@ -12,6 +12,12 @@ struct BookInfo
     QString author;
     QString title;
     QString date;   // modification time, "ddd, dd MMM yyyy hh:mm:ss GMT"
+    // What an FB2 book says of itself; empty for other types and for the
+    // reader database's records.
+    QString series;
+    QString seriesNumber;
+    QString language;
+    QString bookDate; // the title-info date as the book writes it
     quint32 type = NotBook;
     qint32 pageCount = 0; // only the reader database knows it
     qint32 size = 0;      // low 32 bits of the file size

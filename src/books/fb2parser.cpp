@@ -1,24 +1,13 @@
 #include "books/fb2parser.h"
 #include "books/bookinfo.h"
-#include "books/cappedbuffer.h"
+#include "books/fb2archive.h"
 #include "books/fb2tolerant.h"
 #include "books/xmlbytecheck.h"
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
-#include "zip/unzip.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
-
-namespace {
-
-bool isZip(const QByteArray &content)
-{
-    return content.size() >= 4 && content.startsWith(QByteArrayLiteral("PK\x03\x04"));
-}
-
-} // namespace
 
 void FB2Parser::startDocument()
 {
@@ -26,6 +15,11 @@ void FB2Parser::startDocument()
     m_authorsLength = 0;
     m_parts = Fb2AuthorParts();
     m_title.clear();
+    m_series.clear();
+    m_seriesNumber.clear();
+    m_language.clear();
+    m_bookDate.clear();
+    m_dateValue.clear();
     m_stack.clear();
     m_text.clear();
     m_titleInfoDepth = 0;
@@ -44,12 +38,28 @@ bool FB2Parser::stackIs(std::initializer_list<const char *> path) const
     return true;
 }
 
-bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &)
+bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &reader)
 {
     m_stack.append(qName.toString());
     m_text.clear();
     if (m_titleInfoDepth == 0 && m_stack.size() == 3 && stackIs({"FictionBook", "description", "title-info"}))
         m_titleInfoDepth = 3;
+    if (m_titleInfoDepth == 0 || m_stack.size() < 4)
+        return true;
+    if (qName == QLatin1String("sequence") && m_series.isEmpty()) {
+        // A sequence directly in title-info, or nested in such sequences.
+        bool inSequences = true;
+        for (qsizetype i = 3; i + 1 < m_stack.size() && inSequences; ++i)
+            inSequences = m_stack.at(i) == QLatin1String("sequence");
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString name = attributes.value(QLatin1String("name")).toString().simplified();
+        if (inSequences && !name.isEmpty()) {
+            m_series = name.left(maxFieldLength);
+            m_seriesNumber = attributes.value(QLatin1String("number")).toString().simplified().left(maxFieldLength);
+        }
+    } else if (qName == QLatin1String("date") && m_stack.size() == 4) {
+        m_dateValue = reader.attributes().value(QLatin1String("value")).toString().simplified().left(maxFieldLength);
+    }
     return true;
 }
 
@@ -86,6 +96,11 @@ bool FB2Parser::endElement(QStringView qName)
             m_parts = Fb2AuthorParts();
         } else if (stackIs({"FictionBook", "description", "title-info", "book-title"})) {
             m_title = m_text;
+        } else if (stackIs({"FictionBook", "description", "title-info", "lang"})) {
+            m_language = m_text.simplified();
+        } else if (stackIs({"FictionBook", "description", "title-info", "date"})) {
+            const QString text = m_text.simplified();
+            m_bookDate = text.isEmpty() ? m_dateValue : text;
         }
         if (m_stack.size() == m_titleInfoDepth)
             m_titleInfoDepth = 0;
@@ -141,20 +156,15 @@ bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser)
 bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs)
 {
     QByteArray xml;
-    if (isZip(content)) {
-        // The first member is the book, whatever its name.
-        auto *device = new QBuffer;
-        device->setData(content);
-        UnZip unzip;
-        if (unzip.open(device) != UnZipResult::Ok) {
-            qCDebug(lcBooks) << "Not a readable ZIP:" << fileName;
+    if (Fb2Archive::looksZipped(content)) {
+        // The first book of the archive stands for it.
+        Fb2Archive archive;
+        if (archive.open(content) != Fb2Archive::Result::Ok) {
+            qCDebug(lcBooks) << "No FB2 book in the ZIP" << fileName;
             return false;
         }
-        const QStringList names = unzip.entryNames();
-        if (names.isEmpty())
-            return false;
-        if (!extractCapped(unzip, names.first(), maxFb2Bytes, xml)) {
-            qCDebug(lcBooks) << "No readable first member in" << fileName;
+        if (archive.unpack(archive.books().first(), maxFb2Bytes, xml) != Fb2Archive::Result::Ok) {
+            qCDebug(lcBooks) << "No readable first book in" << fileName;
             return false;
         }
     } else {
@@ -177,6 +187,10 @@ bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &i
         qCDebug(lcBooks) << "Read" << fileName << "after repairing" << mended.faults << "faults";
     info.author = parser.author();
     info.title = parser.title();
+    info.series = parser.series();
+    info.seriesNumber = parser.seriesNumber();
+    info.language = parser.language();
+    info.bookDate = parser.bookDate();
     return true;
 }
 

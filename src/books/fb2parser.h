@@ -21,6 +21,13 @@ public:
     // Every title-info author, joined (fb2AuthorName, joinFb2Authors).
     QString author() const { return joinFb2Authors(m_authors); }
     QString title() const { return m_title; }
+    // The first title-info sequence with a name (a nested one too), its
+    // number, the language and the date (its text, or its value when the
+    // text is empty).
+    QString series() const { return m_series; }
+    QString seriesNumber() const { return m_seriesNumber; }
+    QString language() const { return m_language; }
+    QString bookDate() const { return m_bookDate; }
     // Elements open at this point of the parse.
     int depth() const { return int(m_stack.size()); }
     // A description has been closed as a child of the root.
@@ -35,6 +42,11 @@ private:
     qsizetype m_authorsLength = 0; // their characters, to bound a hostile list
     Fb2AuthorParts m_parts; // of the title-info author being read
     QString m_title;
+    QString m_series;
+    QString m_seriesNumber;
+    QString m_language;
+    QString m_bookDate;
+    QString m_dateValue; // of the title-info date being read
     // Text is only ever used inside title-info; skipping the body's text
     // keeps reading a large book cheap.
     int m_titleInfoDepth = 0;
@@ -47,11 +59,11 @@ public:
     using XmlErrorHandler::XmlErrorHandler;
 };
 
-// Largest FB2 file, and largest first member of a zipped FB2, that is read.
+// Largest FB2 file, and largest book inside a zipped FB2, that is read.
 constexpr qint64 maxFb2Bytes = 64 * 1024 * 1024;
 
 // Plain or zipped FB2 (a ZIP is recognised by its first four bytes, whatever
-// the name). Sets author and title; false when unreadable, and then `error`
+// the name; its first member named *.fb2 is the book). Sets author and title; false when unreadable, and then `error`
 // (when given) tells a file that cannot be read from content that is no book.
 bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error = nullptr);
 // The quick way for an ordinary book: QXmlStreamReader reads only up to

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 bool isInline(Fb2Tag tag)
@@ -241,12 +243,74 @@ void EpubChapters::writeDiv(int node, const char *cssClass)
     m_hasContent = true;
 }
 
+namespace {
+
+bool isCell(Fb2Tag tag)
+{
+    return tag == Fb2Tag::Td || tag == Fb2Tag::Th;
+}
+
+// The rows of a table in reading order. Some books open a row inside a cell
+// ("<td><tr>"): such a row is lifted out and follows the row that holds it,
+// so its cells stay cells instead of running together.
+void collectRows(const Fb2Tree &tree, int node, QList<int> &rows)
+{
+    for (int child = tree.node(node).firstChild; child >= 0; child = tree.node(child).nextSibling) {
+        const Fb2Tag tag = tree.tag(child);
+        if (tag == Fb2Tag::Tr) {
+            rows.append(child);
+            collectRows(tree, child, rows);
+        } else if (isCell(tag)) {
+            collectRows(tree, child, rows);
+        }
+    }
+}
+
+// The cells of a row: its own, and cells opened inside them without a row
+// of their own ("<td><td>"), which are the row's next cells.
+void collectCells(const Fb2Tree &tree, int node, QList<int> &cells)
+{
+    for (int child = tree.node(node).firstChild; child >= 0; child = tree.node(child).nextSibling) {
+        if (isCell(tree.tag(child))) {
+            cells.append(child);
+            collectCells(tree, child, cells);
+        }
+    }
+}
+
+// Whether the cell holds anything besides rows and cells of its own.
+bool hasOwnContent(const Fb2Tree &tree, int cell)
+{
+    for (int c = tree.node(cell).firstChild; c >= 0; c = tree.node(c).nextSibling) {
+        const Fb2Tag tag = tree.tag(c);
+        if (tag == Fb2Tag::Tr || isCell(tag))
+            continue;
+        if (tag != Fb2Tag::Text || tree.hasText(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void EpubChapters::writeTable(int table)
 {
     QList<int> rows;
-    for (int row : m_tree.children(table, Fb2Tag::Tr)) {
-        if (m_tree.child(row, Fb2Tag::Td) >= 0 || m_tree.child(row, Fb2Tag::Th) >= 0)
-            rows.append(row);
+    QList<QList<int>> rowCells;
+    QList<int> found;
+    collectRows(m_tree, table, found);
+    for (int row : std::as_const(found)) {
+        QList<int> cells;
+        collectCells(m_tree, row, cells);
+        // A row that only held the lifted rows would be an empty line.
+        const bool holdsRows = m_tree.child(row, Fb2Tag::Tr) >= 0
+            || std::any_of(cells.cbegin(), cells.cend(), [&](int cell) { return m_tree.child(cell, Fb2Tag::Tr) >= 0; });
+        const bool empty = std::none_of(
+            cells.cbegin(), cells.cend(), [&](int cell) { return hasOwnContent(m_tree, cell); });
+        if (cells.isEmpty() || (holdsRows && empty))
+            continue;
+        rows.append(row);
+        rowCells.append(cells);
     }
     if (rows.isEmpty()) {
         if (m_tree.hasText(table))
@@ -258,13 +322,11 @@ void EpubChapters::writeTable(int table)
     w.writeStartElement(QStringLiteral("table"));
     w.writeAttribute(QStringLiteral("class"), QStringLiteral("table"));
     writeIdOf(table);
-    for (int row : std::as_const(rows)) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
         w.writeStartElement(QStringLiteral("tr"));
-        writeIdOf(row);
-        for (int cell = m_tree.node(row).firstChild; cell >= 0; cell = m_tree.node(cell).nextSibling) {
+        writeIdOf(rows.at(r));
+        for (int cell : std::as_const(rowCells[r])) {
             const Fb2Tag tag = m_tree.tag(cell);
-            if (tag != Fb2Tag::Td && tag != Fb2Tag::Th)
-                continue;
             const Fb2Attributes &a = m_tree.attributes(cell);
             w.writeStartElement(tag == Fb2Tag::Th ? QStringLiteral("th") : QStringLiteral("td"));
             writeIdOf(cell);
@@ -280,7 +342,11 @@ void EpubChapters::writeTable(int table)
             const QString valign = oneOf(a.valign, {"top", "middle", "bottom", "baseline"});
             if (!valign.isEmpty())
                 w.writeAttribute(QStringLiteral("valign"), valign);
-            writeInlineChildren(cell);
+            // Rows and cells inside the cell are written in their own place.
+            for (int c = m_tree.node(cell).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
+                if (m_tree.tag(c) != Fb2Tag::Tr && !isCell(m_tree.tag(c)))
+                    writeInline(c);
+            }
             w.writeEndElement();
         }
         w.writeEndElement();

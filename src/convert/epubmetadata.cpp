@@ -1,4 +1,5 @@
 #include "convert/epubmetadata.h"
+#include "convert/fb2epubreport.h"
 
 #include "books/fb2author.h"
 #include "convert/epubids.h"
@@ -6,6 +7,7 @@
 #include "core/logging.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QUuid>
 
 namespace {
@@ -127,8 +129,30 @@ QString imageMediaType(const QByteArray &data)
     return QString();
 }
 
-QHash<QString, int> readEpubMetadata(
-    const Fb2Tree &tree, const QByteArray &source, const QString &fallbackTitle, EpubBook &book)
+bool imageLooksWhole(const QByteArray &data, const QString &mediaType)
+{
+    // Header and trailer, not a decode: a cut or garbled picture almost
+    // always loses one or the other, and a book's pictures are checked in
+    // microseconds. Trailing padding after the end marker is common.
+    const QByteArrayView tail = QByteArrayView(data).last(qMin<qsizetype>(data.size(), 4096));
+    if (mediaType == QLatin1String("image/png")) {
+        // Signature, then the 13-byte IHDR chunk with a size that is not 0 x 0; IEND last.
+        return data.size() >= 8 + 25 + 12 && data.mid(8, 8) == QByteArrayView("\0\0\0\x0dIHDR", 8)
+            && qFromBigEndian<quint32>(data.constData() + 16) > 0 && qFromBigEndian<quint32>(data.constData() + 20) > 0
+            && tail.indexOf(QByteArrayView("IEND")) >= 0;
+    }
+    if (mediaType == QLatin1String("image/jpeg"))
+        return data.size() >= 4 && tail.indexOf(QByteArrayView("\xff\xd9")) >= 0;
+    if (mediaType == QLatin1String("image/gif")) {
+        // Logical screen of a size that is not 0 x 0; the trailer ';' ends the stream.
+        return data.size() >= 14 && qFromLittleEndian<quint16>(data.constData() + 6) > 0
+            && qFromLittleEndian<quint16>(data.constData() + 8) > 0 && tail.indexOf(';') >= 0;
+    }
+    return false;
+}
+
+QHash<QString, int> readEpubMetadata(const Fb2Tree &tree, const QByteArray &source, const QString &fallbackTitle,
+    EpubBook &book, Fb2EpubReport *report)
 {
     const int description = tree.child(tree.root(), Fb2Tag::Description);
     const int titleInfo = tree.child(description, Fb2Tag::TitleInfo);
@@ -173,8 +197,10 @@ QHash<QString, int> readEpubMetadata(
         if (id.isEmpty() || images.contains(id))
             continue;
         const QString mediaType = imageMediaType(binary.data);
-        if (mediaType.isEmpty()) {
-            qCDebug(lcConvert) << "Binary" << id << "is not a PNG, JPEG or GIF picture; left out";
+        if (mediaType.isEmpty() || !imageLooksWhole(binary.data, mediaType)) {
+            qCDebug(lcConvert) << "Binary" << id << "is not a whole PNG, JPEG or GIF picture; left out";
+            if (report)
+                report->pictureLeftOut(id, !mediaType.isEmpty());
             continue;
         }
         const QString base = QStringLiteral("images/") + imageBaseName(id);

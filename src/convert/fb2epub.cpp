@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,18 +54,9 @@ QString titleFromFileName(const QString &path)
     return name;
 }
 
-} // namespace
-
-bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink &log)
+// One book's text into one EPUB file.
+bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QString &destination, Fb2EpubReport &report)
 {
-    Fb2EpubReport report(log);
-    report.parseStart();
-    QByteArray fb2;
-    QString reason;
-    if (!readFb2Source(source, fb2, reason)) {
-        report.sourceNotRead(source, reason);
-        return false;
-    }
     Fb2Tree tree;
     Fb2Repairs repairs;
     // A book with a few faults is read by the recovering parse. One that even
@@ -97,7 +89,7 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
         return false;
     }
     EpubBook book;
-    const QHash<QString, int> images = readEpubMetadata(tree, fb2, titleFromFileName(source), book);
+    const QHash<QString, int> images = readEpubMetadata(tree, fb2, fallbackTitle, book, &report);
     EpubChapters(tree, book, images).build();
 
     // A private work area per conversion: two conversions never share files,
@@ -118,10 +110,62 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
         return false;
 
     report.copyStart();
+    QString reason;
     if (!copyToDestination(archivePath, destination, reason)) {
         report.copyFailed(reason);
         return false;
     }
     report.copied();
     return true;
+}
+
+// The EPUB of a further book of an archive: beside the first, named by its
+// member ("dir/b.fb2" -> "b.epub"), never over a name this run already used.
+QString memberTarget(const QString &member, const QString &destination, QSet<QString> &used)
+{
+    QString base = conversionTargetName(QFileInfo(member).fileName(), false);
+    base.chop(int(qstrlen(".epub")));
+    if (base.isEmpty())
+        base = QStringLiteral("book");
+    const QDir dir = QFileInfo(destination).dir();
+    QString name = base + QStringLiteral(".epub");
+    for (int n = 2; used.contains(name); ++n)
+        name = QStringLiteral("%1 (%2).epub").arg(base).arg(n);
+    used.insert(name);
+    return dir.filePath(name);
+}
+
+} // namespace
+
+bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink &log)
+{
+    Fb2EpubReport report(log);
+    report.parseStart();
+    Fb2Source input;
+    QString reason;
+    QByteArray fb2;
+    if (!input.open(source, reason) || !input.read(0, fb2, reason)) {
+        report.sourceNotRead(source, reason);
+        return false;
+    }
+    // The first book goes where the caller asked; an archive's further books
+    // each get an EPUB of their own, so none is dropped unseen.
+    const QStringList members = input.members();
+    if (members.size() > 1)
+        report.archiveBooks(int(members.size()));
+    bool converted = convertBook(fb2, titleFromFileName(source), destination, report);
+    QSet<QString> used {QFileInfo(destination).fileName()};
+    for (int i = 1; i < members.size(); ++i) {
+        const QString target = memberTarget(members.at(i), destination, used);
+        report.archiveBook(i + 1, members.at(i), target);
+        report.parseStart();
+        if (!input.read(i, fb2, reason)) {
+            report.sourceNotRead(source, reason);
+            converted = false;
+            continue;
+        }
+        if (!convertBook(fb2, titleFromFileName(members.at(i)), target, report))
+            converted = false;
+    }
+    return converted;
 }

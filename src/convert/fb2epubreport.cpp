@@ -47,6 +47,27 @@ void Fb2EpubReport::buildStart()
         tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#0000ff>Create EPUB</font></b>"), tr("    Create EPUB"));
 }
 
+void Fb2EpubReport::pictureLeftOut(const QString &id, bool damaged)
+{
+    const QString text = damaged ? tr("picture %1 left out: its data is damaged").arg(id)
+                                 : tr("picture %1 left out: not a PNG, JPEG or GIF picture").arg(id);
+    m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(html(text)),
+        QStringLiteral("    ") + text);
+}
+
+void Fb2EpubReport::archiveBooks(int count)
+{
+    const QString text = tr("the archive holds %1 books; each becomes an EPUB").arg(count);
+    m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(text),
+        QStringLiteral("    ") + text);
+}
+
+void Fb2EpubReport::archiveBook(int number, const QString &member, const QString &target)
+{
+    m_log.report(tr("<br>Book %1: %2 -&gt; %3").arg(number).arg(html(member), html(target)),
+        tr("\nBook %1: %2 -> %3").arg(number).arg(member, target));
+}
+
 void Fb2EpubReport::noWorkDirectory(const QString &path)
 {
     m_log.report(tr("<br><b><font color=#ff0000>Temporary directory \"%1\" doesn't exist</font></b><br>")

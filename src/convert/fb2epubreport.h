@@ -23,6 +23,11 @@ public:
     // The book was malformed and read by the recovering parse.
     void repaired(int faults, qint64 firstLine);
     void buildStart();
+    // A binary left out: not a picture at all, or one whose data is damaged.
+    void pictureLeftOut(const QString &id, bool damaged);
+    // A zipped FB2 with several books, and each further book as it begins.
+    void archiveBooks(int count);
+    void archiveBook(int number, const QString &member, const QString &target);
     void noWorkDirectory(const QString &path);
     void directoryNotCreated(const QString &path);
     void noBody();

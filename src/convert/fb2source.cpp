@@ -1,14 +1,10 @@
 #include "convert/fb2source.h"
 
-#include "books/cappedbuffer.h"
 #include "books/fb2parser.h"
-#include "zip/unzip.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 namespace {
 
@@ -17,9 +13,14 @@ class Fb2SourceText
     Q_DECLARE_TR_FUNCTIONS(Fb2Source)
 };
 
+QString tooLarge()
+{
+    return Fb2SourceText::tr("the book is larger than %1 MB").arg(maxFb2Bytes / (1024 * 1024));
+}
+
 } // namespace
 
-bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
+bool Fb2Source::open(const QString &path, QString &reason)
 {
     // A FIFO named like a book would block the open, a device never end.
     const QFileInfo info(path);
@@ -33,30 +34,52 @@ bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
         return false;
     }
     if (file.size() > maxFb2Bytes) {
-        reason = Fb2SourceText::tr("the book is larger than %1 MB").arg(maxFb2Bytes / (1024 * 1024));
+        reason = tooLarge();
         return false;
     }
-    QByteArray content = file.read(file.size());
+    m_content = file.read(file.size());
     if (file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return false;
     }
-    if (content.size() < 4 || qFromLittleEndian<quint32>(content.constData()) != 0x04034B50) {
-        fb2 = content;
+    m_zipped = Fb2Archive::looksZipped(m_content);
+    if (!m_zipped)
         return true;
-    }
-    UnZip archive;
-    auto *device = new QBuffer; // owned by the archive from here on
-    device->setData(content);
-    const UnZipResult opened = archive.open(device);
-    const QStringList names = archive.entryNames();
-    if ((opened != UnZipResult::Ok && opened != UnZipResult::PartlyDamaged) || names.isEmpty()) {
+    switch (m_archive.open(m_content)) {
+    case Fb2Archive::Result::Ok:
+        return true;
+    case Fb2Archive::Result::NoBook:
+        reason = Fb2SourceText::tr("the archive holds no FB2 book");
+        return false;
+    default:
         reason = Fb2SourceText::tr("not a readable ZIP archive");
         return false;
     }
-    if (!extractCapped(archive, names.first(), maxFb2Bytes, fb2)) {
-        reason = Fb2SourceText::tr("the book inside the archive cannot be unpacked");
+}
+
+bool Fb2Source::read(int index, QByteArray &fb2, QString &reason)
+{
+    if (!m_zipped) {
+        fb2 = m_content;
+        return true;
+    }
+    const QString member = m_archive.books().value(index);
+    switch (m_archive.unpack(member, maxFb2Bytes, fb2)) {
+    case Fb2Archive::Result::Ok:
+        return true;
+    case Fb2Archive::Result::TooLarge:
+        reason = Fb2SourceText::tr("%1 inside the archive is larger than %2 MB")
+                     .arg(member)
+                     .arg(maxFb2Bytes / (1024 * 1024));
+        return false;
+    default:
+        reason = Fb2SourceText::tr("%1 inside the archive cannot be unpacked").arg(member);
         return false;
     }
-    return true;
+}
+
+bool readFb2Source(const QString &path, QByteArray &fb2, QString &reason)
+{
+    Fb2Source source;
+    return source.open(path, reason) && source.read(0, fb2, reason);
 }

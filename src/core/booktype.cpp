@@ -18,8 +18,10 @@ bool matchesWildcardList(const QString &name, const QString &patternList)
 
 bool matchesFb2Pattern(const QString &name)
 {
-    // Patterns apply to the file name, not to the directories above it.
-    return matchesWildcardList(QFileInfo(name).fileName(), settings().fb2_pattern);
+    // ".fbz" is a zipped FB2 whatever the patterns say. Patterns apply to
+    // the file name, not to the directories above it.
+    return name.endsWith(QLatin1String(".fbz"), Qt::CaseInsensitive)
+        || matchesWildcardList(QFileInfo(name).fileName(), settings().fb2_pattern);
 }
 
 BookType bookType(const QString &name)

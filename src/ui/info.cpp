@@ -21,6 +21,7 @@ Info::Info(QWidget *parent)
         {"name", QT_TR_NOOP("Name:")},
         {"author", QT_TR_NOOP("Author:")},
         {"title", QT_TR_NOOP("Title:")},
+        {"series", QT_TR_NOOP("Series:")},
     };
     for (const auto &row : rows) {
         const QString key = QLatin1String(row.key);
@@ -80,4 +81,7 @@ void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &
             Qt::RichText);
     else
         show(QStringLiteral("title"), info.title);
+    if (!info.series.isEmpty())
+        show(QStringLiteral("series"),
+            info.seriesNumber.isEmpty() ? info.series : tr("%1, book %2").arg(info.series, info.seriesNumber));
 }

@@ -32,6 +32,40 @@ struct Inflater
     }
 };
 
+// Fills the 32-bit fields that hold the 0xffffffff placeholder from the
+// ZIP64 extra field (tag 1), which lists the 64-bit values of only those
+// fields, in this order. False when a placeholder has no value there.
+bool readZip64Extra(QByteArrayView extra, quint64 *const fields[], int count, bool *found = nullptr)
+{
+    for (qsizetype p = 0; p + 4 <= extra.size();) {
+        const quint16 tag = get16(extra.data() + p);
+        const quint16 length = get16(extra.data() + p + 2);
+        p += 4;
+        if (p + length > extra.size())
+            return false;
+        if (tag == Zip64ExtraTag) {
+            if (found)
+                *found = true;
+            qsizetype at = p;
+            for (int i = 0; i < count; ++i) {
+                if (*fields[i] != 0xffffffff)
+                    continue;
+                if (at + 8 > p + length)
+                    return false;
+                *fields[i] = get64(extra.data() + at);
+                at += 8;
+            }
+            return true;
+        }
+        p += length;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (*fields[i] == 0xffffffff)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class UnZipPrivate
@@ -45,6 +79,7 @@ public:
 
     UnZipResult openArchive();
     UnZipResult locateEndRecord();
+    bool readZip64EndRecord(qint64 endRecordAt);
     UnZipResult readCentralRecord();
     UnZipResult checkLocalHeader(int index);
     UnZipResult extract(ZipEntry &entry, QIODevice *output);
@@ -66,8 +101,8 @@ public:
     std::unique_ptr<QIODevice> device; // owned from open until close
     QByteArray readBuffer; // raw reads: record bodies, member data
     QByteArray secondBuffer; // names, comments, descriptors, inflated output
-    quint32 centralDirOffset = 0;
-    quint16 entryCount = 0;
+    quint64 centralDirOffset = 0;
+    quint64 entryCount = 0;
     // Taken once when the archive is opened: asking a file for its size
     // costs a system call, and seekTo runs for every member.
     qint64 deviceSize = 0;
@@ -152,7 +187,9 @@ UnZipResult UnZipPrivate::locateEndRecord()
     qint64 exact = -1;
     qint64 loose = -1;
     for (qint64 p = tailSize - EndRecordSize; p >= 0 && exact < 0; --p) {
-        if (get32(tail + p) != EndRecordSignature || get32(tail + p + 16) > tailStart + p)
+        // 0xffffffff is the ZIP64 placeholder: the offset is in the ZIP64 end record.
+        const quint32 offset = get32(tail + p + 16);
+        if (get32(tail + p) != EndRecordSignature || (offset != 0xffffffff && offset > tailStart + p))
             continue;
         if (loose < 0)
             loose = p;
@@ -163,14 +200,44 @@ UnZipResult UnZipPrivate::locateEndRecord()
     if (at < 0)
         return UnZipResult::NotAnArchive;
     const char *record = tail + at;
-    // Record layout: signature 0, entry count 10, directory offset 16, comment length 20.
+    // Record layout: signature 0, entry count 10, directory size 12, offset 16, comment length 20.
     if (at + EndRecordSize + get16(record + 20) > tailSize)
         return UnZipResult::ReadError; // the comment is cut short
     entryCount = get16(record + 10);
     centralDirOffset = get32(record + 16);
-    if (!seekTo(centralDirOffset))
+    // A ZIP64 archive puts a locator right before the end record; its own
+    // end record has the real count and offset. Without the locator the
+    // 32-bit values stand, placeholders or not.
+    if (!readZip64EndRecord(tailStart + at))
+        return UnZipResult::NotAnArchive;
+    // Info-ZIP writing ZIP64 to a pipe leaves the placeholder without a
+    // ZIP64 end record: the directory then ends where the end record starts.
+    if (centralDirOffset == 0xffffffff && quint64(tailStart + at) >= get32(record + 12))
+        centralDirOffset = quint64(tailStart + at) - get32(record + 12);
+    if (centralDirOffset > quint64(size) || !seekTo(qint64(centralDirOffset)))
         return UnZipResult::SeekError;
     return UnZipResult::Ok;
+}
+
+bool UnZipPrivate::readZip64EndRecord(qint64 endRecordAt)
+{
+    const qint64 locatorAt = endRecordAt - Zip64LocatorSize;
+    char *b = readBuffer.data();
+    if (locatorAt < 0 || !seekTo(locatorAt) || !readFully(b, Zip64LocatorSize)
+        || get32(b) != Zip64LocatorSignature)
+        return true;
+    // Locator: signature, disk 4, end record offset 8, disk count 4.
+    const quint64 recordAt = get64(b + 8);
+    if (recordAt > quint64(locatorAt) || quint64(locatorAt) - recordAt < quint64(Zip64EndRecordSize)
+        || !seekTo(qint64(recordAt)) || !readFully(b, Zip64EndRecordSize) || get32(b) != Zip64EndRecordSignature) {
+        qCDebug(lcZip) << "ZIP64 locator without its end record";
+        return false;
+    }
+    // Record: signature, size 8, versions 2 + 2, disks 4 + 4, entries on
+    // this disk 8, entries 8, directory size 8, directory offset 8.
+    entryCount = get64(b + 32);
+    centralDirOffset = get64(b + 48);
+    return true;
 }
 
 UnZipResult UnZipPrivate::readCentralRecord()
@@ -186,19 +253,17 @@ UnZipResult UnZipPrivate::readCentralRecord()
     const quint16 nameLength = get16(h + 28 - 4);
     const quint16 extraLength = get16(h + 30 - 4);
     const quint16 commentLength = get16(h + 32 - 4);
-    const quint32 compressedSize = get32(h + 20 - 4);
-    const quint32 uncompressedSize = get32(h + 24 - 4);
-    const quint32 localOffset = get32(h + 42 - 4);
+    quint64 compressedSize = get32(h + 20 - 4);
+    quint64 uncompressedSize = get32(h + 24 - 4);
+    quint64 localOffset = get32(h + 42 - 4);
 
     // Decide by what the member needs, not by what wrote it: deflate and
-    // traditional encryption need 2.0; ZIP64 (0xffffffff placeholders) and
-    // strong encryption (flag bit 6) need more.
-    const bool zip64
-        = compressedSize == 0xffffffff || uncompressedSize == 0xffffffff || localOffset == 0xffffffff;
+    // traditional encryption need 2.0, ZIP64 4.5; strong encryption (flag
+    // bit 6) and newer methods are beyond this reader.
     const char *skipReason = nullptr;
     if (method != 0 && method != 8)
         skipReason = "Unsupported compression method. Skipping file.";
-    else if (versionNeeded > 20 || zip64 || (flags & 0x0040))
+    else if (versionNeeded > 45 || (flags & 0x0040))
         skipReason = "Unsupported PKZip version. Skipping file.";
     else if (nameLength == 0)
         skipReason = "Skipping file with no name.";
@@ -207,16 +272,6 @@ UnZipResult UnZipPrivate::readCentralRecord()
         return seekTo(device->pos() + nameLength + extraLength + commentLength) ? UnZipResult::Ok
                                                                                 : UnZipResult::SeekError;
     }
-
-    ZipEntry entry;
-    entry.flags = flags;
-    entry.method = method;
-    entry.modTime = get16(h + 12 - 4);
-    entry.modDate = get16(h + 14 - 4);
-    entry.crc = get32(h + 16 - 4);
-    entry.compressedSize = compressedSize;
-    entry.uncompressedSize = uncompressedSize;
-    entry.localHeaderOffset = localOffset;
 
     // Name and extra field side by side in the second buffer: the extra
     // field may carry the name in UTF-8.
@@ -229,6 +284,22 @@ UnZipResult UnZipPrivate::readCentralRecord()
         return UnZipResult::SeekError;
     if (extraLength > 0 && !readFully(extra, extraLength))
         return UnZipResult::ReadError;
+    quint64 *const zip64Fields[] = {&uncompressedSize, &compressedSize, &localOffset};
+    if (!readZip64Extra(QByteArrayView(extra, extraLength), zip64Fields, 3)) {
+        qCDebug(lcZip) << "ZIP64 placeholder without its value. Skipping file.";
+        return commentLength == 0 || seekTo(device->pos() + commentLength) ? UnZipResult::Ok
+                                                                           : UnZipResult::SeekError;
+    }
+
+    ZipEntry entry;
+    entry.flags = flags;
+    entry.method = method;
+    entry.modTime = get16(h + 12 - 4);
+    entry.modDate = get16(h + 14 - 4);
+    entry.crc = get32(h + 16 - 4);
+    entry.compressedSize = compressedSize;
+    entry.uncompressedSize = uncompressedSize;
+    entry.localHeaderOffset = localOffset;
     const QByteArray storedName(text, nameLength);
     entry.name = ZipNames::decode(storedName, flags, QByteArrayView(extra, extraLength));
     if (commentLength > 0) {
@@ -261,41 +332,55 @@ UnZipResult UnZipPrivate::checkLocalHeader(int index)
     if (get16(h + 6 - 4) != entry.flags || get16(h + 8 - 4) != entry.method
         || get16(h + 10 - 4) != entry.modTime || get16(h + 12 - 4) != entry.modDate)
         return UnZipResult::HeaderMismatch;
-    if (!entry.hasDataDescriptor()
-        && (get32(h + 14 - 4) != entry.crc || get32(h + 18 - 4) != entry.compressedSize
-            || get32(h + 22 - 4) != entry.uncompressedSize))
-        return UnZipResult::HeaderMismatch;
+    const quint32 localCrc = get32(h + 14 - 4);
+    quint64 localCompressed = get32(h + 18 - 4);
+    quint64 localUncompressed = get32(h + 22 - 4);
     const quint16 nameLength = get16(h + 26 - 4);
     const quint16 extraLength = get16(h + 28 - 4);
     if (nameLength == 0)
         return UnZipResult::HeaderMismatch;
     char *name = secondBuffer.data();
+    char *extra = name + 0x10000;
     if (!readFully(name, nameLength))
         return UnZipResult::ReadError;
     if (QByteArrayView(name, nameLength) != storedNames.at(index)) {
         qCDebug(lcZip) << "Filename in local header mismatches.";
         return UnZipResult::HeaderMismatch;
     }
-    const qint64 dataOffset = device->pos() + extraLength;
-    if (dataOffset > 0xffffffff || !seekTo(dataOffset))
+    if (device->pos() + extraLength > deviceSize)
         return UnZipResult::SeekError;
-    entry.dataOffset = quint32(dataOffset);
+    if (extraLength > 0 && !readFully(extra, extraLength))
+        return UnZipResult::ReadError;
+    // A ZIP64 local header has both sizes in its extra field, placeholders
+    // or not (some writers put them there for every member).
+    quint64 *const zip64Fields[] = {&localUncompressed, &localCompressed};
+    bool wide = false; // then a data descriptor has 8-byte sizes
+    const bool zip64Sizes = readZip64Extra(QByteArrayView(extra, extraLength), zip64Fields, 2, &wide);
+    if (!entry.hasDataDescriptor()
+        && (!zip64Sizes || localCrc != entry.crc || localCompressed != entry.compressedSize
+            || localUncompressed != entry.uncompressedSize))
+        return UnZipResult::HeaderMismatch;
+    const qint64 dataOffset = device->pos();
+    entry.dataOffset = quint64(dataOffset);
 
     if (entry.hasDataDescriptor()) {
         // Optional signature, then CRC-32, compressed and uncompressed size.
-        if (!seekTo(dataOffset + entry.compressedSize))
+        if (entry.compressedSize > quint64(deviceSize - dataOffset)
+            || !seekTo(dataOffset + qint64(entry.compressedSize)))
             return UnZipResult::SeekError;
+        const int sizesLength = wide ? 20 : 12;
         char *desc = secondBuffer.data();
         if (!readFully(desc, 4))
             return UnZipResult::ReadError;
         if (get32(desc) == DataDescriptorSignature) {
-            if (!readFully(desc, 12))
+            if (!readFully(desc, sizesLength))
                 return UnZipResult::ReadError;
-        } else if (!readFully(desc + 4, 8)) {
+        } else if (!readFully(desc + 4, sizesLength - 4)) {
             return UnZipResult::ReadError;
         }
-        if (get32(desc) != entry.crc || get32(desc + 4) != entry.compressedSize
-            || get32(desc + 8) != entry.uncompressedSize)
+        const quint64 compressed = wide ? get64(desc + 4) : get32(desc + 4);
+        const quint64 uncompressed = wide ? get64(desc + 12) : get32(desc + 8);
+        if (get32(desc) != entry.crc || compressed != entry.compressedSize || uncompressed != entry.uncompressedSize)
             return UnZipResult::HeaderMismatch;
     }
     return UnZipResult::Ok;
@@ -303,10 +388,11 @@ UnZipResult UnZipPrivate::checkLocalHeader(int index)
 
 UnZipResult UnZipPrivate::extract(ZipEntry &entry, QIODevice *output)
 {
-    if (!seekTo(entry.dataOffset))
+    if (!seekTo(qint64(entry.dataOffset)))
         return UnZipResult::SeekError;
 
-    qint64 size = entry.compressedSize;
+    // Sizes past the file are read as far as it goes, then found damaged.
+    qint64 size = qint64(qMin<quint64>(entry.compressedSize, quint64(deviceSize)));
     std::unique_ptr<PkwareKeys> keys;
     if (entry.isEncrypted()) {
         keys = std::make_unique<PkwareKeys>(password.toLatin1());
@@ -390,7 +476,7 @@ UnZipResult UnZipPrivate::copyData(const ZipEntry &entry, qint64 size, PkwareKey
 
     // A stream cut short or a size that disagrees is damage even if the CRC
     // happens to match.
-    if (!streamEnded || crc != entry.crc || written != entry.uncompressedSize)
+    if (!streamEnded || crc != entry.crc || quint64(written) != entry.uncompressedSize)
         return UnZipResult::Damaged;
     return UnZipResult::Ok;
 }

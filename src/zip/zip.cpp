@@ -201,7 +201,7 @@ ZipResult ZipPrivate::writeMember(
     put16(h + 8, entry.method);
     put16(h + 10, entry.modTime);
     put16(h + 12, entry.modDate);
-    put32(h + 22, entry.uncompressedSize);
+    put32(h + 22, quint32(entry.uncompressedSize));
     put16(h + 26, quint16(name.size()));
     if (!writeAll(h, LocalHeaderSize) || !writeAll(name.constData(), name.size()))
         return ZipResult::FileWriteError;
@@ -226,7 +226,7 @@ ZipResult ZipPrivate::writeMember(
 
     char patch[8];
     put32(patch, entry.crc);
-    put32(patch + 4, entry.compressedSize);
+    put32(patch + 4, quint32(entry.compressedSize));
     if (!device->seek(offset + 14))
         return ZipResult::FileSeekError;
     if (!writeAll(patch, sizeof patch))
@@ -364,10 +364,10 @@ ZipResult ZipPrivate::writeDirectory()
         put16(h + 12, entry.modTime);
         put16(h + 14, entry.modDate);
         put32(h + 16, entry.crc);
-        put32(h + 20, entry.compressedSize);
-        put32(h + 24, entry.uncompressedSize);
+        put32(h + 20, quint32(entry.compressedSize));
+        put32(h + 24, quint32(entry.uncompressedSize));
         put16(h + 28, quint16(name.size()));
-        put32(h + 42, entry.localHeaderOffset);
+        put32(h + 42, quint32(entry.localHeaderOffset));
         dir.append(h, CentralHeaderSize).append(name);
     }
     if (dirOffset + dir.size() > qint64(MaxField32)) {

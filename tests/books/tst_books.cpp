@@ -191,6 +191,8 @@ private slots:
     void fb2Files();
     void fb2Content_data();
     void fb2Content();
+    void fb2OwnDetails_data();
+    void fb2OwnDetails();
     void authorNames_data();
     void authorNames();
     void zippedFb2Hostile_data();
@@ -371,6 +373,42 @@ void TestBooks::authorNames()
     QCOMPARE(joinFb2Authors(names), joined);
 }
 
+void TestBooks::fb2OwnDetails_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("details"); // series, number, language, book date
+
+    QTest::newRow("all of them") << fb2("<book-title>T</book-title><date value=\"1862-03-01\">1862</date>"
+                                        "<lang> ru </lang><sequence name=\" Classics \" number=\"7\"/>")
+                                 << QStringList {"Classics", "7", "ru", "1862"};
+    QTest::newRow("date value when its text is empty")
+        << fb2("<book-title>T</book-title><date value=\"2001-05-04\"/>") << QStringList {"", "", "", "2001-05-04"};
+    QTest::newRow("nameless sequence, its nested one")
+        << fb2("<book-title>T</book-title><sequence><sequence name=\"Inner\" number=\"2\"/></sequence>"
+               "<sequence name=\"Later\" number=\"9\"/>")
+        << QStringList {"Inner", "2", "", ""};
+    QTest::newRow("outer sequence first") << fb2("<book-title>T</book-title><sequence name=\"Outer\" number=\"1\">"
+                                                 "<sequence name=\"Inner\" number=\"2\"/></sequence>")
+                                          << QStringList {"Outer", "1", "", ""};
+    QTest::newRow("none") << fb2("<book-title>T</book-title>") << QStringList {"", "", "", ""};
+    // Only title-info speaks for the book; a sequence or date elsewhere does not.
+    QTest::newRow("document-info and the body are not used")
+        << fb2("<book-title>T</book-title>", "<section><p>x</p></section>")
+               .replace("</description>",
+                   "<document-info><date>2020</date></document-info>"
+                   "<publish-info><sequence name=\"Publisher's\"/></publish-info></description>")
+        << QStringList {"", "", "", ""};
+}
+
+void TestBooks::fb2OwnDetails()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, details);
+    BookInfo info;
+    QVERIFY(readFb2Data(content, QStringLiteral("book.fb2"), info));
+    QCOMPARE((QStringList {info.series, info.seriesNumber, info.language, info.bookDate}), details);
+}
+
 void TestBooks::zippedFb2Hostile_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -380,17 +418,24 @@ void TestBooks::zippedFb2Hostile_data()
     QVERIFY(!book.isEmpty());
     ZipTestBuilder good;
     good.addDeflated(QStringLiteral("any-name.txt"), book);
-    QTest::newRow("first member whatever its name") << good.archive() << true;
+    QTest::newRow("no member named *.fb2") << good.archive() << false;
+    ZipTestBuilder later;
+    later.addStored(QStringLiteral("images/"), QByteArray());
+    later.addDeflated(QStringLiteral("images/cover.jpg"), "\xff\xd8\xff not a book");
+    later.addDeflated(QStringLiteral("Book.FB2"), book);
+    QTest::newRow("book after a folder and a picture") << later.archive() << true;
 
     const QByteArray infozip = readAll(dataFile(QStringLiteral("infozip.fb2.zip")));
     QTest::newRow("truncated to half") << infozip.left(infozip.size() / 2) << false;
     QTest::newRow("only the local header signature") << QByteArray("PK\x03\x04", 4) << false;
-    QTest::newRow("picture first") << readAll(dataFile(QStringLiteral("picture_first.fb2.zip"))) << false;
+    QTest::newRow("picture first") << readAll(dataFile(QStringLiteral("picture_first.fb2.zip"))) << true;
 
     ZipTestBuilder empty;
     QTest::newRow("no members") << QByteArray("PK\x03\x04") + empty.archive() << false;
 
-    QByteArray damaged = good.archive();
+    ZipTestBuilder named;
+    named.addDeflated(QStringLiteral("book.fb2"), book);
+    QByteArray damaged = named.archive();
     damaged[50] = char(damaged[50] ^ 0x55);
     QTest::newRow("damaged data") << damaged << false;
 

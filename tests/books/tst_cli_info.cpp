@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include "zip/zip.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ class TestCliInfo : public QObject
 private slots:
     void tabSeparatedLines();
     void json();
+    void bookDetails();
     void unreadableFilesExitOne();
 };
 
@@ -41,7 +45,9 @@ void TestCliInfo::tabSeparatedLines()
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList first = lines[0].split(QLatin1Char('\t'));
-    QCOMPARE(first.size(), 6);
+    // file, type, author, title, size, date, book date, series, number, language
+    QCOMPARE(first.size(), 10);
+    QCOMPARE(first.mid(6), QStringList({"", "", "", ""})); // an LRF says none of them: empty, not blank
     QCOMPARE(first.mid(0, 5),
         QStringList({dataFile(QStringLiteral("calibre_ru.lrf")), "lrf", QStringLiteral("Лев Толстой"),
             QStringLiteral("Война и мир"), "1485"}));
@@ -53,6 +59,53 @@ void TestCliInfo::tabSeparatedLines()
     const QStringList second = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(second.mid(1, 3),
         QStringList({"fb2", QStringLiteral("Иван Сергеевич Тургенев"), QStringLiteral("Отцы и дети")}));
+    QCOMPARE(second.size(), 10);
+}
+
+// Every author, the series and number, the language and the book's date.
+void TestCliInfo::bookDetails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("series.fbz"));
+    {
+        Zip zip;
+        QCOMPARE(zip.create(path), ZipResult::Ok);
+        const QByteArray book = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><description><title-info>"
+            "<author><first-name>Иван</first-name><middle-name>Иванович</middle-name><last-name>Иванов</last-name></author>"
+            "<author><first-name>Пётр</first-name><last-name>Петров</last-name></author>"
+            "<book-title>Книга</book-title><date value=\"1999-01-02\">1999</date><lang>ru</lang>"
+            "<sequence name=\"Серия\" number=\"3\"/></title-info></description><body><p>x</p></body></FictionBook>")
+                                   .toUtf8();
+        QCOMPARE(zip.addData(QStringLiteral("book.fb2"), book, 6), ZipResult::Ok);
+        QCOMPARE(zip.close(), ZipResult::Ok);
+    }
+    const Run text = run({path});
+    QCOMPARE(text.exitCode, 0);
+    const QStringList columns = text.out.trimmed().split(QLatin1Char('\t'));
+    QCOMPARE(columns.size(), 10);
+    QCOMPARE(columns.at(1), QStringLiteral("fb2")); // ".fbz" is FB2 without any pattern
+    QCOMPARE(columns.at(2), QStringLiteral("Иван Иванович Иванов & Пётр Петров"));
+    QCOMPARE(columns.mid(6), QStringList({"1999", QStringLiteral("Серия"), "3", "ru"}));
+
+    const Run json = run({QStringLiteral("--json"), path, dataFile(QStringLiteral("utf8.fb2"))});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray array = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(array.size(), 2);
+    const QJsonObject full = array[0].toObject();
+    QCOMPARE(full.value(QStringLiteral("series")).toString(), QStringLiteral("Серия"));
+    QCOMPARE(full.value(QStringLiteral("series_number")).toString(), QStringLiteral("3"));
+    QCOMPARE(full.value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
+    QCOMPARE(full.value(QStringLiteral("book_date")).toString(), QStringLiteral("1999"));
+    // Empty values are left out, not written as "".
+    QStringList present;
+    const QJsonObject plain = array[1].toObject();
+    for (const char *key : {"series", "series_number", "book_date"}) {
+        if (plain.contains(QLatin1String(key)))
+            present << QLatin1String(key);
+    }
+    QVERIFY2(present.isEmpty(), qPrintable(present.join(QLatin1Char(' '))));
+    QVERIFY(plain.contains(QStringLiteral("title")));
 }
 
 void TestCliInfo::json()
@@ -81,11 +134,11 @@ void TestCliInfo::unreadableFilesExitOne()
         = run({dataFile(QStringLiteral("utf8.fb2")), dataFile(QStringLiteral("picture_first.fb2.zip")),
             dataFile(QStringLiteral("no-such-book.epub")), dataFile(QStringLiteral("README.md"))});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
-    QCOMPARE(r.errLines().size(), 3);
-    QVERIFY(r.errLines()[0].contains(QLatin1String("picture_first.fb2.zip")));
-    QVERIFY(r.errLines()[1].contains(QLatin1String("no-such-book.epub: no such file")));
-    QVERIFY(r.errLines()[2].contains(QLatin1String("README.md: not a book file")));
+    // The zipped book after its cover picture is read.
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 2);
+    QCOMPARE(r.errLines().size(), 2);
+    QVERIFY(r.errLines()[0].contains(QLatin1String("no-such-book.epub: no such file")));
+    QVERIFY(r.errLines()[1].contains(QLatin1String("README.md: not a book file")));
 
     QCOMPARE(run({}).exitCode, 1);
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "zip/zip.h"
+
 #include <csignal>
 
 namespace {
@@ -35,6 +37,7 @@ private slots:
     void intoDirectoryWithTargetNames();
     void existingTargetsAndForce();
     void failuresGiveOneLineEach();
+    void archiveOfSeveralBooks();
     void usageErrors_data();
     void usageErrors();
     void specialFileRefused();
@@ -109,6 +112,43 @@ void TestCliConvert::failuresGiveOneLineEach()
     // The good book in between is converted all the same.
     QVERIFY(QFile::exists(QDir(out.path()).filePath(QStringLiteral("notes.epub"))));
     QVERIFY(!QFile::exists(QDir(out.path()).filePath(QStringLiteral("broken.epub"))));
+}
+
+// Each book of an archive becomes an EPUB: the first under the archive's
+// name, the others under their members' names.
+void TestCliConvert::archiveOfSeveralBooks()
+{
+    QTemporaryDir out;
+    const QString archive = QDir(out.path()).filePath(QStringLiteral("set.zip"));
+    {
+        Zip zip;
+        QCOMPARE(zip.create(archive), ZipResult::Ok);
+        for (const char *name : {"notes.fb2", "nested9.fb2"}) {
+            QFile book(fixture(QStringLiteral("convert/") + QLatin1String(name)));
+            QVERIFY(book.open(QIODevice::ReadOnly));
+            QCOMPARE(zip.addData(QStringLiteral("books/") + QLatin1String(name), book.readAll(), 6), ZipResult::Ok);
+        }
+        QCOMPARE(zip.close(), ZipResult::Ok);
+    }
+    const QString first = QDir(out.path()).filePath(QStringLiteral("set.epub"));
+    const QString second = QDir(out.path()).filePath(QStringLiteral("nested9.epub"));
+    const Run r = run({archive, QStringLiteral("-o"), out.path()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.errLines().isEmpty(), qPrintable(r.errLines().join(QLatin1Char('\n'))));
+    QVERIFY(r.out.contains(QLatin1String("the archive holds 2 books")));
+    QVERIFY(r.out.contains(QStringLiteral("%1 -> %2\n").arg(archive, first)));
+    QVERIFY(r.out.contains(QStringLiteral("%1 -> %2\n").arg(archive, second)));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+        (QStringList {"nested9.epub", "set.epub", "set.zip"}));
+
+    // The further book is an existing target too: kept without --force.
+    QVERIFY(QFile::remove(first));
+    const Run again = run({archive, QStringLiteral("-o"), out.path()});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(again.errLines(),
+        QStringList {QStringLiteral("shelfwise convert: %1: %2 exists; --force replaces it").arg(archive, second)});
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(run({archive, QStringLiteral("-o"), out.path(), QStringLiteral("--force")}).exitCode, 0);
 }
 
 void TestCliConvert::usageErrors_data()

@@ -13,6 +13,7 @@
 #include "zip/zip.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -99,6 +100,12 @@ private slots:
     void uniqueNames();
     void specialFilesAreRefused();
     void zippedBookOverTheCapIsRefused();
+    void archives_data();
+    void archives();
+    void zip64Archive();
+    void rowsInsideCells_data();
+    void rowsInsideCells();
+    void damagedPicturesAreLogged();
     void styleSheet();
 
 private:
@@ -574,8 +581,6 @@ void TestFb2Epub::failures_data()
                                << "\nAt least one \"body\" tag should exist\n";
     QTest::newRow("repaired, without a body") << QByteArray() << booksFixture(QStringLiteral("fault_no_body.fb2"))
                                               << QString() << "\nAt least one \"body\" tag should exist\n";
-    QTest::newRow("zipped picture") << QByteArray() << booksFixture(QStringLiteral("picture_first.fb2.zip"))
-                                    << QString() << QString();
     QTest::newRow("no body") << book("<book-title>T</book-title>", "") << QString() << QString()
                              << "\nAt least one \"body\" tag should exist\n";
     QTest::newRow("missing source") << QByteArray() << QStringLiteral("/nonexistent/book.fb2") << QString()
@@ -728,8 +733,189 @@ void TestFb2Epub::zippedBookOverTheCapIsRefused()
     const QString target = m_tmp.filePath(QStringLiteral("huge.epub"));
     QVERIFY(!convertFb2ToEpub(source, target, m_log));
     QCOMPARE(m_log.lines.last(),
-        QStringLiteral("\nCan't open file %1: the book inside the archive cannot be unpacked\n").arg(source));
+        QStringLiteral("\nCan't open file %1: huge.fb2 inside the archive is larger than 64 MB\n").arg(source));
     QVERIFY(!QFile::exists(target));
+}
+
+namespace {
+
+QByteArray titled(const QByteArray &title)
+{
+    return book("<book-title>" + title + "</book-title>", "<body><section><p>" + title + " text</p></section></body>");
+}
+
+} // namespace
+
+void TestFb2Epub::archives_data()
+{
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<QStringList>("members"); // "name=title"; a name ending in "/" is a folder entry
+    QTest::addColumn<QStringList>("made"); // "file=title" beside the target (TARGET: the target itself)
+    QTest::addColumn<QString>("lastLine"); // for an archive that fails
+
+    QTest::newRow(".fbz, one book") << "book.fbz" << QStringList {"book.fb2=One"} << QStringList {"TARGET=One"}
+                                    << QString();
+    QTest::newRow("folder entry and picture first")
+        << "book.fb2.zip" << QStringList {"images/", "images/cover.jpg=x", "text/book.FB2=Two"}
+        << QStringList {"TARGET=Two"} << QString();
+    // Further books are named by their members, never over a name already made.
+    QTest::newRow("three books") << "set.zip"
+                                 << QStringList {"a.fb2=First", "notes.txt=x", "sub/b.fb2=Second", "b.fb2=Third"}
+                                 << QStringList {"TARGET=First", "b.epub=Second", "b (2).epub=Third"} << QString();
+    QTest::newRow("no book") << "pictures.zip" << QStringList {"cover.jpg=x", "book.fb2.txt=x"} << QStringList()
+                             << "\nCan't open file SOURCE: the archive holds no FB2 book\n";
+}
+
+void TestFb2Epub::archives()
+{
+    QFETCH(QString, sourceName);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, made);
+    QFETCH(QString, lastLine);
+    const QString dir = m_tmp.filePath(QStringLiteral("archive%1").arg(++m_count));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/out")));
+    const QString source = QDir(dir).filePath(sourceName);
+    Zip zip;
+    QCOMPARE(zip.create(source), ZipResult::Ok);
+    for (const QString &member : members) {
+        const QString name = member.section(QLatin1Char('='), 0, 0);
+        const QByteArray title = member.section(QLatin1Char('='), 1).toUtf8();
+        const QByteArray content = name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) ? titled(title)
+            : name.endsWith(QLatin1Char('/'))                                                  ? QByteArray()
+                                                                                               : title;
+        QCOMPARE(zip.addData(name, content, 6), ZipResult::Ok);
+    }
+    QCOMPARE(zip.close(), ZipResult::Ok);
+
+    const QString target = QDir(dir).filePath(QStringLiteral("out/target.epub"));
+    const bool ok = convertFb2ToEpub(source, target, m_log);
+    QCOMPARE(ok, lastLine.isEmpty());
+    if (!ok) {
+        QCOMPARE(m_log.lines.last(), QString(lastLine).replace(QLatin1String("SOURCE"), source));
+        QVERIFY(QDir(dir + QStringLiteral("/out")).isEmpty());
+        return;
+    }
+    QStringList expectedFiles;
+    for (const QString &entry : made) {
+        const QString file = entry.section(QLatin1Char('='), 0, 0);
+        const QString path = file == QLatin1String("TARGET") ? target : QDir(dir).filePath(QStringLiteral("out/") + file);
+        expectedFiles << QFileInfo(path).fileName();
+        const EpubFiles epub = readEpub(path);
+        QVERIFY2(!epub.order.isEmpty(), qPrintable(path));
+        QCOMPARE(texts(epub.member(QStringLiteral("OEBPS/content.opf")), QStringLiteral("title")).value(0),
+            entry.section(QLatin1Char('='), 1));
+    }
+    expectedFiles.sort();
+    QCOMPARE(QDir(dir + QStringLiteral("/out")).entryList(QDir::Files, QDir::Name), expectedFiles);
+    // Never silently reduced to its first book.
+    const bool saysHowMany = m_log.all().contains(
+        QStringLiteral("the archive holds %1 books").arg(made.size()));
+    QCOMPARE(saysHowMany, made.size() > 1);
+}
+
+// Archives that need ZIP64, written by Python's zipfile (force_zip64 on the
+// book, the limits lowered so every size and offset is a placeholder) and by
+// Info-ZIP's `zip -fz`.
+void TestFb2Epub::zip64Archive()
+{
+    const QString dir = m_tmp.filePath(QStringLiteral("zip64-%1").arg(++m_count));
+    QVERIFY(QDir().mkpath(dir));
+    const QString fb2 = QDir(dir).filePath(QStringLiteral("book.fb2"));
+    QVERIFY(writeFile(fb2, titled("Zip64")));
+    const QString script = QStringLiteral(R"(
+import sys, zipfile
+zipfile.ZIP64_LIMIT = 4
+zipfile.ZIP_FILECOUNT_LIMIT = 1
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('cover.jpg', b'not a book')
+    with z.open('book.fb2', 'w', force_zip64=True) as f:
+        f.write(open(sys.argv[2], 'rb').read())
+)");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, dir + QStringLiteral("/py.fb2.zip"), fb2});
+    QProcess infoZip;
+    infoZip.setWorkingDirectory(dir);
+    infoZip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-fz"), QStringLiteral("iz.fbz"),
+                                             QStringLiteral("book.fb2")});
+    if (!python.waitForFinished() || !infoZip.waitForFinished())
+        QSKIP("python3 or zip is not installed");
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(infoZip.exitCode(), 0);
+    for (const QString &name : {QStringLiteral("py.fb2.zip"), QStringLiteral("iz.fbz")}) {
+        bool ok = false;
+        const QString target = convertFile(QDir(dir).filePath(name), &ok);
+        QVERIFY2(ok, qPrintable(name + m_log.all()));
+        QCOMPARE(texts(readEpub(target).member(QStringLiteral("OEBPS/content.opf")), QStringLiteral("title")).value(0),
+            QStringLiteral("Zip64"));
+    }
+}
+
+void TestFb2Epub::rowsInsideCells_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QList<QStringList>>("rows"); // cell texts row by row
+    QTest::newRow("ordinary") << QByteArray("<tr><th>a</th><th>b</th></tr><tr><td>1</td><td>2</td></tr>")
+                              << QList<QStringList> {{"a", "b"}, {"1", "2"}};
+    // As a real book has it: the rows open inside the first row's cell.
+    QTest::newRow("rows inside a cell")
+        << QByteArray("<tr><td><tr><td>Изделие</td><td>Сквозные</td><td>доллары</td></tr>"
+                      "<tr><td>Кофе</td><td>12</td><td>3</td></tr></td></tr>")
+        << QList<QStringList> {{"Изделие", "Сквозные", "доллары"}, {"Кофе", "12", "3"}};
+    QTest::newRow("text, then a row inside the cell")
+        << QByteArray("<tr><td>head<tr><td>x</td><td>y</td></tr></td><td>tail</td></tr>")
+        << QList<QStringList> {{"head", "tail"}, {"x", "y"}};
+    QTest::newRow("cell inside a cell") << QByteArray("<tr><td>a<td>b</td></td><td>c</td></tr>")
+                                        << QList<QStringList> {{"a", "b", "c"}};
+}
+
+void TestFb2Epub::rowsInsideCells()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QList<QStringList>, rows);
+    const EpubFiles epub
+        = convert(book("<book-title>T</book-title>", "<body><section><table>" + table + "</table></section></body>"));
+    QVERIFY(!epub.order.isEmpty());
+    QList<QStringList> found;
+    for (const QString &doc : epub.spine()) {
+        QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/") + doc));
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("tr"))
+                found.append(QStringList());
+            else if (r.isStartElement() && (r.name() == QLatin1String("td") || r.name() == QLatin1String("th")))
+                found.last().append(r.readElementText(QXmlStreamReader::IncludeChildElements));
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    }
+    QCOMPARE(found, rows);
+}
+
+// A picture whose data is no whole picture is left out, and the log says so.
+void TestFb2Epub::damagedPicturesAreLogged()
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEAAAAA"
+        "SUVORK5CYII=");
+    const QByteArray gif = QByteArray::fromBase64("R0lGODlhBAAEAPAAAAAA/wAAACH5BAAAAAAALAAAAAAEAAQAAAIEhI8JBQA7");
+    const auto binary = [](const char *id, const QByteArray &data) -> QByteArray {
+        return "<binary id=\"" + QByteArray(id) + "\" content-type=\"image/png\">" + data.toBase64() + "</binary>";
+    };
+    const QByteArray body = "<body><section><p>x</p><image l:href=\"#good.png\"/><image l:href=\"#cut.png\"/>"
+                            "<image l:href=\"#cut.gif\"/><image l:href=\"#text.png\"/></section></body>";
+    const EpubFiles epub = convert(book("<book-title>T</book-title>",
+        body + binary("good.png", png) + binary("cut.png", png.left(40)) + binary("cut.gif", gif.chopped(2))
+            + binary("text.png", "just some text")));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    QStringList images;
+    for (const QString &name : epub.order) {
+        if (name.contains(QLatin1String("images/")))
+            images << QFileInfo(name).fileName();
+    }
+    QCOMPARE(images, QStringList {QStringLiteral("good.png")});
+    const QString log = m_log.all();
+    QVERIFY2(log.contains(QLatin1String("picture cut.png left out: its data is damaged")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("picture cut.gif left out: its data is damaged")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("picture text.png left out: not a PNG, JPEG or GIF picture")), qPrintable(log));
 }
 
 void TestFb2Epub::styleSheet()

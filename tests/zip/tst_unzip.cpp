@@ -129,9 +129,9 @@ void TestUnZip::toolArchives_data()
         << "infozip-comment.zip" << QStringList {"hello.txt", "numbers.txt", "empty.txt"};
     QTest::newRow("Info-ZIP to a pipe, data descriptors")
         << "infozip-streamed.zip" << QStringList {"hello.txt", "numbers.txt"};
-    // The member read from stdin needs ZIP64 and is left out; the other stays.
+    // The member read from stdin has ZIP64 sizes in its data descriptor.
     QTest::newRow("Info-ZIP stdin member needs ZIP64")
-        << "infozip-stdin-zip64.zip" << QStringList {"hello.txt"};
+        << "infozip-stdin-zip64.zip" << QStringList {"hello.txt", "-"};
     QTest::newRow("Python, unseekable output")
         << "python-descriptor.zip" << QStringList {"hello.txt", "numbers.txt"};
 }
@@ -146,14 +146,15 @@ void TestUnZip::toolArchives()
     for (const QString &name : names) {
         QByteArray content;
         QCOMPARE(extractToBytes(unzip, name, &content), UnZipResult::Ok);
-        QCOMPARE(content, fixtureContent(name));
+        const QByteArray expected = name == QLatin1String("-") ? numbersText() : fixtureContent(name);
+        QCOMPARE(content, expected);
         // A second extraction of the same member gives the same bytes.
         QCOMPARE(extractToBytes(unzip, name, &content), UnZipResult::Ok);
-        QCOMPARE(content, fixtureContent(name));
+        QCOMPARE(content, expected);
     }
-    QCOMPARE(unzip.extractEntry(QStringLiteral("-"), nullptr), UnZipResult::NoDevice);
+    QCOMPARE(unzip.extractEntry(QStringLiteral("none"), nullptr), UnZipResult::NoDevice);
     QByteArray none;
-    QCOMPARE(extractToBytes(unzip, QStringLiteral("-"), &none), UnZipResult::NotFound);
+    QCOMPARE(extractToBytes(unzip, QStringLiteral("none"), &none), UnZipResult::NotFound);
 }
 
 void TestUnZip::infoZipAtRunTime_data()
@@ -169,6 +170,10 @@ void TestUnZip::infoZipAtRunTime_data()
                             << files;
     QTest::newRow("comment of two lines") << (QStringList {"-q", "-z", "-", "--"} + files)
                                           << QByteArray("A comment\nof two lines\n") << QString() << files;
+    QTest::newRow("ZIP64 forced (-fz)") << (QStringList {"-q", "-fz", "-", "--"} + files) << QByteArray()
+                                        << QString() << files;
+    QTest::newRow("ZIP64 forced, stdin to a pipe")
+        << QStringList {"-q", "-fz", "-", "-"} << numbersText() << QString() << QStringList {"-"};
     QTest::newRow("encrypted to a pipe")
         << (QStringList {"-q", "-P", "pass word", "-", "--"} + files) << QByteArray() << "pass word" << files;
 }
@@ -208,11 +213,20 @@ void TestUnZip::pythonArchives_data()
     QTest::addColumn<QString>("compression");
     QTest::addColumn<int>("commentLength");
     QTest::addColumn<bool>("unseekable");
-    QTest::newRow("stored, no comment") << "ZIP_STORED" << 0 << false;
-    QTest::newRow("deflated, 1-byte comment") << "ZIP_DEFLATED" << 1 << false;
-    QTest::newRow("deflated, 65535-byte comment") << "ZIP_DEFLATED" << 65535 << false;
-    QTest::newRow("stored, descriptors, 2-byte comment") << "ZIP_STORED" << 2 << true;
-    QTest::newRow("deflated, descriptors, 3-byte comment") << "ZIP_DEFLATED" << 3 << true;
+    // "force": force_zip64 on the streamed member (ZIP64 local header, 4.5);
+    // "limits": ZIP64 limits lowered to a few bytes, so every size and offset
+    // is a placeholder with its value in the extra field, and the archive
+    // ends with a ZIP64 end record and its locator.
+    QTest::addColumn<QString>("zip64");
+    QTest::newRow("stored, no comment") << "ZIP_STORED" << 0 << false << "";
+    QTest::newRow("deflated, 1-byte comment") << "ZIP_DEFLATED" << 1 << false << "";
+    QTest::newRow("deflated, 65535-byte comment") << "ZIP_DEFLATED" << 65535 << false << "";
+    QTest::newRow("stored, descriptors, 2-byte comment") << "ZIP_STORED" << 2 << true << "";
+    QTest::newRow("deflated, descriptors, 3-byte comment") << "ZIP_DEFLATED" << 3 << true << "";
+    QTest::newRow("force_zip64, deflated") << "ZIP_DEFLATED" << 0 << false << "force";
+    QTest::newRow("force_zip64, descriptors") << "ZIP_DEFLATED" << 0 << true << "force";
+    QTest::newRow("ZIP64 everywhere, stored") << "ZIP_STORED" << 0 << false << "limits";
+    QTest::newRow("ZIP64 everywhere, deflated, comment") << "ZIP_DEFLATED" << 5 << false << "limits";
 }
 
 void TestUnZip::pythonArchives()
@@ -220,6 +234,7 @@ void TestUnZip::pythonArchives()
     QFETCH(QString, compression);
     QFETCH(int, commentLength);
     QFETCH(bool, unseekable);
+    QFETCH(QString, zip64);
     QTemporaryDir dir;
     const QString script = QStringLiteral(R"(
 import io, sys, zipfile
@@ -228,11 +243,15 @@ class Pipe(io.RawIOBase):
     def writable(self): return True
     def write(self, b): self.data += b; return len(b)
 method = getattr(zipfile, sys.argv[2])
+force = sys.argv[5] in ('force', 'limits')
+if sys.argv[5] == 'limits':
+    zipfile.ZIP64_LIMIT = 4
+    zipfile.ZIP_FILECOUNT_LIMIT = 1
 target = Pipe() if sys.argv[4] == '1' else open(sys.argv[1], 'wb')
 with zipfile.ZipFile(target, 'w', method) as z:
     z.comment = b'c' * int(sys.argv[3])
     z.writestr('hello.txt', b'Hello, Shelfwise!\n')
-    with z.open('dir/numbers.txt', 'w') as f:
+    with z.open('dir/numbers.txt', 'w', force_zip64=force) as f:
         f.write(''.join('%d\n' % i for i in range(1, 501)).encode())
     z.writestr('empty.txt', b'')
 if sys.argv[4] == '1':
@@ -241,7 +260,7 @@ if sys.argv[4] == '1':
     const QString path = dir.filePath(QStringLiteral("py.zip"));
     const ToolRun run = runTool(QStringLiteral("python3"),
         {QStringLiteral("-c"), script, path, compression, QString::number(commentLength),
-            unseekable ? QStringLiteral("1") : QStringLiteral("0")});
+            unseekable ? QStringLiteral("1") : QStringLiteral("0"), zip64.isEmpty() ? QStringLiteral("-") : zip64});
     if (!run.started)
         QSKIP("python3 is not installed: no zipfile archives to read");
     QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -332,10 +351,12 @@ void TestUnZip::memberSelection_data()
     QTest::newRow("LZMA (14)") << other << false;
     other = m;
     other.versionNeeded = 45;
-    QTest::newRow("needs 4.5 (ZIP64)") << other << false;
+    QTest::newRow("needs 4.5 (ZIP64)") << other << true;
+    other.versionNeeded = 46;
+    QTest::newRow("needs 4.6") << other << false;
     other = m;
     other.uncompressedSize = 0xffffffff;
-    QTest::newRow("ZIP64 size placeholder") << other << false;
+    QTest::newRow("ZIP64 size placeholder without its extra field") << other << false;
     other = m;
     other.flags = 0x0041;
     other.versionNeeded = 20; // a writer that lies about the version still says strong encryption

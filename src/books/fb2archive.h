@@ -1,0 +1,40 @@
+#pragma once
+// The FB2 books inside a zipped FB2 (".fb2.zip", ".fbz"): its members whose
+// names end in ".fb2", in directory order. The first is the book whose
+// metadata stands for the archive; a converter makes one EPUB of each.
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+
+class UnZip;
+
+class Fb2Archive
+{
+public:
+    enum class Result {
+        Ok,
+        NotReadable, // not a ZIP archive this reader can open
+        NoBook, // no member named *.fb2
+        TooLarge, // the member unpacks to more than the cap
+        Damaged, // the member cannot be unpacked
+    };
+
+    Fb2Archive();
+    ~Fb2Archive();
+    Fb2Archive(const Fb2Archive &) = delete;
+    Fb2Archive &operator=(const Fb2Archive &) = delete;
+
+    // Whether the content starts like a ZIP archive, whatever the file's name.
+    static bool looksZipped(const QByteArray &content);
+    // Lists the books; NotReadable or NoBook when there are none to read.
+    Result open(const QByteArray &content);
+    QStringList books() const { return m_books; }
+    // Unpacks one of books() whole, refusing more than `cap` bytes.
+    Result unpack(const QString &member, qint64 cap, QByteArray &fb2);
+
+private:
+    std::unique_ptr<UnZip> m_zip;
+    QStringList m_books;
+};
