@@ -45,7 +45,7 @@ function(shelfwise_library name)
 endfunction()
 
 # Tests that mount file systems or list the mounted volumes.
-set(SHELFWISE_VOLUME_TESTS fileops_fat fatvolume app app_commandline platform demoreader devicefinder
+set(SHELFWISE_VOLUME_TESTS fileops_fat fatvolume app app_readerwatch app_commandline platform demoreader devicefinder
     devicescli paneldevice collections_cli eject)
 
 # shelfwise_test(NAME SOURCES ... LIBS ...)

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>CollectionSession</name>
+    <message>
+        <source>The storage was removed: the update is dropped and nothing is written.</source>
+        <translation>Накопитель отключён: обновление отменено, ничего не записано.</translation>
+    </message>
+</context>
+<context>
     <name>CollectionUpdate</name>
     <message>
         <source>Scan for books</source>
@@ -583,6 +590,21 @@
     <message>
         <source>Stop FB2LRF when one book takes longer than</source>
         <translation>Остановить FB2LRF, если одна книга занимает дольше</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceBar</name>
+    <message>
+        <source>&amp;Open in the left panel</source>
+        <translation>&amp;Открыть в левой панели</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Скрыть</translation>
+    </message>
+    <message>
+        <source>An eBook storage was plugged in: %1</source>
+        <translation>Подключён накопитель электронной книги: %1</translation>
     </message>
 </context>
 <context>
@@ -1811,6 +1833,10 @@ Book %1: %2 -&gt; %3</source>
         <source>%1 is a symbolic link; nothing is written through it.</source>
         <translation>%1 - символическая ссылка; через неё ничего не записывается.</translation>
     </message>
+    <message>
+        <source>the file on the storage is no longer the one that was read (changed, removed, or another reader in its place). Look for the eBook again and repeat the update.</source>
+        <translation>файл на накопителе уже не тот, что был прочитан (изменён, удалён или на его месте другая книга). Найдите книгу заново и повторите обновление.</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -2308,6 +2334,10 @@ to work with another device?</source>
     <message>
         <source>These settings of &lt;b&gt;%1&lt;/b&gt; were not imported; they keep their values:</source>
         <translation>Эти настройки из &lt;b&gt;%1&lt;/b&gt; не импортированы; их значения не изменились:</translation>
+    </message>
+    <message>
+        <source>The eBook on %1 was removed. The left panel shows your home folder.</source>
+        <translation>Книга на %1 отключена. Левая панель показывает домашнюю папку.</translation>
     </message>
 </context>
 </TS>

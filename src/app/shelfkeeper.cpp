@@ -2,6 +2,10 @@
 #include "app/cli.h"
 #include "app/config.h"
 
+#include "app/devicebar.h"
+#include "platform/mounttable.h"
+#include "readerdb/readerwatch.h"
+#include "ui/covers.h"
 #include "ui/info.h"
 #include "core/logging.h"
 #include "core/settings.h"
@@ -59,9 +63,11 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
         connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
-        connect(
-            panel, &FPanel::infoReq, info, [this](FPanel *p, const QString &dirname, const QString &fname) {
-                info->infoReq(&p->bookInfoCache, dirname, fname);
+        // Each panel keeps the covers of its own books.
+        auto *covers = new CoverCache(panel);
+        connect(panel, &FPanel::infoReq, info,
+            [this, covers](FPanel *p, const QString &dirname, const QString &fname) {
+                info->infoReq(&p->bookInfoCache, covers, dirname, fname);
             });
     }
 }
@@ -125,6 +131,12 @@ void shelfkeeper::showAndStart()
 
     rFPanel->cd(localDir, false);
     rFPanel->setActive(false);
+
+    // Watched before the search, so that a reader mounted meanwhile is offered.
+    if (!m_readerWatch) {
+        m_systemMounts = Platform::systemMountTable();
+        watchMounts(m_systemMounts.get());
+    }
 
     bool ok = false;
     if (!searchDevice(&ok))
@@ -206,6 +218,43 @@ void shelfkeeper::searchDeviceAgain()
     if (!mediaBefore.isEmpty() && lFPanel->mediaFile == mediaBefore && !folderBefore.isEmpty()
         && lFPanel->currentPath != folderBefore && QFileInfo(folderBefore).isDir())
         lFPanel->cd(folderBefore, false);
+}
+
+void shelfkeeper::watchMounts(MountTable *table)
+{
+    delete m_readerWatch;
+    m_readerWatch = new ReaderWatch(table, this);
+    connect(m_readerWatch, &ReaderWatch::readerMounted, this, &shelfkeeper::readerMounted);
+    connect(m_readerWatch, &ReaderWatch::mountRemoved, this, &shelfkeeper::mountRemoved);
+    connect(deviceBar, &DeviceBar::openRequested, this, &shelfkeeper::openOfferedReader, Qt::UniqueConnection);
+}
+
+void shelfkeeper::readerMounted(const QString &drive)
+{
+    qCInfo(lcApp) << "reader storage mounted at" << drive;
+    if (lFPanel->mode != Filesystem && lFPanel->deviceRoot == drive)
+        return; // already open
+    deviceBar->offer(drive);
+}
+
+void shelfkeeper::mountRemoved(const QString &mountPoint)
+{
+    if (ReaderWatch::isOn(deviceBar->offeredDrive(), mountPoint))
+        deviceBar->dismiss();
+    rFPanel->storageRemoved(mountPoint);
+    const QString root = lFPanel->deviceRoot;
+    if (lFPanel->storageRemoved(mountPoint)) {
+        qCInfo(lcApp) << "reader storage at" << root << "went away";
+        deviceBar->tell(tr("The eBook on %1 was removed. The left panel shows your home folder.").arg(root));
+    }
+}
+
+void shelfkeeper::openOfferedReader(const QString &drive)
+{
+    if (!mayLeaveDevice())
+        return;
+    lFPanel->openDevice(drive);
+    lFPanel->setFocus();
 }
 
 void shelfkeeper::umount()

@@ -8,8 +8,11 @@
 
 #include <memory>
 
+class DeviceBar;
 class FPanel;
 class Info;
+class MountTable;
+class ReaderWatch;
 class NameEdit;
 class QAction;
 class QComboBox;
@@ -36,6 +39,11 @@ public:
     FPanel *rightPanel() const { return rFPanel; }
     // The panel holding the keyboard focus, the left one first; null if none.
     FPanel *activePanel() const;
+
+    // Readers plugged in and pulled out are noticed through `table` (not
+    // owned) instead of the system's mount table, which showAndStart
+    // watches when no table was given.
+    void watchMounts(MountTable *table);
 
 public Q_SLOTS:
     void confExit();
@@ -67,6 +75,9 @@ private Q_SLOTS:
     void F8();
     void F9();
     void F10();
+    void readerMounted(const QString &drive);
+    void mountRemoved(const QString &mountPoint);
+    void openOfferedReader(const QString &drive);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -113,6 +124,10 @@ private:
     FPanel *lFPanel = nullptr;
     FPanel *rFPanel = nullptr;
     QList<QPushButton *> functionKeyButtons; // F2 ... F10
+    DeviceBar *deviceBar = nullptr;
+
+    std::unique_ptr<MountTable> m_systemMounts; // the system's, once watched
+    ReaderWatch *m_readerWatch = nullptr; // child
 
     QAction *findAction = nullptr;
     QAction *scanAction = nullptr;

@@ -5,6 +5,7 @@
 
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
+#include "app/devicebar.h"
 #include "ui/info.h"
 
 #include <QAction>
@@ -71,6 +72,10 @@ void shelfkeeper::buildWidgets()
 
     info = new Info(central);
     grid->addWidget(info, 1, 0, 1, 9);
+
+    // Below the function keys, where it shifts nothing the user aims at.
+    deviceBar = new DeviceBar(central);
+    grid->addWidget(deviceBar, 3, 0, 1, 9);
 
     static const char *const captions[] = {
         QT_TR_NOOP("F2 - Refresh"),

@@ -6,6 +6,7 @@
 #include "ui/logwidget.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 
 CollectionSession::CollectionSession(Media &media, UserPrompt &prompt, LogWidget *log)
     : QObject(log)
@@ -40,9 +41,29 @@ bool CollectionSession::begin()
     return true;
 }
 
-void CollectionSession::updated()
+bool CollectionSession::updated()
 {
+    if (m_gone)
+        return false;
     m_pending = true;
+    return true;
+}
+
+void CollectionSession::storageGone()
+{
+    if (m_gone)
+        return;
+    stopPreviews();
+    m_gone = true;
+    end();
+    if (!m_log)
+        return;
+    // An update still scanning stops at its next look at the flag.
+    m_log->cancelReq();
+    m_log->okButton()->setEnabled(false);
+    m_log->cancelButton()->setEnabled(true);
+    m_log->appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>")
+                          .arg(tr("The storage was removed: the update is dropped and nothing is written.")));
 }
 
 void CollectionSession::stopPreviews()
@@ -64,7 +85,7 @@ void CollectionSession::end()
 bool CollectionSession::save()
 {
     stopPreviews();
-    if (!m_media || !m_pending || !saveXml(*m_media, *m_prompt))
+    if (m_gone || !m_media || !m_pending || !saveXml(*m_media, *m_prompt))
         return false;
     end();
     return true;
@@ -73,6 +94,8 @@ bool CollectionSession::save()
 bool CollectionSession::discard()
 {
     stopPreviews();
+    if (m_gone)
+        return true; // nothing to read again: the window just closes
     if (!m_media || !m_pending)
         return false;
     const bool reread = cancelXml(*m_media, *m_prompt);

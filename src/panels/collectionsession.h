@@ -26,7 +26,13 @@ public:
     bool begin();
     // The update reached its end: the document differs from the file until
     // save() or discard(), or until the window is closed (which discards).
-    void updated();
+    // False when the storage went away meanwhile: nothing is pending then.
+    bool updated();
+    // The storage holding the database went away (unplugged, unmounted):
+    // the update is dropped for good. Its OK writes nothing, even when a
+    // storage turns up again at the same place, which may be another reader.
+    void storageGone();
+    bool isDropped() const { return m_gone; }
     // OK and Cancel of the finished window. True when done; the window closes.
     bool save();
     bool discard();
@@ -46,4 +52,5 @@ private:
     QPointer<LogWidget> m_log;
     DatabaseLock m_lock;
     bool m_pending = false;
+    bool m_gone = false;
 };

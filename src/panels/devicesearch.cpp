@@ -1,12 +1,14 @@
 // The panel's side of the device search: opening the reader found on the
 // machine's drives in this panel, and letting it go after an eject.
 
+#include "panels/collectionsession.h"
 #include "panels/deviceselect.h"
 #include "panels/fpanel.h"
 
 #include "platform/drives.h"
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
+#include "readerdb/readerwatch.h"
 
 #include <QAction>
 #include <QIcon>
@@ -110,4 +112,33 @@ void FPanel::detachDevice(const QString &root)
     }
     if (scanAction)
         scanAction->setEnabled(false);
+}
+
+bool FPanel::openDevice(const QString &drive, bool *ok)
+{
+    PanelDeviceHost host(*this);
+    return ::findDevice(host, prompt(), {drive}, ok);
+}
+
+bool FPanel::storageRemoved(const QString &mountPoint)
+{
+    const bool hadDevice = mode != Filesystem && ReaderWatch::isOn(deviceRoot, mountPoint);
+    if (!hadDevice && !ReaderWatch::isOn(currentPath, mountPoint))
+        return false;
+    // Unsaved order changes have nowhere to go any more: asking about them
+    // would only stand between the user and a panel that works.
+    setOrderChanged(false);
+    if (hadDevice) {
+        for (CollectionSession *session : findChildren<CollectionSession *>())
+            session->storageGone();
+    }
+    cd(Platform::systemDrive(), true);
+    if (!hadDevice)
+        return false;
+    // An update may still be on the stack below this call (it lets events
+    // through while it scans): its Media goes once that has returned.
+    if (media)
+        media.release()->deleteLater();
+    detachDevice(QStringLiteral("/"));
+    return true;
 }

@@ -149,6 +149,13 @@ public:
     bool findDevice(bool *ok);
     bool findDevice();
     void detachDevice(const QString &root);
+    // The mount at `mountPoint` went away. A panel showing a directory on it
+    // moves to the home folder; one that had the reader open there lets it go
+    // as after an eject, dropping a pending collection update. True in that
+    // last case.
+    bool storageRemoved(const QString &mountPoint);
+    // The device search limited to `drive` (a reader just plugged in).
+    bool openDevice(const QString &drive, bool *ok = nullptr);
 
     // ---- Collections (fpanel_collections.cpp) ----
     bool updateColl();

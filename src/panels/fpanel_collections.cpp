@@ -46,8 +46,11 @@ bool FPanel::updateColl()
     auto *session = new CollectionSession(*media, prompt(), log);
     if (!session->begin())
         return false; // the reason is in the window
-    if (!updateCollections(*media, *log)) {
-        delete session; // nothing to guard: the file was read again
+    // A storage pulled out during the scan drops the session (the Media goes
+    // later, not under the running update).
+    const bool finished = updateCollections(*media, *log);
+    if (!finished || !session->updated()) {
+        delete session; // nothing to guard: the file was read again, or is gone
         // The window stays with OK disabled so the reason can be read; a
         // cancel flag means nothing any more, so Cancel (and Escape) close it.
         QPushButton *cancel = log->cancelButton();
@@ -58,7 +61,6 @@ bool FPanel::updateColl()
         });
         return false;
     }
-    session->updated();
     QPointer<LogWidget> window(log);
 
     QPushButton *cancel = log->cancelButton();

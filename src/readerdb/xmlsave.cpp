@@ -153,6 +153,17 @@ bool saveXml(Media &media, UserPrompt &prompt)
         }
     }
 
+    // The update was built from one storage's file: when the bytes there are
+    // no longer those loaded, another program wrote it or another reader is
+    // mounted in its place, and either would lose its own library.
+    if (!media.fileUnchanged()) {
+        refuse(prompt, media,
+            QCoreApplication::translate("Media",
+                "the file on the storage is no longer the one that was read (changed, removed, or another "
+                "reader in its place). Look for the eBook again and repeat the update."));
+        return false;
+    }
+
     const std::optional<QByteArray> data = bytesToWrite(media, prompt);
     if (!data)
         return false;

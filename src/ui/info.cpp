@@ -1,15 +1,28 @@
 #include "ui/info.h"
 #include "books/getbookinfo.h"
+#include "ui/covers.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
+#include <QtConcurrent/QtConcurrentRun>
 
 Info::Info(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("info"));
     setFrameShape(QFrame::StyledPanel);
-    auto *form = new QFormLayout(this);
+    auto *row = new QHBoxLayout(this);
+    // The cover's place is kept whether a book has one or not, so that the
+    // details do not jump sideways as the cursor moves.
+    m_cover = new QLabel(this);
+    m_cover->setObjectName(QStringLiteral("cover"));
+    m_cover->setFixedSize(coverBox());
+    m_cover->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_cover);
+    auto *form = new QFormLayout;
+    row->addLayout(form, 1);
     form->setObjectName(QStringLiteral("formLayout"));
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const struct
@@ -36,11 +49,21 @@ Info::Info(QWidget *parent)
         form->addRow(caption, value);
         m_labels.insert(key, LabelPair(caption, value));
     }
+    m_pool.setMaxThreadCount(1);
+    connect(&m_watcher, &QFutureWatcher<QImage>::finished, this, &Info::coverLoaded);
     reset();
+}
+
+Info::~Info()
+{
+    m_watcher.disconnect(this);
+    m_pool.waitForDone();
 }
 
 void Info::reset()
 {
+    m_wanted.reset();
+    m_cover->clear();
     for (const LabelPair &pair : qAsConst(m_labels)) {
         pair.first->setEnabled(false);
         pair.second->setEnabled(false);
@@ -59,6 +82,11 @@ void Info::show(const QString &key, const QString &text, Qt::TextFormat format)
 
 void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &fname)
 {
+    infoReq(cache, nullptr, dirname, fname);
+}
+
+void Info::infoReq(BookInfoCache *cache, CoverCache *covers, const QString &dirname, const QString &fname)
+{
     reset();
     show(QStringLiteral("path"), dirname);
     if (fname == QLatin1String(".."))
@@ -69,6 +97,9 @@ void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &
         return;
     show(QStringLiteral("author"), QStringLiteral("???"));
     show(QStringLiteral("title"), QStringLiteral("???"));
+    const QString path = dirname + QLatin1Char('/') + fname;
+    if (covers && (type == Fb2 || type == Epub || type == Pdf))
+        requestCover({covers, CoverCache::keyFor(path), path, type});
     BookInfo info;
     if (!cache || !getBookInfo(info, *cache, dirname + QLatin1Char('/') + fname, type))
         return;
@@ -84,4 +115,56 @@ void Info::infoReq(BookInfoCache *cache, const QString &dirname, const QString &
     if (!info.series.isEmpty())
         show(QStringLiteral("series"),
             info.seriesNumber.isEmpty() ? info.series : tr("%1, book %2").arg(info.series, info.seriesNumber));
+}
+
+void Info::requestCover(CoverRequest request)
+{
+    QImage image;
+    if (request.cache->find(request.key, &image)) {
+        m_wanted.reset();
+        showCover(image, request.path);
+        return;
+    }
+    m_wanted = request;
+    if (!m_loading)
+        startLoading(request);
+}
+
+void Info::startLoading(const CoverRequest &request)
+{
+    m_loading = request;
+    m_watcher.setFuture(QtConcurrent::run(&m_pool, loadCover, request.path, request.type, coverBox()));
+}
+
+void Info::coverLoaded()
+{
+    const CoverRequest done = *m_loading;
+    m_loading.reset();
+    const QImage image = m_watcher.result();
+    if (done.cache)
+        done.cache->insert(done.key, image);
+    if (!m_wanted)
+        return;
+    // A late result for an entry the cursor has left is kept in the cache
+    // but not shown; the entry it stands on now is loaded next.
+    if (m_wanted->key == done.key && m_wanted->cache == done.cache) {
+        const QString path = m_wanted->path;
+        m_wanted.reset();
+        showCover(image, path);
+        return;
+    }
+    if (!m_wanted->cache) {
+        m_wanted.reset();
+        return;
+    }
+    requestCover(*m_wanted);
+}
+
+void Info::showCover(const QImage &image, const QString &path)
+{
+    if (image.isNull())
+        m_cover->clear();
+    else
+        m_cover->setPixmap(QPixmap::fromImage(image));
+    emit coverShown(path);
 }

@@ -1,0 +1,116 @@
+// Moving the cursor down a folder of books with covers:
+//   bench_covers [BOOKS] [STEP_MS]     (defaults 1000 and 30, a key repeat)
+// Writes BOOKS FB2 books, each with a 600 x 800 JPEG cover, then steps the
+// information frame through them as a held Down key would: one request every
+// STEP_MS milliseconds, events processed in between. Prints the interface
+// thread's time per step (median, 99th percentile, worst), how many covers
+// were shown on the way, and the same walk with each cover read and decoded
+// on the interface thread, for comparison.
+
+#include "books/bookinfo.h"
+#include "ui/covers.h"
+#include "ui/info.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double percentile(QList<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(qMin<qsizetype>(v.size() - 1, qsizetype(v.size() * p)));
+}
+
+QByteArray book(int i, const QByteArray &cover)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook xmlns:l=\"http://www.w3.org/1999/xlink\">"
+           "<description><title-info><author><last-name>Author "
+        + QByteArray::number(i) + "</last-name></author><book-title>Book " + QByteArray::number(i)
+        + "</book-title><coverpage><image l:href=\"#c.jpg\"/></coverpage></title-info></description>"
+          "<body><section><p>"
+        + QByteArray(20000, 'x') + "</p></section></body><binary id=\"c.jpg\" content-type=\"image/jpeg\">"
+        + cover.toBase64() + "</binary></FictionBook>\n";
+}
+
+void report(const char *what, const QList<double> &steps, int shown)
+{
+    std::printf("%-34s median %.3f ms  p99 %.3f ms  worst %.3f ms  covers shown %d\n", what,
+        percentile(steps, 0.5), percentile(steps, 0.99), percentile(steps, 1.0), shown);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int books = argc > 1 ? atoi(argv[1]) : 1000;
+    const int stepMs = argc > 2 ? atoi(argv[2]) : 30;
+    QTemporaryDir dir;
+    QImage image(600, 800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray cover;
+    QBuffer buffer(&cover);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    QStringList names;
+    for (int i = 0; i < books; ++i) {
+        names << QStringLiteral("book%1.fb2").arg(i, 5, 10, QLatin1Char('0'));
+        QFile f(dir.filePath(names.last()));
+        if (!f.open(QIODevice::WriteOnly) || f.write(book(i, cover)) < 0)
+            return 1;
+    }
+    std::printf("%d books of %lld bytes, cover %lld bytes, one step every %d ms\n", books,
+        qlonglong(book(0, cover).size()), qlonglong(cover.size()), stepMs);
+
+    Info info;
+    info.show();
+    int shown = 0;
+    QObject::connect(&info, &Info::coverShown, [&] { ++shown; });
+    for (int pass = 0; pass < 2; ++pass) {
+        BookInfoCache cache; // the metadata read anew on each pass, as in a new folder
+        CoverCache covers;
+        if (pass == 1) {
+            // Second pass over a warm cache (16 MB holds them all at this size).
+            for (const QString &name : names) {
+                const int before = shown;
+                info.infoReq(&cache, &covers, dir.path(), name);
+                while (shown == before)
+                    app.processEvents(QEventLoop::AllEvents, 50);
+            }
+        }
+        QList<double> steps;
+        shown = 0;
+        QElapsedTimer clock;
+        for (const QString &name : names) {
+            clock.start();
+            info.infoReq(&cache, &covers, dir.path(), name);
+            steps << clock.nsecsElapsed() / 1e6;
+            while (clock.elapsed() < stepMs)
+                app.processEvents(QEventLoop::AllEvents, stepMs);
+        }
+        report(pass == 0 ? "covers on a worker, cold cache:" : "covers on a worker, warm cache:", steps, shown);
+        std::printf("%-34s %lld KB\n", "cache holds:", covers.totalBytes() / 1024);
+    }
+
+    QList<double> inline_;
+    BookInfoCache cache;
+    QElapsedTimer clock;
+    for (const QString &name : names) {
+        clock.start();
+        info.infoReq(&cache, dir.path(), name);
+        loadCover(dir.filePath(name), Fb2, Info::coverBox());
+        inline_ << clock.nsecsElapsed() / 1e6;
+    }
+    report("same, decoded on the UI thread:", inline_, books);
+    return 0;
+}
