@@ -75,11 +75,11 @@ void TestInfo::initTestCase()
 void TestInfo::labelsHaveTheirNames()
 {
     Info info;
-    const QStringList keys
-        = {QStringLiteral("path"), QStringLiteral("name"), QStringLiteral("author"), QStringLiteral("title")};
+    const QStringList keys = {QStringLiteral("path"), QStringLiteral("name"), QStringLiteral("author"),
+        QStringLiteral("title"), QStringLiteral("series")};
     const QStringList captions = {QStringLiteral("Path:"), QStringLiteral("Name:"), QStringLiteral("Author:"),
-        QStringLiteral("Title:")};
-    QCOMPARE(info.labels().keys(), QStringList({"author", "name", "path", "title"}));
+        QStringLiteral("Title:"), QStringLiteral("Series:")};
+    QCOMPARE(info.labels().keys(), QStringList({"author", "name", "path", "series", "title"}));
     for (int i = 0; i < keys.size(); ++i) {
         auto *caption = info.findChild<QLabel *>(keys[i] + QLatin1String("_l"));
         auto *value = info.findChild<QLabel *>(keys[i]);
