@@ -26,16 +26,7 @@
 
 namespace {
 
-class NullLog : public LogSink
-{
-public:
-    void appendHtml(const QString &) override { }
-    void appendText(const QString &) override { }
-    void report(const QString &, const QString &) override { }
-    void pump() override { }
-    bool isCancelled() const override { return false; }
-    void finish(bool) override { }
-};
+using NullLog = NullLogSink;
 
 class YesPrompt : public UserPrompt
 {
