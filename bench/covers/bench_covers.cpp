@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         qlonglong(book(0, cover).size()), qlonglong(cover.size()), stepMs);
 
     Info info;
-    info.show();
+    static_cast<QWidget &>(info).show(); // Info has a show() of its own for rows
     int shown = 0;
     QObject::connect(&info, &Info::coverShown, [&] { ++shown; });
     for (int pass = 0; pass < 2; ++pass) {
