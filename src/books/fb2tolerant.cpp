@@ -2,7 +2,10 @@
 
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
+#include "core/xmlencoding.h"
 #include "core/xmllimits.h"
+
+#include <QStringDecoder>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -34,6 +37,62 @@ bool isAsciiCompatible(const QByteArray &data)
         return false;
     return data.size() < 2 || (data.at(0) != '\0' && data.at(1) != '\0');
 }
+
+// A book in a legacy encoding as UTF-8, decoded as the strict readers decode
+// it: a byte the encoding has no letter for must not stop libxml2's parse and
+// lose the rest of the book. Empty for Unicode encodings (libxml2 reads those
+// itself, and refuses a book that is not in its declared one) and for those
+// we cannot decode.
+QByteArray legacyAsUtf8(const QByteArray &document, FaultCount &count)
+{
+    const QString encoding = XmlEncoding::ofBytes(document);
+    if (encoding.startsWith(QLatin1String("UTF"), Qt::CaseInsensitive))
+        return QByteArray();
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid())
+        return QByteArray();
+    const QString text = decoder.decode(document);
+    if (decoder.hasError())
+        count.add(0);
+    return text.toUtf8();
+}
+
+// libxml2 reports encoding and output failures to its process-wide handlers,
+// which print to stderr; the recovering parse counts faults through the
+// context and wants nothing printed. Restores the handlers of this thread.
+class QuietLibxml
+{
+public:
+    QuietLibxml()
+        : m_generic(xmlGenericError)
+        , m_genericContext(xmlGenericErrorContext)
+        , m_structured(xmlStructuredError)
+        , m_structuredContext(xmlStructuredErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructured);
+    }
+    ~QuietLibxml()
+    {
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+    }
+    QuietLibxml(const QuietLibxml &) = delete;
+    QuietLibxml &operator=(const QuietLibxml &) = delete;
+
+private:
+    static void ignoreGeneric(void *, const char *, ...) { }
+#if LIBXML_VERSION >= 21200
+    static void ignoreStructured(void *, const xmlError *) { }
+#else
+    static void ignoreStructured(void *, xmlErrorPtr) { }
+#endif
+
+    xmlGenericErrorFunc m_generic;
+    void *m_genericContext;
+    xmlStructuredErrorFunc m_structured;
+    void *m_structuredContext;
+};
 
 bool isNameStart(uchar c)
 {
@@ -206,9 +265,13 @@ Fb2Recovery recoverFb2(const QByteArray &document)
     }
 
     FaultCount count;
-    const QByteArray text = isAsciiCompatible(document) ? mendAmpersands(document, count) : document;
+    const QByteArray utf8 = legacyAsUtf8(document, count);
+    const QByteArray text = !utf8.isEmpty() ? mendAmpersands(utf8, count)
+        : isAsciiCompatible(document)       ? mendAmpersands(document, count)
+                                            : document;
 
     xmlInitParser();
+    const QuietLibxml quiet;
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context) {
         result.error = QStringLiteral("No memory for the XML parser");
@@ -223,9 +286,12 @@ Fb2Recovery recoverFb2(const QByteArray &document)
 #endif
     // No XML_PARSE_NOENT, DTDLOAD, DTDATTR or HUGE: entities stay references
     // and libxml2's own size and amplification limits apply.
-    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocumentFree> doc(
-        xmlCtxtReadMemory(context.get(), text.constData(), int(text.size()), nullptr, nullptr, options));
+    int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // Already decoded: the declaration's encoding must not switch the input again.
+    if (!utf8.isEmpty())
+        options |= XML_PARSE_IGNORE_ENC;
+    std::unique_ptr<xmlDoc, DocumentFree> doc(xmlCtxtReadMemory(context.get(), text.constData(),
+        int(text.size()), nullptr, utf8.isEmpty() ? nullptr : "UTF-8", options));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         result.error = QStringLiteral("No root element could be recovered");
         return result;

@@ -8,9 +8,15 @@
 #include "books/getbookinfo.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -58,6 +64,8 @@ private slots:
     void wellFormedBookIsNotRepaired();
     void repairsKeepTheWords_data();
     void repairsKeepTheWords();
+    void undecodableBytesKeepTheRestQuietly_data();
+    void undecodableBytesKeepTheRestQuietly();
     void whyNothingWasRead_data();
     void whyNothingWasRead();
     void limitsHoldOnTheRecoveringParse_data();
@@ -174,6 +182,52 @@ void TestFb2Tolerant::repairsKeepTheWords()
     QCOMPARE(recovery.repairs.faults, faults);
     if (faults > 0)
         QCOMPARE(recovery.repairs.firstLine, qint64(4));
+}
+
+// A book whose bytes its declared encoding does not all cover, with one XML
+// fault besides: the rest of the book after such a byte is kept (libxml2
+// alone stops there), and nothing is printed on stderr.
+void TestFb2Tolerant::undecodableBytesKeepTheRestQuietly_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("lacking"); // a byte the encoding has no character for
+    QTest::newRow("windows-1251 lacks 0x98") << QByteArray("windows-1251") << QByteArray("\x98");
+    QTest::newRow("windows-1252 lacks 0x81") << QByteArray("windows-1252") << QByteArray("\x81");
+}
+
+void TestFb2Tolerant::undecodableBytesKeepTheRestQuietly()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, lacking);
+    QStringEncoder encoder(encoding.constData());
+    const QString lastText
+        = encoding == "windows-1252" ? QStringLiteral("Dernière ligne") : QStringLiteral("Последний абзац");
+    const QByteArray last = encoder.encode(lastText);
+    const QByteArray book = "<?xml version=\"1.0\" encoding=\"" + encoding
+        + "\"?>\n<FictionBook>\n<body>\n<p>a<?> b" + lacking + " c</p>\n<p>" + last
+        + "</p>\n</body>\n</FictionBook>\n";
+
+    Fb2Recovery recovery;
+#ifdef Q_OS_UNIX
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    QVERIFY(savedStderr >= 0);
+    dup2(errors.handle(), STDERR_FILENO);
+    recovery = recoverFb2(book);
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    QCOMPARE(QFile(errors.fileName()).size(), 0);
+#else
+    recovery = recoverFb2(book);
+#endif
+    QVERIFY2(!recovery.xml.isEmpty(), qPrintable(recovery.error));
+    QVERIFY2(QString::fromUtf8(recovery.xml).contains(QStringLiteral("<p>%1</p>").arg(lastText)),
+        recovery.xml.constData());
+    QVERIFY(recovery.repairs.faults >= 1);
+    QCOMPARE(recovery.repairs.firstLine, qint64(4));
 }
 
 void TestFb2Tolerant::whyNothingWasRead_data()
