@@ -7,10 +7,6 @@
 //   peak memory of load, update and save (with its backup) of one reader,
 //   above what the process held before the load (Linux: VmHWM, reset
 //   through /proc/self/clear_refs).
-// bench_collections --compact SIZE [--sd]
-//   the same database read into a plain node table that keeps every node
-//   (names shared, attributes as name/value pairs) and written back: what a
-//   model of our own in place of the DOM would hold at its peak.
 
 #include "peakmemory.h"
 #include "readertree.h"
@@ -24,17 +20,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -163,134 +155,11 @@ int memory(int books, bool sdCard)
     return 0;
 }
 
-// Every node of the file in one table: what a compact reader-database model
-// would hold at the least, unknown nodes included.
-struct CompactNode
-{
-    enum Kind : quint8 { Element, Text, Comment, Other };
-    Kind kind = Element;
-    int name = -1; // element name, index into the shared names
-    QList<QPair<int, QString>> attributes; // shared name, value
-    QString text; // text and comments
-    QList<int> children;
-};
-
-int compact(int books, bool sdCard)
-{
-    QTemporaryDir dir;
-    ReaderTree tree(dir.path(), sdCard);
-    generateReader(tree, books, books / 10);
-    QFile file(tree.databaseFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const qint64 fileBytes = file.size();
-
-    const qint64 base = PeakMemory::reset();
-    QElapsedTimer t;
-    t.start();
-    QList<CompactNode> nodes;
-    QStringList names;
-    QHash<QString, int> nameIndex;
-    const auto intern = [&](QStringView n) {
-        const QString key = n.toString();
-        auto it = nameIndex.constFind(key);
-        if (it != nameIndex.constEnd())
-            return it.value();
-        names.append(key);
-        return *nameIndex.insert(key, int(names.size() - 1));
-    };
-    QList<int> open {-1};
-    QList<int> topLevel; // the stamp comment and the root
-    const auto add = [&](CompactNode node) {
-        nodes.append(std::move(node));
-        const int index = int(nodes.size() - 1);
-        if (open.last() >= 0)
-            nodes[open.last()].children.append(index);
-        else
-            topLevel.append(index);
-        return index;
-    };
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            CompactNode n;
-            n.kind = CompactNode::Element;
-            n.name = intern(xml.qualifiedName());
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                n.attributes.append({intern(a.qualifiedName()), a.value().toString()});
-            open.append(add(std::move(n)));
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            open.removeLast();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace()) {
-                CompactNode n;
-            n.kind = CompactNode::Text;
-                n.text = xml.text().toString();
-                add(std::move(n));
-            }
-            break;
-        case QXmlStreamReader::Comment: {
-            CompactNode n;
-            n.kind = CompactNode::Comment;
-            n.text = xml.text().toString();
-            add(std::move(n));
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    const double parse = t.nsecsElapsed() / 1e9;
-    const qint64 afterLoad = PeakMemory::peakKb();
-
-    t.restart();
-    QByteArray out;
-    out.reserve(int(fileBytes));
-    QXmlStreamWriter writer(&out);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(4);
-    writer.writeStartDocument();
-    std::function<void(int)> write = [&](int i) {
-        const CompactNode &n = nodes.at(i);
-        if (n.kind == CompactNode::Text) {
-            writer.writeCharacters(n.text);
-        } else if (n.kind == CompactNode::Comment) {
-            writer.writeComment(n.text);
-        } else if (n.kind == CompactNode::Element) {
-            writer.writeStartElement(names.at(n.name));
-            for (const auto &a : n.attributes)
-                writer.writeAttribute(names.at(a.first), a.second);
-            for (int c : n.children)
-                write(c);
-            writer.writeEndElement();
-        }
-    };
-    for (int i : std::as_const(topLevel))
-        write(i);
-    writer.writeEndDocument();
-    const double save = t.nsecsElapsed() / 1e9;
-    const qint64 afterSave = PeakMemory::peakKb();
-    const double mb = 1024.0;
-    std::printf("%s, %d books, database %.1f MB, %lld nodes\n", sdCard ? "cache.xml" : "media.xml", books,
-        fileBytes / 1048576.0, qint64(nodes.size()));
-    std::printf("  compact table: peak above the start (%.1f MB resident): read %.1f MB (%.3fs), "
-                "written back %.1f MB (%.3fs, %.1f MB of text)\n",
-        base / mb, (afterLoad - base) / mb, parse, (afterSave - base) / mb, save, out.size() / 1048576.0);
-    std::printf("  %.1f times the database file\n", (afterSave - base) * 1024.0 / double(fileBytes));
-    return 0;
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--memory") == 0)
         return memory(QString::fromLocal8Bit(argv[2]).toInt(), argc > 3 && qstrcmp(argv[3], "--sd") == 0);
-    if (argc > 2 && qstrcmp(argv[1], "--compact") == 0)
-        return compact(QString::fromLocal8Bit(argv[2]).toInt(), argc > 3 && qstrcmp(argv[3], "--sd") == 0);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
@@ -299,17 +168,22 @@ int main(int argc, char **argv)
 
     for (bool sdCard : {false, true}) {
         std::printf("%s\n", sdCard ? "cache.xml (SD card)" : "media.xml (internal memory)");
-        std::printf("%8s %10s %8s %8s %10s %8s %12s\n", "books", "generate", "load", "update", "serialize",
-            "new", "collections");
-        double tenK = 0;
+        std::printf("%8s %10s %8s %8s %10s %8s %8s %12s\n", "books", "generate", "load", "update",
+            "serialize", "whole", "new", "collections");
+        double tenKUpdate = 0, tenKWhole = 0;
         for (int n : sizes) {
             const Figures f = run(n, sdCard);
-            std::printf("%8d %9.3fs %7.3fs %7.3fs %9.3fs %8lld %12lld\n", n, f.generate, f.load, f.update,
-                f.serialize, f.newBooks, f.collections);
-            if (n == 10000)
-                tenK = f.update;
-            if (n == 50000 && tenK > 0)
-                std::printf("         50k / 10k update time: %.2f (goal <= 6)\n", f.update / tenK);
+            const double whole = f.load + f.update + f.serialize;
+            std::printf("%8d %9.3fs %7.3fs %7.3fs %9.3fs %7.3fs %8lld %12lld\n", n, f.generate, f.load,
+                f.update, f.serialize, whole, f.newBooks, f.collections);
+            if (n == 10000) {
+                tenKUpdate = f.update;
+                tenKWhole = whole;
+                std::printf("         10k whole: %.3fs (goal < 0.3s)\n", whole);
+            }
+            if (n == 50000 && tenKUpdate > 0)
+                std::printf("         50k / 10k: update %.2f, whole %.2f (goal <= 5.5)\n",
+                    f.update / tenKUpdate, whole / tenKWhole);
             std::fflush(stdout);
         }
     }

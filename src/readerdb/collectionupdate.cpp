@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDomComment>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -23,15 +22,15 @@ QString tr(const char *text)
     return QCoreApplication::translate("CollectionUpdate", text);
 }
 
-qint32 idOf(const QDomElement &e)
+qint32 idOf(const XmlElement &e)
 {
     return e.attribute(QStringLiteral("id")).toInt();
 }
 
 // Removed together with an ancestor earlier in the same pass?
-bool isDetached(const QDomNode &n)
+bool isDetached(const XmlNode &n)
 {
-    QDomNode p = n;
+    XmlNode p = n;
     while (!p.parentNode().isNull())
         p = p.parentNode();
     return !p.isDocument();
@@ -105,7 +104,7 @@ bool CollectionUpdate::run()
     // With every book deleted the update still runs: the records of the
     // deleted books and their collections must go, or the reader keeps
     // listing them.
-    const QList<QDomElement> books = m_media.elements(Media::BookElement);
+    const QList<XmlElement> books = m_media.elements(Media::BookElement);
     m_plan.booksLeft = int(books.size());
     m_media.setFirstBook(books.value(0));
 
@@ -190,13 +189,7 @@ qint32 CollectionUpdate::takeId()
 // writer leaves out the DOCTYPE. The reader's own files have none.
 void CollectionUpdate::noteExternalEntities()
 {
-    const QDomNamedNodeMap entities = m_media.doc().doctype().entities();
-    QStringList names;
-    for (int i = 0; i < entities.count(); ++i) {
-        const QDomEntity entity = entities.item(i).toEntity();
-        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
-            names.append(entity.nodeName());
-    }
+    const QStringList &names = m_media.doc().externalEntities();
     if (names.isEmpty())
         return;
     m_log.appendText(tr("Warning: %1 has a DOCTYPE with external entities (%2): they were not read, "
@@ -211,14 +204,14 @@ void CollectionUpdate::removeCollections()
     // would when removing the first one again and again.
     m_oldCollections.clear();
     const QString entryName = m_media.elementName(Media::EntryElement);
-    for (const QDomElement &e : m_media.elements(Media::CollectionElement)) {
+    for (const XmlElement &e : m_media.elements(Media::CollectionElement)) {
         if (isDetached(e))
             continue;
         OldCollection old;
         old.title = e.attribute(QStringLiteral("title"));
         const QString sourceKey = QStringLiteral("sourceid");
         old.madeOnReader = e.hasAttribute(sourceKey) && e.attribute(sourceKey) != QLatin1String("0");
-        for (QDomElement entry = e.firstChildElement(entryName); !entry.isNull();
+        for (XmlElement entry = e.firstChildElement(entryName); !entry.isNull();
              entry = entry.nextSiblingElement(entryName))
             old.ids.append(idOf(entry));
         m_oldCollections.append(old);
@@ -274,10 +267,10 @@ bool CollectionUpdate::scanMet(const QString &path) const
 
 // Removes, and logs by path, each record found missing; records already gone
 // with an ancestor are left alone. False when the user cancelled.
-bool CollectionUpdate::removeRecords(const QList<QDomElement> &records,
+bool CollectionUpdate::removeRecords(const QList<XmlElement> &records,
     const std::function<bool(const QString &path)> &missing, QList<UpdatePlan::Book> *removed)
 {
-    for (const QDomElement &e : records) {
+    for (const XmlElement &e : records) {
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
             if (missing(path)) {
@@ -300,7 +293,7 @@ void CollectionUpdate::transliterate()
     const Settings &s = settings();
     const QString authorKey = QStringLiteral("author");
     const QString sorterKey = QStringLiteral("titleSorter");
-    for (QDomElement e : m_media.elements(Media::BookElement)) {
+    for (XmlElement e : m_media.elements(Media::BookElement)) {
         m_media.bookPaths().insert(idOf(e), e.attribute(QStringLiteral("path")));
         const QString author = e.attribute(authorKey);
         if (s.translit_clear) {
@@ -344,8 +337,8 @@ void CollectionUpdate::createCollections()
     const QString collectionName = m_media.elementName(Media::CollectionElement);
     const QString entryName = m_media.elementName(Media::EntryElement);
     const QString idKey = QStringLiteral("id");
-    QDomDocument &doc = m_media.doc();
-    QDomElement container = m_media.container();
+    XmlTree &doc = m_media.doc();
+    XmlElement container = m_media.container();
     const QMap<QString, QList<qint32>> &collections = m_media.collections();
     // Past the last point where Cancel can stop the update: the lines are
     // shown by the summary's one pump.
@@ -357,7 +350,7 @@ void CollectionUpdate::createCollections()
         QString title = it.key();
         if (!s.coll_names_rule.isEmpty())
             title = s.coll_names_rule.apply(title);
-        QDomElement coll = doc.createElement(collectionName);
+        XmlElement coll = doc.createElement(collectionName);
         coll.setAttribute(QStringLiteral("title"), title);
         coll.setAttribute(QStringLiteral("sourceid"), QStringLiteral("0"));
         const qint32 id = takeId();
@@ -365,13 +358,13 @@ void CollectionUpdate::createCollections()
             return;
         coll.setAttribute(idKey, QString::number(id));
         for (qint32 id : ids) {
-            QDomElement entry = doc.createElement(entryName);
+            XmlElement entry = doc.createElement(entryName);
             entry.setAttribute(idKey, QString::number(id));
             coll.appendChild(entry);
         }
         // No placeholder when no book is left: there is none to stand in.
         if (ids.isEmpty() && s.dummy_books_in_empty_collections && !m_media.firstBook().isNull()) {
-            QDomElement entry = doc.createElement(entryName);
+            XmlElement entry = doc.createElement(entryName);
             entry.setAttribute(idKey, m_media.firstBook().attribute(idKey));
             coll.appendChild(entry);
         }
@@ -433,17 +426,17 @@ void CollectionUpdate::planRemovedCollections()
 
 void CollectionUpdate::stamp()
 {
-    QDomDocument &doc = m_media.doc();
-    QList<QDomNode> comments;
-    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    XmlTree &doc = m_media.doc();
+    QList<XmlNode> comments;
+    for (XmlNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isComment())
             comments.append(n);
     }
-    for (QDomNode &n : comments)
+    for (const XmlNode &n : comments)
         doc.removeChild(n);
     const QString text
         = QStringLiteral(" Created %1 by %2 version %3 ").arg(stampDate(), programName(), programVersion());
-    const QDomElement root = m_media.root();
+    XmlElement root = m_media.root();
     root.parentNode().insertBefore(doc.createComment(text), root);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/dirlist.h"
 #include "readerdb/updateplan.h"
 
-#include <QDomElement>
+#include "readerdb/xmltree.h"
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -61,9 +61,9 @@ private:
     // Pairs moved books with their records, records the rest, and puts
     // their ids in place of the stand-ins in the collections.
     bool settleNewBooks();
-    QList<QDomElement> vanishedBooks() const;
+    QList<XmlElement> vanishedBooks() const;
     struct NewBook;
-    void moveRecord(QDomElement record, const NewBook &book);
+    void moveRecord(XmlElement record, const NewBook &book);
     qint32 recordNewBook(const QString &path, const BookInfo &info);
     void applyRereads();
     std::optional<QString> nameCollection(
@@ -80,7 +80,7 @@ private:
     bool removeMissingBooks();
     // Whether the scan met the file of a record with this "path".
     bool scanMet(const QString &path) const;
-    bool removeRecords(const QList<QDomElement> &records,
+    bool removeRecords(const QList<XmlElement> &records,
         const std::function<bool(const QString &path)> &missing, QList<UpdatePlan::Book> *removed);
     void transliterate();
     void collectOthers();

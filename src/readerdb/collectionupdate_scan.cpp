@@ -70,7 +70,7 @@ QString mimeType(quint32 type)
     }
 }
 
-qint32 idOf(const QDomElement &e)
+qint32 idOf(const XmlElement &e)
 {
     return e.attribute(QStringLiteral("id")).toInt();
 }
@@ -226,7 +226,7 @@ void CollectionUpdate::applyRereads()
         return;
     const QString root = m_media.deviceRoot() + QLatin1Char('/');
     BookInfoCache &cache = m_media.cache();
-    for (QDomElement book : m_media.elements(Media::BookElement)) {
+    for (XmlElement book : m_media.elements(Media::BookElement)) {
         const QString full = root + book.attribute(QStringLiteral("path"));
         const auto fresh = m_rereads.constFind(full);
         if (fresh == m_rereads.constEnd())
@@ -241,10 +241,10 @@ void CollectionUpdate::applyRereads()
     }
 }
 
-QList<QDomElement> CollectionUpdate::vanishedBooks() const
+QList<XmlElement> CollectionUpdate::vanishedBooks() const
 {
-    QList<QDomElement> vanished;
-    for (const QDomElement &book : m_media.elements(Media::BookElement)) {
+    QList<XmlElement> vanished;
+    for (const XmlElement &book : m_media.elements(Media::BookElement)) {
         if (!scanMet(book.attribute(QStringLiteral("path"))))
             vanished.append(book);
     }
@@ -259,10 +259,10 @@ bool CollectionUpdate::settleNewBooks()
     m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("New and moved books")));
     m_log.pump();
 
-    const QList<QDomElement> vanished = vanishedBooks();
+    const QList<XmlElement> vanished = vanishedBooks();
     QList<BookPairing::Record> records;
     records.reserve(vanished.size());
-    for (const QDomElement &book : vanished) {
+    for (const XmlElement &book : vanished) {
         records.append({book.attribute(QStringLiteral("path")), book.attribute(QStringLiteral("size")),
             book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title"))});
     }
@@ -279,7 +279,7 @@ bool CollectionUpdate::settleNewBooks()
     for (int i = 0; i < m_newBooks.size(); ++i) {
         const NewBook &book = m_newBooks.at(i);
         if (recordOf.at(i) >= 0) {
-            QDomElement record = vanished.at(recordOf.at(i));
+            XmlElement record = vanished.at(recordOf.at(i));
             ids[i] = idOf(record);
             moveRecord(record, book);
         } else {
@@ -300,7 +300,7 @@ bool CollectionUpdate::settleNewBooks()
     return true;
 }
 
-void CollectionUpdate::moveRecord(QDomElement record, const NewBook &book)
+void CollectionUpdate::moveRecord(XmlElement record, const NewBook &book)
 {
     const QString from = record.attribute(QStringLiteral("path"));
     const QString &to = book.relative;
@@ -328,7 +328,7 @@ qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info
     if (id == Media::NoId)
         return id;
     m_plan.added.append({id, relative});
-    QDomElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
+    XmlElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
     book.setAttribute(QStringLiteral("author"), info.author);
     book.setAttribute(QStringLiteral("date"), info.date);
     book.setAttribute(QStringLiteral("id"), QString::number(id));
@@ -340,8 +340,8 @@ qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info
     if (!m_media.isSdCard())
         book.setAttribute(QStringLiteral("status"), QStringLiteral("0"));
     book.setAttribute(QStringLiteral("title"), info.title);
-    QDomElement first = m_media.firstBook();
-    QDomElement container = m_media.container();
+    XmlElement first = m_media.firstBook();
+    XmlElement container = m_media.container();
     if (!first.isNull())
         first.parentNode().insertBefore(book, first);
     else

@@ -76,21 +76,15 @@ QString Media::fileKindName() const
     return m_sdCard ? QStringLiteral("cache.xml") : QStringLiteral("media.xml");
 }
 
-QDomElement Media::root() const
+XmlElement Media::root() const
 {
-    const QDomNodeList roots = m_doc.elementsByTagName(elementName(RootElement));
-    return roots.isEmpty() ? QDomElement() : roots.item(0).toElement();
+    const QList<XmlElement> roots = m_doc.elementsByTagName(elementName(RootElement));
+    return roots.isEmpty() ? XmlElement() : roots.first();
 }
 
-QList<QDomElement> Media::elements(ElementKind kind) const
+QList<XmlElement> Media::elements(ElementKind kind) const
 {
-    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(kind));
-    QList<QDomElement> out;
-    const int n = nodes.count();
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        out.append(nodes.item(i).toElement());
-    return out;
+    return m_doc.elementsByTagName(elementName(kind));
 }
 
 bool Media::loadMediaXml(
@@ -117,9 +111,9 @@ void Media::reset(bool sdCard, const QString &fileName)
     // Later lookups and messages use the new file and kind even when the load fails.
     m_sdCard = sdCard;
     m_fileName = fileName;
-    m_doc = QDomDocument();
-    m_container = QDomElement();
-    m_firstBook = QDomElement();
+    m_doc.clear();
+    m_container = XmlElement();
+    m_firstBook = XmlElement();
     m_usedIds.clear();
     m_usedIdSet.clear();
     m_releasedUsedIds.clear();
@@ -134,7 +128,7 @@ bool Media::fail(int line, int column, const QString &reason, const QString &mes
     return false;
 }
 
-bool Media::failAt(const QDomNode &where, const QString &reason, const QString &message, QString &error)
+bool Media::failAt(const XmlNode &where, const QString &reason, const QString &message, QString &error)
 {
     return fail(where.isNull() ? 0 : where.lineNumber(), where.isNull() ? 0 : where.columnNumber(), reason,
         message, error);
@@ -215,7 +209,7 @@ bool Media::loadDecoded(
         QString message;
         int line = 0, column = 0;
         // Without namespace processing "cache:text" keeps its prefix as written.
-        if (!m_doc.setContent(text, false, &message, &line, &column))
+        if (!m_doc.setContent(text, &message, &line, &column))
             return syntaxError(line, column, message);
     }
     const qint64 parseMs = timer.restart();
@@ -224,11 +218,10 @@ bool Media::loadDecoded(
     if (scan.rootCount != 1) {
         const QString message
             = sdCard ? tr("Should be one \"cache\" tag!") : tr("Should be one \"xdbLite\" tag!");
-        return failAt(
-            scan.secondRoot.isNull() ? QDomNode(m_doc.documentElement()) : QDomNode(scan.secondRoot), message,
-            message, error);
+        return failAt(scan.secondRoot.isNull() ? XmlNode(m_doc.documentElement()) : XmlNode(scan.secondRoot),
+            message, message, error);
     }
-    const QDomElement &rootElement = scan.root;
+    const XmlElement &rootElement = scan.root;
     if (rootElement.hasAttribute(QStringLiteral("nextID"))) {
         bool numeric = false;
         m_nextId = rootElement.attribute(QStringLiteral("nextID")).toInt(&numeric);
@@ -245,7 +238,7 @@ bool Media::loadDecoded(
         return failAt(rootElement, message, message, error);
     }
 
-    const QList<QDomElement> &books = scan.books;
+    const QList<XmlElement> &books = scan.books;
     if (!books.isEmpty()) {
         m_firstBook = books.first();
         m_container = m_firstBook.parentNode().toElement();
@@ -275,14 +268,13 @@ bool Media::loadDecoded(
     const QString pathAttr = QStringLiteral("path"), authorAttr = QStringLiteral("author"),
                   titleAttr = QStringLiteral("title"), pageAttr = QStringLiteral("page"),
                   unknown = QStringLiteral("Unknown");
-    for (QDomElement book : books) {
-        const QDomAttr path = book.attributeNode(pathAttr);
-        if (path.isNull()) {
+    for (const XmlElement &book : books) {
+        if (!book.hasAttribute(pathAttr)) {
             return failAt(book, tr("missing path"),
                 tr("File: %1<br>Line: %2 - missing path").arg(fileName).arg(book.lineNumber()), error);
         }
         BookInfo info;
-        info.path = path.value();
+        info.path = book.attribute(pathAttr);
         info.author = book.attribute(authorAttr, unknown);
         info.title = book.attribute(titleAttr, unknown);
         info.pageCount = book.attribute(pageAttr).toInt();
@@ -355,11 +347,11 @@ Media::Scan Media::scanDocument()
     // Whether each open ancestor is of the container kind; the top is the parent.
     QVarLengthArray<bool, 16> inContainer;
     inContainer.append(false);
-    QDomNode node = m_doc.firstChild();
+    XmlNode node = m_doc.firstChild();
     while (!node.isNull()) {
         bool isContainer = false;
         if (node.isElement()) {
-            QDomElement e = node.toElement();
+            const XmlElement e = node.toElement();
             const QString name = e.tagName();
             isContainer = name == containerName;
             if (name == rootName && ++scan.rootCount <= 2)
@@ -369,10 +361,9 @@ Media::Scan Media::scanDocument()
             const bool isBook = name == bookName;
             if (isBook)
                 scan.books.append(e);
-            const QDomAttr idNode = e.attributeNode(idAttr);
-            if (!idNode.isNull()) {
+            if (e.hasAttribute(idAttr)) {
                 bool numeric = false;
-                const qint32 id = idNode.value().toInt(&numeric);
+                const qint32 id = e.attribute(idAttr).toInt(&numeric);
                 if (m_sdCard)
                     addUsedId(id);
                 if (name != entryName) {
@@ -398,7 +389,7 @@ Media::Scan Media::scanDocument()
         }
         while (!node.isNull() && node.nextSibling().isNull()) {
             if (inContainer.size() <= 1) {
-                node = QDomNode(); // back at the document: done
+                node = XmlNode(); // back at the document: done
                 break;
             }
             node = node.parentNode();
@@ -431,18 +422,18 @@ const QList<qint32> &Media::usedIds() const
     return m_usedIds;
 }
 
-void Media::collectIds(const QDomNode &node)
+void Media::collectIds(const XmlNode &node)
 {
     const QString idAttr = QStringLiteral("id");
-    auto add = [&](const QDomNode &n) {
+    auto add = [&](const XmlNode &n) {
         if (n.isElement()) {
-            const QDomElement e = n.toElement();
+            const XmlElement e = n.toElement();
             if (e.hasAttribute(idAttr))
                 addUsedId(e.attribute(idAttr).toInt());
         }
     };
     add(node);
-    QDomNode n = node.firstChild();
+    XmlNode n = node.firstChild();
     while (!n.isNull() && n != node) {
         add(n);
         if (n.hasChildNodes()) {
@@ -458,7 +449,7 @@ void Media::collectIds(const QDomNode &node)
 
 // The element's id, no longer carried by the document. An element without a
 // readable id frees nothing (its 0 may well be the library's).
-qint32 Media::release(const QDomElement &removed)
+qint32 Media::release(const XmlElement &removed)
 {
     bool numeric = false;
     const qint32 id = removed.attribute(QStringLiteral("id")).toInt(&numeric);
@@ -470,7 +461,7 @@ qint32 Media::release(const QDomElement &removed)
     return id;
 }
 
-void Media::releaseCollection(const QDomElement &removed)
+void Media::releaseCollection(const XmlElement &removed)
 {
     const qint32 id = release(removed);
     if (m_sdCard) {
@@ -482,7 +473,7 @@ void Media::releaseCollection(const QDomElement &removed)
         m_freeIds.append(id);
 }
 
-void Media::releaseRecord(const QDomElement &removed)
+void Media::releaseRecord(const XmlElement &removed)
 {
     m_freeIds.append(release(removed));
 }
@@ -537,10 +528,7 @@ QString Media::relativePath(const QString &path) const
 qint32 Media::findBookId(const QString &path, bool *found) const
 {
     const QString pathAttr = QStringLiteral("path"), idAttr = QStringLiteral("id");
-    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(BookElement));
-    const int n = nodes.count();
-    for (int i = 0; i < n; ++i) {
-        const QDomElement e = nodes.item(i).toElement();
+    for (const XmlElement &e : m_doc.elementsByTagName(elementName(BookElement))) {
         if (e.hasAttribute(pathAttr) && e.attribute(pathAttr) == path) {
             if (found)
                 *found = true;
@@ -555,12 +543,10 @@ qint32 Media::findBookId(const QString &path, bool *found) const
 QHash<QString, qint32> Media::bookIdIndex() const
 {
     const QString pathAttr = QStringLiteral("path"), idAttr = QStringLiteral("id");
-    const QDomNodeList nodes = m_doc.elementsByTagName(elementName(BookElement));
-    const int n = nodes.count();
+    const QList<XmlElement> books = m_doc.elementsByTagName(elementName(BookElement));
     QHash<QString, qint32> index;
-    index.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const QDomElement e = nodes.item(i).toElement();
+    index.reserve(books.size());
+    for (const XmlElement &e : books) {
         if (!e.hasAttribute(pathAttr))
             continue;
         const QString path = e.attribute(pathAttr);

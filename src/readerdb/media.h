@@ -4,8 +4,8 @@
 
 #include "books/bookinfo.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include "readerdb/xmltree.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -81,11 +81,11 @@ public:
     qint32 newId();
     // Call after removing a collection element from the document: its "id"
     // (0 when missing) leaves usedIds (cache.xml) or joins freeIds (media.xml).
-    void releaseCollection(const QDomElement &removed);
+    void releaseCollection(const XmlElement &removed);
     // Call after removing a book, picture or sound element: its "id" joins freeIds.
-    void releaseRecord(const QDomElement &removed);
+    void releaseRecord(const XmlElement &removed);
     // Appends the "id" of `node` and of every element below it to usedIds.
-    void collectIds(const QDomNode &node);
+    void collectIds(const XmlNode &node);
 
     // --- paths and books ----------------------------------------------------------
     // `path` without the leading deviceRoot and the '/' after it; unchanged
@@ -98,7 +98,7 @@ public:
     // element winning for a repeated path (same answer as findBookId).
     QHash<QString, qint32> bookIdIndex() const;
     // Every element of a kind, in document order, any depth, full names.
-    QList<QDomElement> elements(ElementKind kind) const;
+    QList<XmlElement> elements(ElementKind kind) const;
 
     // --- element names --------------------------------------------------------------
     QString elementName(ElementKind kind) const;
@@ -107,13 +107,13 @@ public:
     QString fileKindName() const;
 
     // --- state ---------------------------------------------------------------------
-    QDomDocument &doc() { return m_doc; }
-    const QDomDocument &doc() const { return m_doc; }
-    QDomElement root() const;
-    QDomElement container() const { return m_container; }
-    void setContainer(const QDomElement &e) { m_container = e; }
-    QDomElement firstBook() const { return m_firstBook; }
-    void setFirstBook(const QDomElement &e) { m_firstBook = e; }
+    XmlTree &doc() { return m_doc; }
+    const XmlTree &doc() const { return m_doc; }
+    XmlElement root() const;
+    XmlElement container() const { return m_container; }
+    void setContainer(const XmlElement &e) { m_container = e; }
+    XmlElement firstBook() const { return m_firstBook; }
+    void setFirstBook(const XmlElement &e) { m_firstBook = e; }
     BookInfoCache &cache() { return m_cache; }
     QList<BookInfo> &recordList() { return m_recordList; }
 
@@ -152,7 +152,7 @@ private:
         QString &error);
     bool loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text, QString &error);
     bool fail(int line, int column, const QString &reason, const QString &message, QString &error);
-    bool failAt(const QDomNode &where, const QString &reason, const QString &message, QString &error);
+    bool failAt(const XmlNode &where, const QString &reason, const QString &message, QString &error);
     qint32 firstIdAboveUsed() const;
     bool isFree(qint32 id) const { return !isLive(id) && !(m_sdCard && m_usedIdSet.contains(id)); }
     struct Scan
@@ -160,28 +160,28 @@ private:
         struct Duplicate
         {
             qint32 id;
-            QDomElement element;
+            XmlElement element;
             int firstLine;
         };
         int rootCount = 0;
-        QDomElement root;
-        QDomElement secondRoot;
+        XmlElement root;
+        XmlElement secondRoot;
         int recordsCount = 0;
-        QDomElement records;
-        QDomElement secondRecords;
-        QList<QDomElement> books;
+        XmlElement records;
+        XmlElement secondRecords;
+        QList<XmlElement> books;
         std::optional<Duplicate> duplicateId;
-        QDomElement badId; // first record whose "id" is not a number
+        XmlElement badId; // first record whose "id" is not a number
     };
     Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }
-    qint32 release(const QDomElement &removed);
+    qint32 release(const XmlElement &removed);
     void addUsedId(qint32 id);
     void pruneUsedIds() const;
 
-    QDomDocument m_doc;
-    QDomElement m_container;
-    QDomElement m_firstBook; // null when the file has no book
+    XmlTree m_doc;
+    XmlElement m_container;
+    XmlElement m_firstBook; // null when the file has no book
     BookInfoCache &m_cache; // the panel's
     QList<BookInfo> &m_recordList; // the panel's
     QString m_fileName;

@@ -42,7 +42,7 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
     std::optional<Media> probe;
     BookInfoCache probeCache;
     QList<BookInfo> probeRecords;
-    const QDomDocument *doc = &media.doc();
+    const XmlTree *doc = &media.doc();
     if (media.textEdited()) {
         // Parsed with the load's own checks, in the storage's kind; then
         // written like any document, so that characters the encoding lacks

@@ -2,10 +2,10 @@
 
 #include "core/xmlencoding.h"
 
-#include <QDomDocument>
+#include "readerdb/xmltree.h"
+
 #include <QHash>
 #include <QStringConverter>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -61,14 +61,14 @@ public:
 
     QString take() { return std::move(m_out); }
 
-    void document(const QDomDocument &doc)
+    void document(const XmlTree &doc)
     {
-        for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling())
+        for (XmlNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling())
             node(n, 0);
     }
 
 private:
-    static bool isTextLike(const QDomNode &n) { return !n.isNull() && (n.isText() || n.isCDATASection()); }
+    static bool isTextLike(const XmlNode &n) { return n.isText() || n.isCData(); }
 
     static bool isFlat(int depth) { return depth >= XmlText::MaxIndentedDepth; }
 
@@ -84,7 +84,7 @@ private:
             m_out += QLatin1Char('\n');
     }
 
-    // Same escaping as the DOM's own writer, plus references for characters
+    // Same escaping as Qt's DOM writer, plus references for characters
     // the target encoding lacks.
     void escaped(const QString &s, bool attribute)
     {
@@ -133,22 +133,22 @@ private:
         }
     }
 
-    void node(const QDomNode &n, int depth)
+    void node(const XmlNode &n, int depth)
     {
         switch (n.nodeType()) {
-        case QDomNode::ElementNode:
+        case XmlNode::ElementNode:
             element(n.toElement(), depth);
             break;
-        case QDomNode::TextNode:
+        case XmlNode::TextNode:
             escaped(n.nodeValue(), false);
             break;
-        case QDomNode::CDATASectionNode: {
+        case XmlNode::CDataNode: {
             QString value = n.nodeValue();
             value.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
             m_out += QLatin1String("<![CDATA[") + value + QLatin1String("]]>");
             break;
         }
-        case QDomNode::CommentNode: {
+        case XmlNode::CommentNode: {
             if (!isTextLike(n.previousSibling()))
                 indent(depth);
             const QString value = n.nodeValue();
@@ -160,54 +160,52 @@ private:
                 lineBreak(depth);
             break;
         }
-        case QDomNode::ProcessingInstructionNode: {
-            const QDomProcessingInstruction pi = n.toProcessingInstruction();
-            QString data = pi.data();
+        case XmlNode::ProcessingInstructionNode: {
+            QString data = n.nodeValue();
             // The parser hands the declaration back with single quotes; the
             // reader's own files use double ones.
-            if (pi.target() == QLatin1String("xml") && !data.contains(QLatin1Char('"')))
+            if (n.nodeName() == QLatin1String("xml") && !data.contains(QLatin1Char('"')))
                 data.replace(QLatin1Char('\''), QLatin1Char('"'));
-            m_out += QLatin1String("<?") + pi.target() + QLatin1Char(' ') + data + QLatin1String("?>\n");
+            m_out += QLatin1String("<?") + n.nodeName() + QLatin1Char(' ') + data + QLatin1String("?>\n");
             break;
         }
-        default: {
-            // Document types and entity references: rare here, the DOM's own
-            // writer knows them.
-            QTextStream stream(&m_out);
-            n.save(stream, 4);
+        case XmlNode::DocumentTypeNode:
+            m_out += n.nodeValue() + QLatin1Char('\n');
             break;
-        }
+        case XmlNode::EntityReferenceNode:
+            m_out += QLatin1Char('&') + n.nodeName() + QLatin1Char(';');
+            break;
+        case XmlNode::DocumentNode:
+            break;
         }
     }
 
-    void element(const QDomElement &e, int depth)
+    void element(const XmlElement &e, int depth)
     {
         if (!isTextLike(e.previousSibling()))
             indent(depth);
         const QString name = e.tagName();
         m_out += QLatin1Char('<') + name;
 
-        const QDomNamedNodeMap attrs = e.attributes();
-        QList<QDomAttr> list;
-        list.reserve(attrs.count());
-        for (int i = 0; i < attrs.count(); ++i)
-            list.append(attrs.item(i).toAttr());
+        QList<std::pair<QString, QString>> list = e.attributes();
         std::sort(list.begin(), list.end(),
-            [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
-        for (const QDomAttr &a : list) {
-            m_out += QLatin1Char(' ') + a.name() + QLatin1String("=\"");
-            escaped(a.value(), true);
+            [](const std::pair<QString, QString> &a, const std::pair<QString, QString> &b) {
+                return a.first < b.first;
+            });
+        for (const auto &a : list) {
+            m_out += QLatin1Char(' ') + a.first + QLatin1String("=\"");
+            escaped(a.second, true);
             m_out += QLatin1Char('"');
         }
 
-        const QDomNode first = e.firstChild();
+        const XmlNode first = e.firstChild();
         if (first.isNull()) {
             m_out += QLatin1String("/>");
         } else {
             m_out += QLatin1Char('>');
             if (!isTextLike(first))
                 lineBreak(depth + 1);
-            for (QDomNode c = first; !c.isNull(); c = c.nextSibling())
+            for (XmlNode c = first; !c.isNull(); c = c.nextSibling())
                 node(c, depth + 1);
             if (!isTextLike(e.lastChild()) && !isFlat(depth + 1))
                 indent(depth);
@@ -225,19 +223,16 @@ private:
 
 namespace XmlText {
 
-QString declaredEncoding(const QDomDocument &doc)
+QString declaredEncoding(const XmlTree &doc)
 {
-    const QDomNode first = doc.firstChild();
-    if (first.isProcessingInstruction()) {
-        const QDomProcessingInstruction pi = first.toProcessingInstruction();
-        if (pi.target() == QLatin1String("xml"))
-            return XmlEncoding::declared(
-                QString(QStringLiteral("<?xml ") + pi.data() + QStringLiteral("?>")));
-    }
+    const XmlNode first = doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
+        return XmlEncoding::declared(
+            QString(QStringLiteral("<?xml ") + first.nodeValue() + QStringLiteral("?>")));
     return QStringLiteral("UTF-8");
 }
 
-QString toText(const QDomDocument &doc, const QString &encoding)
+QString toText(const XmlTree &doc, const QString &encoding)
 {
     Writer writer(encoding);
     writer.document(doc);
@@ -262,7 +257,7 @@ QByteArray encode(const QString &text, const QString &encoding, bool *ok)
     return bytes;
 }
 
-QByteArray toBytes(const QDomDocument &doc, bool *ok)
+QByteArray toBytes(const XmlTree &doc, bool *ok)
 {
     const QString encoding = declaredEncoding(doc);
     return encode(toText(doc, encoding), encoding, ok);

@@ -9,19 +9,19 @@
 #include <QByteArray>
 #include <QString>
 
-class QDomDocument;
+class XmlTree;
 
 namespace XmlText {
 
 // The encoding the document's XML declaration names; "UTF-8" when none does.
-QString declaredEncoding(const QDomDocument &doc);
+QString declaredEncoding(const XmlTree &doc);
 
 // Elements at this depth and deeper get no indentation and no line breaks.
 constexpr int MaxIndentedDepth = 8;
 
 // The document as text, indented by 4. Characters that `encoding` cannot
 // represent are written as character references where XML allows them.
-QString toText(const QDomDocument &doc, const QString &encoding = QStringLiteral("UTF-8"));
+QString toText(const XmlTree &doc, const QString &encoding = QStringLiteral("UTF-8"));
 
 // Text in the named encoding (UTF-16 and UTF-32 with a byte-order mark); an
 // encoding nobody knows gives UTF-8. `ok`, when given, tells whether every
@@ -30,6 +30,6 @@ QString toText(const QDomDocument &doc, const QString &encoding = QStringLiteral
 QByteArray encode(const QString &text, const QString &encoding, bool *ok = nullptr);
 
 // The bytes of the file: toText in the declared encoding.
-QByteArray toBytes(const QDomDocument &doc, bool *ok = nullptr);
+QByteArray toBytes(const XmlTree &doc, bool *ok = nullptr);
 
 } // namespace XmlText

@@ -47,6 +47,8 @@ struct Storage
     }
 };
 
+// Written files are read back with Qt's DOM, a parser of its own; the
+// document in memory is the program's tree. Both read alike here.
 inline QList<QDomElement> elementsNamed(const QDomDocument &doc, const QString &name)
 {
     QList<QDomElement> out;
@@ -56,16 +58,22 @@ inline QList<QDomElement> elementsNamed(const QDomDocument &doc, const QString &
     return out;
 }
 
+inline QList<XmlElement> elementsNamed(const XmlTree &doc, const QString &name)
+{
+    return doc.elementsByTagName(name);
+}
+
 // Collection title -> "path" of each entry's book, in entry order.
-inline QMap<QString, QStringList> collectionsOf(const QDomDocument &doc, const ReaderTree &tree)
+template <class Document>
+QMap<QString, QStringList> collectionsOf(const Document &doc, const ReaderTree &tree)
 {
     QHash<QString, QString> pathById;
-    for (const QDomElement &b : elementsNamed(doc, tree.bookElement()))
+    for (const auto &b : elementsNamed(doc, tree.bookElement()))
         pathById.insert(b.attribute(QStringLiteral("id")), b.attribute(QStringLiteral("path")));
     QMap<QString, QStringList> out;
-    for (const QDomElement &c : elementsNamed(doc, tree.collectionElement())) {
+    for (const auto &c : elementsNamed(doc, tree.collectionElement())) {
         QStringList paths;
-        for (QDomElement e = c.firstChildElement(tree.entryElement()); !e.isNull();
+        for (auto e = c.firstChildElement(tree.entryElement()); !e.isNull();
              e = e.nextSiblingElement(tree.entryElement()))
             paths.append(pathById.value(e.attribute(QStringLiteral("id")), QStringLiteral("?")));
         out.insert(c.attribute(QStringLiteral("title")), paths);
@@ -74,11 +82,21 @@ inline QMap<QString, QStringList> collectionsOf(const QDomDocument &doc, const R
 }
 
 // "path" -> the book element, for attribute checks.
-inline QMap<QString, QDomElement> booksByPath(const QDomDocument &doc, const ReaderTree &tree)
+template <class Document> auto booksByPath(const Document &doc, const ReaderTree &tree)
 {
-    QMap<QString, QDomElement> out;
-    for (const QDomElement &b : elementsNamed(doc, tree.bookElement()))
+    using Element = typename decltype(elementsNamed(doc, QString()))::value_type;
+    QMap<QString, Element> out;
+    for (const Element &b : elementsNamed(doc, tree.bookElement()))
         out.insert(b.attribute(QStringLiteral("path")), b);
+    return out;
+}
+
+// Name -> value of every attribute of an element.
+inline QMap<QString, QString> attributesOf(const XmlElement &e)
+{
+    QMap<QString, QString> out;
+    for (const auto &a : e.attributes())
+        out.insert(a.first, a.second);
     return out;
 }
 

@@ -80,11 +80,11 @@ Snapshot snapshot(const QByteArray &xml, const ReaderTree &tree)
     Snapshot s;
     if (!doc.setContent(xml))
         return s;
-    for (const QDomElement &e : elementsNamed(doc, tree.bookElement()))
+    for (const auto &e : elementsNamed(doc, tree.bookElement()))
         s.books.insert(e.attribute("id").toInt(), e.attribute("path"));
-    for (const QDomElement &c : elementsNamed(doc, tree.collectionElement())) {
+    for (const auto &c : elementsNamed(doc, tree.collectionElement())) {
         QList<int> ids;
-        for (QDomElement e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        for (auto e = c.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             ids.append(e.attribute("id").toInt());
         s.collections.insert(c.attribute("title"), ids);
         s.collectionIds.append(c.attribute("id").toInt());
@@ -124,8 +124,10 @@ void TestCliCollections::planIsWhatIsWritten()
                            sized(b + "/Klassika/emma.fb2", 4, b + "/Klassika/2-emma.fb2"),
                            ReaderTree::Record(b + "/Kept/k.fb2", 5), ReaderTree::Record(b + "/gone.fb2", 6)},
         20,
-        QStringLiteral("<cache:playlist title=\"SF\" sourceid=\"0\" id=\"7\"><cache:item id=\"3\"/></cache:playlist>\n"
-                       "<cache:playlist title=\"Kept\" sourceid=\"0\" id=\"8\"><cache:item id=\"6\"/></cache:playlist>\n"));
+        QStringLiteral(
+            "<cache:playlist title=\"SF\" sourceid=\"0\" id=\"7\"><cache:item id=\"3\"/></cache:playlist>\n"
+            "<cache:playlist title=\"Kept\" sourceid=\"0\" id=\"8\"><cache:item "
+            "id=\"6\"/></cache:playlist>\n"));
     const QByteArray before = readAll(tree.databaseFile());
 
     const Run text = shelfwise({"--device", tree.root(), "--plan"});
@@ -215,7 +217,8 @@ void TestCliCollections::emptiedReaderWritten()
     QVERIFY(QDir(tree.booksRoot()).removeRecursively() && QDir().mkpath(tree.booksRoot()));
     const Run dry = shelfwise({"--device", tree.root()});
     QCOMPARE(dry.exitCode, 0);
-    QVERIFY2(dry.out.contains("No book is left on this storage: OK removes all 2 book record(s) from the database.\n"),
+    QVERIFY2(dry.out.contains(
+                 "No book is left on this storage: OK removes all 2 book record(s) from the database.\n"),
         qPrintable(dry.out));
     QVERIFY(dry.out.contains("\nNot written: pass --write"));
     const Run r = shelfwise({"--device", tree.root(), "--write"});

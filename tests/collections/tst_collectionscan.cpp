@@ -205,7 +205,7 @@ void TestCollectionScan::hostileEntries()
         found.append(path.startsWith(b + "/") ? path.mid(b.size() + 1) : path);
     QCOMPARE(found, books);
     QStringList pictureRecords;
-    for (const QDomElement &e : elementsNamed(s.media->doc(), "cache:image"))
+    for (const auto &e : elementsNamed(s.media->doc(), "cache:image"))
         pictureRecords.append(e.attribute("path"));
     QCOMPARE(pictureRecords, pictures);
     if (logged.contains("%1"))

@@ -115,12 +115,12 @@ void TestCollectionUpdate::collectionsFromDirectories()
     QCOMPARE(collectionsOf(s.media->doc(), s.tree), expected);
 
     // Collections follow the books, in name order, inside the container.
-    const QList<QDomElement> colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
+    const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QStringList titles;
-    for (const QDomElement &c : colls) {
+    for (const auto &c : colls) {
         titles << c.attribute("title");
         QCOMPARE(c.attribute("sourceid"), QStringLiteral("0"));
-        QCOMPARE(c.parentNode(), QDomNode(s.media->container()));
+        QCOMPARE(c.parentNode(), XmlNode(s.media->container()));
     }
     QCOMPARE(titles, QStringList({"Fiction", "Poems by Me", "Sub Dir", " Others PRS"}));
     QVERIFY(!booksByPath(s.media->doc(), s.tree).contains(b + "/Fiction/BOOK.LRF"));
@@ -249,21 +249,17 @@ void TestCollectionUpdate::newBooksRecorded()
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
 
-    const QList<QDomElement> books = elementsNamed(s.media->doc(), s.tree.bookElement());
+    const auto books = elementsNamed(s.media->doc(), s.tree.bookElement());
     QStringList order;
-    for (const QDomElement &e : books)
+    for (const auto &e : books)
         order << e.attribute("path").section('/', -1);
     // New books go in front of the old ones, in scan order.
     QCOMPARE(order, QStringList({"e.epub.pdf", "n.fb2", "t.txt", "old.fb2"}));
 
-    const QMap<QString, QDomElement> byPath = booksByPath(s.media->doc(), s.tree);
-    const QDomElement n = byPath.value(b + "/n.fb2");
+    const auto byPath = booksByPath(s.media->doc(), s.tree);
+    const auto n = byPath.value(b + "/n.fb2");
     const QFileInfo fi(s.tree.path(b + "/n.fb2"));
-    QStringList names;
-    const QDomNamedNodeMap attrs = n.attributes();
-    for (int i = 0; i < attrs.count(); ++i)
-        names << attrs.item(i).nodeName();
-    names.sort();
+    QStringList names = attributesOf(n).keys();
     QStringList expectedNames {"author", "date", "id", "mime", "path", "size", "sourceid", "title"};
     if (!sdCard)
         expectedNames << "status";
@@ -316,7 +312,7 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
 
-    const QMap<QString, QDomElement> byPath = booksByPath(s.media->doc(), s.tree);
+    const auto byPath = booksByPath(s.media->doc(), s.tree);
     QVERIFY(!byPath.contains(b + "/gone.fb2"));
     // A stored path in other letter case is a different file.
     QVERIFY(!byPath.contains(b + "/case.fb2"));
@@ -325,9 +321,9 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     QVERIFY(log.text.contains("pic/none.jpg\n"));
     QVERIFY(log.text.contains(b + "/gone.fb2\n"));
 
-    const QList<QDomElement> colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
+    const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);
-    const QDomElement root = s.media->root();
+    const auto root = s.media->root();
     if (sdCard) {
         // Ids are never reused; those in the file are skipped.
         QCOMPARE(byPath.value(b + "/Case.fb2").attribute("id"), QStringLiteral("502"));
@@ -368,15 +364,10 @@ void TestCollectionUpdate::roundTripKeepsRecords()
     s.tree.writeDatabase(records, 200, mystery);
     QVERIFY(s.load());
 
-    auto recordsOf = [&](const QDomDocument &doc) {
+    auto recordsOf = [&](const XmlTree &doc) {
         QMap<QString, QMap<QString, QString>> out;
-        for (const QDomElement &e : elementsNamed(doc, s.tree.bookElement())) {
-            QMap<QString, QString> attrs;
-            const QDomNamedNodeMap m = e.attributes();
-            for (int i = 0; i < m.count(); ++i)
-                attrs.insert(m.item(i).nodeName(), m.item(i).nodeValue());
-            out.insert(e.attribute("path"), attrs);
-        }
+        for (const auto &e : elementsNamed(doc, s.tree.bookElement()))
+            out.insert(e.attribute("path"), attributesOf(e));
         return out;
     };
     const auto before = recordsOf(s.media->doc());
@@ -396,7 +387,8 @@ void TestCollectionUpdate::roundTripKeepsRecords()
     after.remove(b + "/S1/book 6.fb2");
     QCOMPARE(after, before);
     QCOMPARE(elementsNamed(s.media->doc(), "mystery").size(), 1);
-    QCOMPARE(elementsNamed(s.media->doc(), "mystery").first().text(), QStringLiteral("some text"));
+    QCOMPARE(elementsNamed(s.media->doc(), "mystery").first().firstChild().nodeValue(),
+        QStringLiteral("some text"));
     QVERIFY(saved1.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Created "));
 
     // Second round, nothing changed on the storage: the same file, but for
@@ -471,7 +463,7 @@ void TestCollectionUpdate::faultsDuringScan()
         QDir(s.tree.path(b + "/A/Gone")).removeRecursively();
     };
     QVERIFY(updateCollections(*s.media, log));
-    const QMap<QString, QDomElement> byPath = booksByPath(s.media->doc(), s.tree);
+    const auto byPath = booksByPath(s.media->doc(), s.tree);
     QCOMPARE(byPath.keys(), QStringList({b + "/A/Loop/l.fb2", b + "/A/keep.fb2"}));
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("A"), QStringList({b + "/A/keep.fb2"}));
     // The link back up was not followed round.
@@ -479,7 +471,6 @@ void TestCollectionUpdate::faultsDuringScan()
     // Nor the link out of the storage, which is named as left out.
     QCOMPARE(log.text.filter(QRegularExpression("/A/out")),
         QStringList({"    link out of the storage, left out - " + s.tree.path(b + "/A/out") + "\n"}));
-
 }
 
 void TestCollectionUpdate::staleRecords()
@@ -499,7 +490,7 @@ void TestCollectionUpdate::staleRecords()
     QCOMPARE(booksByPath(s.media->doc(), s.tree).keys(), QStringList({b + "/New/a.fb2", b + "/New/b.fb2"}));
     QCOMPARE(log.text.filter("/old/").size(), 5000);
     // The freed ids go first to the collections made after the removal.
-    const QList<QDomElement> colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
+    const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);
     QCOMPARE(colls.first().attribute("id"), QStringLiteral("1"));
 }
@@ -566,7 +557,7 @@ void TestCollectionUpdate::transliterationOfBooks()
     QVERIFY(s.load());
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
-    const QDomElement e = booksByPath(s.media->doc(), s.tree).value(path);
+    const auto e = booksByPath(s.media->doc(), s.tree).value(path);
     QCOMPARE(e.attribute("author"), newAuthor);
     QCOMPARE(e.hasAttribute("titleSorter"), !sorter.isNull());
     if (!sorter.isNull())
@@ -595,17 +586,17 @@ void TestCollectionUpdate::emptyCollectionsAndStamp()
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
 
-    const QDomDocument &doc = s.media->doc();
+    const XmlTree &doc = s.media->doc();
     QStringList dummy;
-    const QList<QDomElement> colls = elementsNamed(doc, s.tree.collectionElement());
-    for (const QDomElement &c : colls) {
+    const auto colls = elementsNamed(doc, s.tree.collectionElement());
+    for (const auto &c : colls) {
         if (c.attribute("title") == QLatin1String("Empty"))
             dummy << c.firstChildElement().attribute("id");
     }
     QCOMPARE(dummy, QStringList({"4"})); // the first book of the document
 
     QStringList topComments;
-    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    for (XmlNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isComment()) {
             topComments << n.nodeValue();
             QCOMPARE(n.nextSibling().toElement().tagName(), QStringLiteral("xdbLite"));

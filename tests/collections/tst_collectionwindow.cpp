@@ -385,7 +385,7 @@ void TestCollectionWindow::closedWindowRereads()
     QDomDocument written;
     QVERIFY(written.setContent(s.fileBytes()));
     QStringList paths;
-    for (const QDomElement &e : elementsNamed(written, s.tree.bookElement()))
+    for (const auto &e : elementsNamed(written, s.tree.bookElement()))
         paths << e.attribute("path").section('/', -1);
     paths.sort();
     QCOMPARE(paths, QStringList({"a.fb2", "new.fb2"}));

@@ -9,9 +9,9 @@
 #include "readerdb/xmlsave.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -51,7 +51,7 @@ QStringList recordedPaths(const QByteArray &xml, const ReaderTree &tree)
     if (!doc.setContent(xml))
         return {QStringLiteral("<unreadable>")};
     QStringList paths;
-    for (const QDomElement &e : elementsNamed(doc, tree.bookElement()))
+    for (const auto &e : elementsNamed(doc, tree.bookElement()))
         paths << e.attribute(QStringLiteral("path"));
     paths.sort();
     return paths;
@@ -193,23 +193,25 @@ void TestFatVolume::reorganisedReader()
     QList<BookInfo> records;
     Media media(cache, records);
     QString error;
-    QVERIFY2(media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error), qPrintable(error));
+    QVERIFY2(
+        media.loadMediaXml(tree.root(), tree.booksRoot(), tree.databaseFile(), error), qPrintable(error));
     ScriptedPrompt prompt;
     RecordingLogSink first;
     QVERIFY(updateCollections(media, first));
     // What the reader adds once it has opened the books.
-    for (QDomElement e : elementsNamed(media.doc(), tree.bookElement())) {
+    for (auto &e : elementsNamed(media.doc(), tree.bookElement())) {
         e.setAttribute("page", "412");
         e.appendChild(media.doc().createElement("cache:thumbnail"));
     }
     QVERIFY(saveXml(media, prompt));
     QMap<QString, QString> idOfTitle;
-    for (const QDomElement &e : elementsNamed(media.doc(), tree.bookElement()))
+    for (const auto &e : elementsNamed(media.doc(), tree.bookElement()))
         idOfTitle.insert(e.attribute("title"), e.attribute("id"));
 
     const auto move = [&](const QString &from, const QString &to) {
         QDir().mkpath(QFileInfo(tree.path(to)).absolutePath());
-        return ::rename(QFile::encodeName(tree.path(from)).constData(), QFile::encodeName(tree.path(to)).constData())
+        return ::rename(QFile::encodeName(tree.path(from)).constData(),
+                   QFile::encodeName(tree.path(to)).constData())
             == 0;
     };
     QVERIFY(move(b + "/Science_Fiction/dune.fb2", b + "/Klassika/dune.fb2"));
@@ -217,7 +219,8 @@ void TestFatVolume::reorganisedReader()
     QVERIFY(move(b + "/Klassika/persuasion.fb2", b + "/Klassika/Persuasion.fb2"));
     tree.writeFile(b + "/Klassika/broken.fb2",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook><description><title-info><author>"
-        "<first-name>Ivan</first-name><last-name>Bunin</last-name></author><book-title>Temnye allei</book-title>"
+        "<first-name>Ivan</first-name><last-name>Bunin</last-name></author><book-title>Temnye "
+        "allei</book-title>"
         "</title-info></description><body><p><strong><emphasis>text</strong></emphasis> (1390<?> - 1443)</p>"
         "</body></FictionBook>\n");
 
@@ -234,18 +237,18 @@ void TestFatVolume::reorganisedReader()
 
     QDomDocument doc;
     QVERIFY(doc.setContent(readAll(tree.databaseFile())));
-    const QMap<QString, QDomElement> byPath = booksByPath(doc, tree);
+    const auto byPath = booksByPath(doc, tree);
     const QMap<QString, QString> expected {{b + "/Klassika/dune.fb2", idOfTitle.value("Dune")},
         {b + "/Klassika/3-b_emma.fb2", idOfTitle.value("Emma")},
         {b + "/Klassika/Persuasion.fb2", idOfTitle.value("Persuasion")}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QDomElement e = byPath.value(it.key());
+        const auto e = byPath.value(it.key());
         QVERIFY2(!e.isNull(), qPrintable(it.key()));
         QCOMPARE(e.attribute("id"), it.value());
         QCOMPARE(e.attribute("page"), QStringLiteral("412"));
         QCOMPARE(e.firstChildElement().tagName(), QStringLiteral("cache:thumbnail"));
     }
-    const QDomElement broken = byPath.value(b + "/Klassika/broken.fb2");
+    const auto broken = byPath.value(b + "/Klassika/broken.fb2");
     QCOMPARE(broken.attribute("title"), QStringLiteral("Temnye allei"));
     QCOMPARE(broken.attribute("author"), QStringLiteral("Ivan Bunin"));
     QCOMPARE(collectionsOf(doc, tree).value("Klassika").size(), 4);

@@ -58,21 +58,38 @@ void TestReorganise::pairingRule_data()
     QTest::addColumn<qint64>("fileSize");
     QTest::addColumn<bool>("paired");
     const QString a = "Ivan Petrov";
-    QTest::newRow("moved to another folder") << "b/SF/dune.fb2" << "100" << a << "b/Klassika/dune.fb2" << 100LL << true;
-    QTest::newRow("numbered by Enumerate") << "b/X/dune.fb2" << "100" << a << "b/X/3-dune.fb2" << 100LL << true;
-    QTest::newRow("number taken off") << "b/X/03-dune.fb2" << "100" << a << "b/X/dune.fb2" << 100LL << true;
-    QTest::newRow("renumbered") << "b/X/03-dune.fb2" << "100" << a << "b/X/7-dune.fb2" << 100LL << true;
-    QTest::newRow("letter case only") << "b/X/Dune.FB2.fb2" << "100" << a << "b/X/dune.fb2.fb2" << 100LL << true;
-    QTest::newRow("renamed, same book") << "b/X/old name.fb2" << "100" << a << "b/X/new.fb2" << 100LL << true;
-    QTest::newRow("renamed, transliterated author") << "b/X/old.fb2" << "100" << "I: Ivan Petrov" << "b/X/new.fb2"
-                                                    << 100LL << true;
-    QTest::newRow("renamed, other author") << "b/X/old.fb2" << "100" << "Somebody" << "b/X/new.fb2" << 100LL << false;
-    QTest::newRow("other size") << "b/SF/dune.fb2" << "101" << a << "b/K/dune.fb2" << 100LL << false;
-    QTest::newRow("no size") << "b/SF/dune.fb2" << "" << a << "b/K/dune.fb2" << 0LL << false;
-    QTest::newRow("size not decimal") << "b/SF/dune.fb2" << "0x64" << a << "b/K/dune.fb2" << 100LL << false;
-    QTest::newRow("negative size") << "b/SF/dune.fb2" << "-5" << a << "b/K/dune.fb2" << -5LL << false;
-    QTest::newRow("letters, not a number") << "b/X/ab-dune.fb2" << "100" << "x" << "b/X/dune.fb2" << 100LL
-                                           << false;
+    QTest::newRow("moved to another folder") << "b/SF/dune.fb2"
+                                             << "100" << a << "b/Klassika/dune.fb2" << 100LL << true;
+    QTest::newRow("numbered by Enumerate") << "b/X/dune.fb2"
+                                           << "100" << a << "b/X/3-dune.fb2" << 100LL << true;
+    QTest::newRow("number taken off") << "b/X/03-dune.fb2"
+                                      << "100" << a << "b/X/dune.fb2" << 100LL << true;
+    QTest::newRow("renumbered") << "b/X/03-dune.fb2"
+                                << "100" << a << "b/X/7-dune.fb2" << 100LL << true;
+    QTest::newRow("letter case only") << "b/X/Dune.FB2.fb2"
+                                      << "100" << a << "b/X/dune.fb2.fb2" << 100LL << true;
+    QTest::newRow("renamed, same book") << "b/X/old name.fb2"
+                                        << "100" << a << "b/X/new.fb2" << 100LL << true;
+    QTest::newRow("renamed, transliterated author") << "b/X/old.fb2"
+                                                    << "100"
+                                                    << "I: Ivan Petrov"
+                                                    << "b/X/new.fb2" << 100LL << true;
+    QTest::newRow("renamed, other author") << "b/X/old.fb2"
+                                           << "100"
+                                           << "Somebody"
+                                           << "b/X/new.fb2" << 100LL << false;
+    QTest::newRow("other size") << "b/SF/dune.fb2"
+                                << "101" << a << "b/K/dune.fb2" << 100LL << false;
+    QTest::newRow("no size") << "b/SF/dune.fb2"
+                             << "" << a << "b/K/dune.fb2" << 0LL << false;
+    QTest::newRow("size not decimal") << "b/SF/dune.fb2"
+                                      << "0x64" << a << "b/K/dune.fb2" << 100LL << false;
+    QTest::newRow("negative size") << "b/SF/dune.fb2"
+                                   << "-5" << a << "b/K/dune.fb2" << -5LL << false;
+    QTest::newRow("letters, not a number") << "b/X/ab-dune.fb2"
+                                           << "100"
+                                           << "x"
+                                           << "b/X/dune.fb2" << 100LL << false;
 }
 
 void TestReorganise::pairingRule()
@@ -86,7 +103,8 @@ void TestReorganise::pairingRule()
     const BookPairing::Record record {recordPath, recordSize, recordAuthor, "Book"};
     const BookPairing::File file {filePath, fileSize, "Ivan Petrov", "Book"};
     QCOMPARE(BookPairing::matches(record, file), paired);
-    const QList<QPair<int, int>> expected = paired ? QList<QPair<int, int>> {{0, 0}} : QList<QPair<int, int>> {};
+    const QList<QPair<int, int>> expected
+        = paired ? QList<QPair<int, int>> {{0, 0}} : QList<QPair<int, int>> {};
     QCOMPARE(BookPairing::pair({record}, {file}), expected);
 
     // Pairs only when neither side has a second candidate.
@@ -125,8 +143,8 @@ void TestReorganise::movedBooksKeepRecords()
     const QString size = sizeOf(s.tree, b + "/Klassika/dune.fb2");
     QString records;
     records += readerRecord(s.tree, b + "/Science_Fiction/dune.fb2", 11, size, "Frank Herbert", "Dune");
-    records += readerRecord(
-        s.tree, b + "/Klassika/b_emma.fb2", 12, sizeOf(s.tree, b + "/Klassika/3-b_emma.fb2"), "Jane Austen", "Emma");
+    records += readerRecord(s.tree, b + "/Klassika/b_emma.fb2", 12,
+        sizeOf(s.tree, b + "/Klassika/3-b_emma.fb2"), "Jane Austen", "Emma");
     records += readerRecord(s.tree, b + "/Klassika/persuasion.fb2", 13,
         sizeOf(s.tree, b + "/Klassika/Persuasion.fb2"), "Jane Austen", "Persuasion");
     records += readerRecord(s.tree, b + "/Klassika/war.fb2", 14,
@@ -141,12 +159,12 @@ void TestReorganise::movedBooksKeepRecords()
     UpdatePlan plan;
     QVERIFY(updateCollections(*s.media, log, nullptr, {}, &plan));
 
-    const QMap<QString, QDomElement> byPath = booksByPath(s.media->doc(), s.tree);
+    const auto byPath = booksByPath(s.media->doc(), s.tree);
     const QList<QPair<QString, QString>> kept {{b + "/Klassika/dune.fb2", "11"},
         {b + "/Klassika/3-b_emma.fb2", "12"}, {b + "/Klassika/Persuasion.fb2", "13"},
         {b + "/Klassika/renamed by hand.fb2", "14"}};
     for (const auto &[path, id] : kept) {
-        const QDomElement e = byPath.value(path);
+        const auto e = byPath.value(path);
         QVERIFY2(!e.isNull(), qPrintable(path));
         QCOMPARE(e.attribute("id"), id);
         QCOMPARE(e.attribute("page"), QStringLiteral("412"));
@@ -160,14 +178,14 @@ void TestReorganise::movedBooksKeepRecords()
     QCOMPARE(byPath.size(), 7);
     // The moved record keeps its place: old records stay after the new ones, in their order.
     QStringList order;
-    for (const QDomElement &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+    for (const auto &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
         order << e.attribute("id");
     QCOMPARE(order.mid(3), QStringList({"11", "12", "13", "14"}));
 
     // The moved ids are in the collection of the folder they are in now.
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Klassika"),
-        QStringList({b + "/Klassika/3-b_emma.fb2", b + "/Klassika/Persuasion.fb2", b + "/Klassika/brand new.fb2",
-            b + "/Klassika/dune.fb2", b + "/Klassika/renamed by hand.fb2"}));
+        QStringList({b + "/Klassika/3-b_emma.fb2", b + "/Klassika/Persuasion.fb2",
+            b + "/Klassika/brand new.fb2", b + "/Klassika/dune.fb2", b + "/Klassika/renamed by hand.fb2"}));
     QVERIFY(log.text.contains(
         "    moved book     - " + b + "/Science_Fiction/dune.fb2 -> " + b + "/Klassika/dune.fb2\n"));
     QVERIFY(log.text.contains(
@@ -198,19 +216,20 @@ void TestReorganise::unreadableBookRecorded()
     UpdatePlan plan;
     QVERIFY(updateCollections(*s.media, log, nullptr, {}, &plan));
     const QString noise = b + "/Shelf/noise.v2.fb2";
-    QDomElement e = booksByPath(s.media->doc(), s.tree).value(noise);
+    auto e = booksByPath(s.media->doc(), s.tree).value(noise);
     QCOMPARE(e.attribute("author"), QStringLiteral("Unknown"));
     QCOMPARE(e.attribute("title"), QStringLiteral("noise"));
-    QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Shelf"), QStringList({b + "/Shelf/good.fb2", noise}));
+    QCOMPARE(
+        collectionsOf(s.media->doc(), s.tree).value("Shelf"), QStringList({b + "/Shelf/good.fb2", noise}));
     QVERIFY(log.text.contains("    unreadable     - " + s.tree.path(noise) + "\n"));
     QCOMPARE(plan.unreadable, QStringList({s.tree.path(noise)}));
 
     // Written, then the book mended: the next update reads it again and the
     // record takes the book's own author and title, keeping its id.
+    const QString id = e.attribute("id");
     QString error;
     QVERIFY(s.media->loadText(false, s.tree.root(), s.tree.booksRoot(), s.tree.databaseFile(),
         XmlText::toText(s.media->doc()), error));
-    const QString id = e.attribute("id");
     s.tree.addBook(noise, "Mended Author", "Mended Title");
     RecordingLogSink again;
     QVERIFY(updateCollections(*s.media, again));
@@ -230,9 +249,10 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     s.tree.addBook(b + "/Fresh/f.fb2");
     QDir().mkpath(s.tree.path(b + "/Empty"));
     const QString coll = s.tree.collectionElement(), entry = s.tree.entryElement();
-    const QString extra = QStringLiteral("<%1 title=\"Kept\" sourceid=\"0\" id=\"510\"><%2 id=\"501\"/><%2 id=\"502\"/></%1>\n"
-                                         "<%1 title=\"Holiday\" sourceid=\"1\" id=\"511\"><%2 id=\"501\"/></%1>\n"
-                                         "<%1 title=\"Gone\" sourceid=\"0\" id=\"512\"/>\n")
+    const QString extra = QStringLiteral(
+        "<%1 title=\"Kept\" sourceid=\"0\" id=\"510\"><%2 id=\"501\"/><%2 id=\"502\"/></%1>\n"
+        "<%1 title=\"Holiday\" sourceid=\"1\" id=\"511\"><%2 id=\"501\"/></%1>\n"
+        "<%1 title=\"Gone\" sourceid=\"0\" id=\"512\"/>\n")
                               .arg(coll, entry);
     s.tree.writeDatabase({{b + "/Kept/a.fb2", 501}, {b + "/Kept/b.fb2", 502}}, 500, extra);
     QVERIFY(s.load());
@@ -275,12 +295,14 @@ void TestReorganise::emptiedReader()
     Storage s(sdCard);
     const QString b = s.tree.booksRootRelative();
     QVERIFY(QDir().mkpath(s.tree.path(b + "/Shelf")));
-    const QString extra = QStringLiteral("<%1 title=\"Shelf\" sourceid=\"0\" id=\"%3\"><%2 id=\"%4\"/></%1>\n")
-                              .arg(s.tree.collectionElement(), s.tree.entryElement())
-                              .arg(sdCard ? 510 : 5)
-                              .arg(sdCard ? 501 : 1);
+    const QString extra
+        = QStringLiteral("<%1 title=\"Shelf\" sourceid=\"0\" id=\"%3\"><%2 id=\"%4\"/></%1>\n")
+              .arg(s.tree.collectionElement(), s.tree.entryElement())
+              .arg(sdCard ? 510 : 5)
+              .arg(sdCard ? 501 : 1);
     const qint32 base = sdCard ? 501 : 1;
-    s.tree.writeDatabase({{b + "/Shelf/gone.fb2", base}, {b + "/other.fb2", base + 1}}, sdCard ? 500 : 9, extra);
+    s.tree.writeDatabase(
+        {{b + "/Shelf/gone.fb2", base}, {b + "/other.fb2", base + 1}}, sdCard ? 500 : 9, extra);
     QVERIFY(s.load());
     RecordingLogSink log;
     UpdatePlan plan;
@@ -290,7 +312,7 @@ void TestReorganise::emptiedReader()
     QCOMPARE(plan.booksLeft, 0);
     QVERIFY(log.html.join("").contains("No book is left on this storage: OK removes all 2 book record(s)"));
     // The empty folder's collection is made empty: no entry with an empty id.
-    const QList<QDomElement> colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
+    const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);
     QVERIFY(colls.first().firstChildElement().isNull());
     QVERIFY(!XmlText::toText(s.media->doc()).contains("id=\"\""));

@@ -8,6 +8,7 @@
 #include "core/workfiles.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/databaselock.h"
+#include "readerdb/xmldecode.h"
 #include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
 
@@ -197,7 +198,8 @@ void TestXmlSave::linkInPlaceIsRefused()
     QVERIFY(!saveXml(*s.media, prompt));
     QCOMPARE(prompt.kinds(), QStringList({"critical"}));
     QCOMPARE(prompt.titles(), QStringList({"Can't save file"}));
-    QVERIFY2(prompt.boxes.first().text.contains(link + " is a symbolic link"), qPrintable(prompt.boxes.first().text));
+    QVERIFY2(prompt.boxes.first().text.contains(link + " is a symbolic link"),
+        qPrintable(prompt.boxes.first().text));
     QVERIFY(QFileInfo(link).isSymLink());
     if (dangling)
         QVERIFY(!QFileInfo::exists(outside));
@@ -254,7 +256,8 @@ void TestXmlSave::lockRemovesWorkOfAKilledSave()
     QVERIFY(gone.waitForStarted());
     const qint64 pid = gone.processId();
     QVERIFY(gone.waitForFinished());
-    const QString work = dir.filePath(QStringLiteral(".shelfwise-%1-%2-0.tmp").arg(WorkFiles::hostTag()).arg(pid));
+    const QString work
+        = dir.filePath(QStringLiteral(".shelfwise-%1-%2-0.tmp").arg(WorkFiles::hostTag()).arg(pid));
     const QString foreign = dir.filePath(QStringLiteral(".shelfwise-elsewhere-%1-0.tmp").arg(pid));
     for (const QString &path : {work, foreign}) {
         QFile f(path);
@@ -296,16 +299,18 @@ void TestXmlSave::damagedLockSaysWhere()
     else {
         // What a live holder on this host would write, reached through a link.
         write(dir.filePath("elsewhere"),
-            QByteArray::number(QCoreApplication::applicationPid()) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-                + QSysInfo::machineHostName().toUtf8() + "\n");
+            QByteArray::number(QCoreApplication::applicationPid()) + "\n"
+                + QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8()
+                + "\n");
         QVERIFY(QFile::link(dir.filePath("elsewhere"), lockName));
     }
     DatabaseLock lock(database);
     QString error;
     QVERIFY(!lock.tryLock(error));
     QCOMPARE(error,
-        QStringLiteral("The lock file <b><font color=#0000ff>%1</font></b> of <b><font color=#0000ff>%2</font></b> "
-                       "is damaged.<br>If no update of this database is running, delete it and try again.")
+        QStringLiteral(
+            "The lock file <b><font color=#0000ff>%1</font></b> of <b><font color=#0000ff>%2</font></b> "
+            "is damaged.<br>If no update of this database is running, delete it and try again.")
             .arg(lockName, database));
 }
 
@@ -486,7 +491,7 @@ void TestXmlSave::secondUpdateFindsBooksOnce()
     QVERIFY(written.setContent(readAll(s.tree.databaseFile())));
     QStringList paths; // a list, not a map: a duplicate must show
     QSet<QString> ids;
-    for (const QDomElement &e : elementsNamed(written, s.tree.bookElement())) {
+    for (const auto &e : elementsNamed(written, s.tree.bookElement())) {
         paths << e.attribute("path").section('/', -1);
         ids.insert(e.attribute("id"));
     }
@@ -512,7 +517,7 @@ void TestXmlSave::idsNearTheTopLoadAgain()
     QVERIFY(saveXml(*s.media, prompt));
     QCOMPARE(prompt.titles(), QStringList({"OK"})); // read back without a complaint
     QStringList ids;
-    for (const QDomElement &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+    for (const auto &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
         ids << e.attribute("id");
     ids.sort();
     QCOMPARE(ids, QStringList({"2147483640", "2147483641", "2147483642", "2147483643", "2147483644", "3"}));
@@ -599,12 +604,11 @@ void TestXmlSave::cancelRereads()
 
 void TestXmlSave::textForm()
 {
-    QDomDocument doc;
-    QVERIFY(
-        doc.setContent(QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<!-- c -->\n"
-                                  "<r z=\"1\" a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\"><e>t &amp; &lt; &gt;</e>"
-                                  "<n><k/></n><![CDATA[a<b]]></r>"),
-            false));
+    XmlTree doc;
+    QVERIFY(doc.setContent(
+        QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<!-- c -->\n"
+                       "<r z=\"1\" a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\"><e>t &amp; &lt; &gt;</e>"
+                       "<n><k/></n><![CDATA[a<b]]></r>")));
     const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                             "<!-- c -->\n"
                                             "<r a=\"x&quot;&lt;&amp;&#xa;q\" m=\"\" z=\"1\">\n"
@@ -614,8 +618,8 @@ void TestXmlSave::textForm()
                                             "    </n><![CDATA[a<b]]></r>\n");
     QCOMPARE(XmlText::toText(doc), expected);
     // The text parses back to the same document.
-    QDomDocument again;
-    QVERIFY(again.setContent(XmlText::toText(doc).toUtf8(), false));
+    XmlTree again;
+    QVERIFY(again.setContent(XmlText::toText(doc)));
     QCOMPARE(XmlText::toText(again), expected);
 }
 
@@ -623,8 +627,8 @@ void TestXmlSave::legacyEncodingKept()
 {
     QByteArray data = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<cache nextID=\"1\">"
                       "<text path=\"a\" author=\"\xc6\xf3\xea\xee\xe2\" title=\"&#x6f22;\"/></cache>\n";
-    QDomDocument doc;
-    QVERIFY(doc.setContent(data, false));
+    XmlTree doc;
+    QVERIFY(doc.setContent(decodeXml(data).text));
     QCOMPARE(XmlText::declaredEncoding(doc), QStringLiteral("windows-1251"));
     const QByteArray out = XmlText::toBytes(doc);
     QVERIFY(out.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"));

@@ -56,7 +56,7 @@ void TestDemoReader::bothStoragesLoadAndMatchTheirFiles()
 
         // Every record names an existing file of the recorded size.
         QSet<QString> bookIds;
-        for (const QDomElement &book : media.elements(Media::BookElement)) {
+        for (const auto &book : media.elements(Media::BookElement)) {
             const QFileInfo file(c.drive + QLatin1Char('/') + book.attribute(QStringLiteral("path")));
             QVERIFY2(file.isFile(), qPrintable(file.filePath()));
             QCOMPARE(book.attribute(QStringLiteral("size")), QString::number(file.size()));
@@ -64,14 +64,14 @@ void TestDemoReader::bothStoragesLoadAndMatchTheirFiles()
             ++booksInDatabases;
         }
         // Every collection entry names a book of the same file.
-        const QList<QDomElement> entries = media.elements(Media::EntryElement);
+        const auto entries = media.elements(Media::EntryElement);
         QVERIFY(!entries.isEmpty());
-        for (const QDomElement &entry : entries)
+        for (const auto &entry : entries)
             QVERIFY2(bookIds.contains(entry.attribute(QStringLiteral("id"))), qPrintable(entry.attribute(QStringLiteral("id"))));
         // A new id never collides with what is there.
         QVERIFY(!bookIds.contains(QString::number(media.newId())));
         if (!c.isSd) {
-            const QDomElement records = media.container();
+            const auto records = media.container();
             QCOMPARE(records.tagName(), QStringLiteral("records"));
             QCOMPARE(records.firstChildElement().tagName(), QStringLiteral("cache:library"));
             QCOMPARE(records.firstChildElement().attribute(QStringLiteral("id")), QStringLiteral("0"));

@@ -413,7 +413,7 @@ void TestMedia::releasedIdsAreReusedOldestFirst()
 {
     // Removes the first element of a kind the way the update does.
     auto removeFirst = [](Media &m, Media::ElementKind kind) {
-        QDomElement e = m.elements(kind).first();
+        auto e = m.elements(kind).first();
         e.parentNode().removeChild(e);
         return e;
     };
