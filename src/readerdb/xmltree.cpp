@@ -80,9 +80,20 @@ int XmlNode::columnNumber() const
     return isNull() ? 0 : m_tree->node(m_index).column;
 }
 
+// Whether `node` is `ancestor` or lies below it: such a node cannot become
+// the ancestor's child without making a loop.
+static bool isWithin(const XmlNode &node, const XmlNode &ancestor)
+{
+    for (XmlNode n = node; !n.isNull(); n = n.parentNode()) {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
 XmlNode XmlNode::appendChild(const XmlNode &child)
 {
-    if (isNull() || child.m_tree != m_tree || child.isNull())
+    if (isNull() || child.m_tree != m_tree || child.isNull() || isWithin(*this, child))
         return XmlNode();
     m_tree->unlink(child.m_index);
     m_tree->append(m_index, child.m_index);
@@ -94,7 +105,7 @@ XmlNode XmlNode::insertBefore(const XmlNode &child, const XmlNode &before)
     if (before.isNull())
         return appendChild(child);
     if (isNull() || child.isNull() || child.m_tree != m_tree || before.m_tree != m_tree
-        || m_tree->node(before.m_index).parent != m_index || child == before)
+        || m_tree->node(before.m_index).parent != m_index || child == before || isWithin(*this, child))
         return XmlNode();
     m_tree->unlink(child.m_index);
     XmlTree::Node &c = m_tree->node(child.m_index);

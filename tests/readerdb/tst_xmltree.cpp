@@ -185,6 +185,12 @@ void TestXmlTree::edits()
     QCOMPARE(found.size(), 3);
     QCOMPARE(root.lastChild(), XmlNode(a));
     QCOMPARE(a.previousSibling(), XmlNode(b));
+    // A node cannot go inside itself or its own descendant.
+    XmlNode x = b.firstChild();
+    QVERIFY(x.appendChild(b).isNull());
+    QVERIFY(b.appendChild(b).isNull());
+    QVERIFY(x.insertBefore(root, XmlNode()).isNull());
+    QCOMPARE(b.parentNode(), XmlNode(root));
 }
 
 void TestXmlTree::handlesAfterAnotherParse()
