@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -83,9 +84,10 @@ QByteArray noisePng(QRandomGenerator &rng, qint64 bytes)
             + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
     };
     // 8-bit greyscale, no interlace.
-    const QByteArray header = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x00\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(pixels).mid(4))
-        + chunk("IEND", QByteArray());
+    const QByteArray header
+        = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", qCompress(pixels).mid(4)) + chunk("IEND", QByteArray());
 }
 
 QByteArray generatedBook(qint64 size, int pictures, qint64 pictureSize)
@@ -176,6 +178,7 @@ int peakMode(const QString &book, const QString &out)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--peak"))
         return peakMode(args.value(1), args.value(2));
@@ -187,7 +190,8 @@ int main(int argc, char **argv)
 
     QStringList books;
     for (const QFileInfo &f : QDir(folder).entryInfoList(
-             {QStringLiteral("*.fb2"), QStringLiteral("*.fb2.zip"), QStringLiteral("*.fbz")}, QDir::Files, QDir::Name))
+             {QStringLiteral("*.fb2"), QStringLiteral("*.fb2.zip"), QStringLiteral("*.fbz")}, QDir::Files,
+             QDir::Name))
         books << f.absoluteFilePath();
     const auto generate = [&](const QString &name, const QByteArray &content) {
         QFile f(tmp.filePath(name));
@@ -228,7 +232,9 @@ int main(int argc, char **argv)
         }
         const QString peakOut = tmp.filePath(name + QStringLiteral(".peak.epub"));
         const ToolResult peak = runTool(app.applicationFilePath(), {QStringLiteral("--peak"), book, peakOut});
-        const double peakMb = peak.output.split(' ').value(0).toDouble() / 1024.0;
+        // The figures are the last line: diagnostics may come before them.
+        const double peakMb
+            = peak.output.trimmed().split('\n').last().split(' ').value(0).toDouble() / 1024.0;
         processTotal += peak.seconds;
 
         // The same book with a bare "&" in its first paragraph: the strict
@@ -273,9 +279,9 @@ int main(int argc, char **argv)
         ++n;
         std::printf("%-32s %8.1f %8.2f %8.1f %8.2f %6.2f %8.2f %6.1f %8.2f %6.0f %9s %9s %9s\n",
             qPrintable(name.left(32)), size / 1024.0, best, peak.seconds * 1000, faultBest,
-            faultBest > 0 ? faultBest / best : 0.0, peakMb, peakMb * 1024 * 1024 / double(size), calibreSeconds,
-            peak.seconds > 0 ? calibreSeconds / peak.seconds : 0.0, qPrintable(epubcheckCount(ours)),
-            qPrintable(faultCheck), qPrintable(calibreCheck));
+            faultBest > 0 ? faultBest / best : 0.0, peakMb, peakMb * 1024 * 1024 / double(size),
+            calibreSeconds, peak.seconds > 0 ? calibreSeconds / peak.seconds : 0.0,
+            qPrintable(epubcheckCount(ours)), qPrintable(faultCheck), qPrintable(calibreCheck));
         std::fflush(stdout);
     }
     std::printf("\n%d books: ours %.3f s in process, %.3f s as whole processes; calibre %.2f s; "

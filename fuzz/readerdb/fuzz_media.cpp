@@ -1,8 +1,10 @@
 // Loads the input as media.xml and as cache.xml, then hands out ids and looks
 // books up in whatever loaded; nothing may crash, hang, or hand out an id a
-// record of the document still carries.
+// record of the document still carries. What loaded is written as the save
+// writes it, and that text must load again and be written the same.
 
 #include "readerdb/media.h"
+#include "readerdb/xmltext.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -21,7 +23,7 @@ void exercise(Media &media)
     QSet<qint32> recordIds;
     for (Media::ElementKind kind : {Media::BookElement, Media::CollectionElement, Media::PictureElement,
                                     Media::SoundElement}) {
-        for (const QDomElement &e : media.elements(kind)) {
+        for (const XmlElement &e : media.elements(kind)) {
             bool numeric = false;
             const qint32 id = e.attribute(QStringLiteral("id")).toInt(&numeric);
             if (numeric)
@@ -68,8 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString error;
         const bool ok = sd ? media.loadCacheXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error)
                            : media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error);
-        if (ok)
+        if (ok) {
+            const QString text = XmlText::toText(media.doc(), media.encoding());
             exercise(media);
+            BookInfoCache againCache;
+            QList<BookInfo> againRecords;
+            Media again(againCache, againRecords);
+            if (!again.loadText(sd, QStringLiteral("/R"), QStringLiteral("/R/books"), file, text, error))
+                std::abort(); // written text that does not load again
+            if (XmlText::toText(again.doc(), again.encoding()) != text)
+                std::abort(); // written differently the second time
+        }
         else if (error.isEmpty())
             std::abort(); // a failure must say why
     }
