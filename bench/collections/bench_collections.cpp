@@ -28,6 +28,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // Counts what the update reports, as a log window would receive it.
@@ -43,9 +47,29 @@ public:
     void finish(bool) override { }
 };
 
+// CPU seconds of this process so far, in user space and in the kernel: the
+// update's file system work (a stat and an open per book) is the kernel's.
+struct CpuTime
+{
+    double user = 0, system = 0;
+    static CpuTime now()
+    {
+        CpuTime t;
+#ifdef Q_OS_UNIX
+        rusage usage {};
+        if (getrusage(RUSAGE_SELF, &usage) == 0) {
+            t.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+            t.system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        }
+#endif
+        return t;
+    }
+};
+
 struct Figures
 {
     double generate = 0, load = 0, update = 0, serialize = 0;
+    double updateUser = 0, updateSystem = 0;
     qint64 newBooks = 0, collections = 0;
 };
 
@@ -74,10 +98,14 @@ Figures run(int books, bool sdCard)
     }
 
     CountingSink sink;
+    const CpuTime before = CpuTime::now();
     t.restart();
     if (!updateCollections(media, sink))
         std::fprintf(stderr, "update stopped\n");
     f.update = t.nsecsElapsed() / 1e9;
+    const CpuTime after = CpuTime::now();
+    f.updateUser = after.user - before.user;
+    f.updateSystem = after.system - before.system;
 
     t.restart();
     const QByteArray bytes = XmlText::toBytes(media.doc());
@@ -170,20 +198,27 @@ int main(int argc, char **argv)
         std::printf("%s\n", sdCard ? "cache.xml (SD card)" : "media.xml (internal memory)");
         std::printf("%8s %10s %8s %8s %10s %8s %8s %12s\n", "books", "generate", "load", "update",
             "serialize", "whole", "new", "collections");
-        double tenKUpdate = 0, tenKWhole = 0;
+        double tenKUpdate = 0, tenKWhole = 0, tenKUser = 0, tenKSystem = 0;
         for (int n : sizes) {
             const Figures f = run(n, sdCard);
             const double whole = f.load + f.update + f.serialize;
             std::printf("%8d %9.3fs %7.3fs %7.3fs %9.3fs %7.3fs %8lld %12lld\n", n, f.generate, f.load,
                 f.update, f.serialize, whole, f.newBooks, f.collections);
+            std::printf("         update CPU: %.3fs user, %.3fs system\n", f.updateUser, f.updateSystem);
             if (n == 10000) {
                 tenKUpdate = f.update;
                 tenKWhole = whole;
+                tenKUser = f.updateUser;
+                tenKSystem = f.updateSystem;
                 std::printf("         10k whole: %.3fs (goal < 0.3s)\n", whole);
             }
-            if (n == 50000 && tenKUpdate > 0)
+            if (n == 50000 && tenKUpdate > 0) {
                 std::printf("         50k / 10k: update %.2f, whole %.2f (goal <= 5.5)\n",
                     f.update / tenKUpdate, whole / tenKWhole);
+                if (tenKUser > 0 && tenKSystem > 0)
+                    std::printf("         50k / 10k update CPU: user %.2f, system %.2f\n",
+                        f.updateUser / tenKUser, f.updateSystem / tenKSystem);
+            }
             std::fflush(stdout);
         }
     }

@@ -88,33 +88,42 @@ private:
     // the target encoding lacks.
     void escaped(const QString &s, bool attribute)
     {
+        // Characters written as they are go out in runs: a database is
+        // mostly plain text.
         const int n = s.size();
+        int run = 0;
+        const auto replace = [&](int at, int width, QStringView with) {
+            m_out.append(QStringView(s).mid(run, at - run));
+            m_out.append(with);
+            run = at + width;
+        };
         for (int i = 0; i < n; ++i) {
             const QChar c = s.at(i);
             switch (c.unicode()) {
             case '<':
-                m_out += QLatin1String("&lt;");
+                replace(i, 1, u"&lt;");
                 continue;
             case '&':
-                m_out += QLatin1String("&amp;");
+                replace(i, 1, u"&amp;");
                 continue;
             case '"':
-                m_out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+                if (attribute)
+                    replace(i, 1, u"&quot;");
                 continue;
             case '>':
                 if (i >= 2 && s.at(i - 1) == QLatin1Char(']') && s.at(i - 2) == QLatin1Char(']'))
-                    m_out += QLatin1String("&gt;");
-                else
-                    m_out += c;
+                    replace(i, 1, u"&gt;");
                 continue;
             case '\r':
-                m_out += QLatin1String("&#xd;");
+                replace(i, 1, u"&#xd;");
                 continue;
             case '\n':
-                m_out += attribute ? QLatin1String("&#xa;") : QLatin1String("\n");
+                if (attribute)
+                    replace(i, 1, u"&#xa;");
                 continue;
             case '\t':
-                m_out += attribute ? QLatin1String("&#x9;") : QLatin1String("\t");
+                if (attribute)
+                    replace(i, 1, u"&#x9;");
                 continue;
             default:
                 break;
@@ -125,12 +134,11 @@ private:
                 ucs = QChar::surrogateToUcs4(c, s.at(i + 1));
                 width = 2;
             }
-            if (m_chars.canEncode(ucs))
-                m_out += s.mid(i, width);
-            else
-                m_out += QStringLiteral("&#x%1;").arg(quint32(ucs), 0, 16);
+            if (!m_chars.canEncode(ucs))
+                replace(i, width, QStringLiteral("&#x%1;").arg(quint32(ucs), 0, 16));
             i += width - 1;
         }
+        m_out.append(QStringView(s).mid(run));
     }
 
     void node(const XmlNode &n, int depth)
