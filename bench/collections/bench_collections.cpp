@@ -2,7 +2,9 @@
 // 50,000 books in nested directories, 10% of them new (small FB2 files to
 // read), the rest known to the database along with last update's collections.
 //
-// bench_collections [SIZES...]   e.g. bench_collections 1000 10000 50000
+// bench_collections [--sd | --internal] [SIZES...]   e.g. bench_collections 1000 10000 50000
+//   one kind of storage only with --sd or --internal: each kind's first
+//   size then runs in a fresh process, as the other kind's does otherwise
 // bench_collections --memory SIZE [--sd]
 //   peak memory of load, update and save (with its backup) of one reader,
 //   above what the process held before the load (Linux: VmHWM, reset
@@ -189,12 +191,19 @@ int main(int argc, char **argv)
     if (argc > 2 && qstrcmp(argv[1], "--memory") == 0)
         return memory(QString::fromLocal8Bit(argv[2]).toInt(), argc > 3 && qstrcmp(argv[3], "--sd") == 0);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    QList<bool> kinds {false, true};
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--sd") == 0)
+            kinds = {true};
+        else if (qstrcmp(argv[i], "--internal") == 0)
+            kinds = {false};
+        else
+            sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    }
     if (sizes.isEmpty())
         sizes = {1000, 10000, 50000};
 
-    for (bool sdCard : {false, true}) {
+    for (bool sdCard : kinds) {
         std::printf("%s\n", sdCard ? "cache.xml (SD card)" : "media.xml (internal memory)");
         std::printf("%8s %10s %8s %8s %10s %8s %8s %12s\n", "books", "generate", "load", "update",
             "serialize", "whole", "new", "collections");

@@ -215,6 +215,9 @@ void XmlTree::clear()
 bool XmlTree::setContent(const QString &text, QString *message, int *line, int *column)
 {
     clear();
+    // Every node but text starts with a '<' (and end tags take one more):
+    // room for them at once spares the table growing copy by copy.
+    m_nodes.reserve(size_t(text.count(QLatin1Char('<'))) + 1);
     QXmlStreamReader reader(text);
     // Names stay as written ("cache:text"); declarations are attributes.
     reader.setNamespaceProcessing(false);
