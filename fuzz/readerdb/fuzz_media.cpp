@@ -78,8 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Media again(againCache, againRecords);
             if (!again.loadText(sd, QStringLiteral("/R"), QStringLiteral("/R/books"), file, text, error))
                 std::abort(); // written text that does not load again
-            if (XmlText::toText(again.doc(), again.encoding()) != text)
-                std::abort(); // written differently the second time
+            const QString second = XmlText::toText(again.doc(), again.encoding());
+            if (second != text) {
+                qsizetype at = 0;
+                while (at < text.size() && at < second.size() && text.at(at) == second.at(at))
+                    ++at;
+                qWarning("written differently the second time, from character %lld: \"%s\" then \"%s\"",
+                    qlonglong(at), qPrintable(text.mid(at - 120, 200)), qPrintable(second.mid(at - 120, 200)));
+                std::abort();
+            }
         }
         else if (error.isEmpty())
             std::abort(); // a failure must say why

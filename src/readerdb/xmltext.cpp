@@ -174,7 +174,11 @@ private:
             // reader's own files use double ones.
             if (n.nodeName() == QLatin1String("xml") && !data.contains(QLatin1Char('"')))
                 data.replace(QLatin1Char('\''), QLatin1Char('"'));
-            m_out += QLatin1String("<?") + n.nodeName() + QLatin1Char(' ') + data + QLatin1String("?>\n");
+            m_out += QLatin1String("<?") + n.nodeName() + QLatin1Char(' ') + data + QLatin1String("?>");
+            // A line break before text would become part of it, one more on
+            // every save.
+            if (!isTextLike(n.nextSibling()))
+                m_out += QLatin1Char('\n');
             break;
         }
         case XmlNode::DocumentTypeNode:

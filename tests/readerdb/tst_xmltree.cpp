@@ -79,6 +79,10 @@ void TestXmlTree::writtenAsBefore_data()
         << QStringLiteral("<!DOCTYPE cache SYSTEM \"foo.dtd\">\n<cache>&und;<a/>&und2; t</cache>")
         << QStringLiteral("<!DOCTYPE cache SYSTEM \"foo.dtd\">\n<cache>\n&und;    <a/>\n&und2; t</cache>\n")
         << QStringList();
+    // Before, each save put one more line break into the text after it.
+    QTest::newRow("processing instruction between texts")
+        << QStringLiteral("<r><n>a -->\n<?pi x?>\nb</n></r>")
+        << QStringLiteral("<r>\n    <n>a -->\n<?pi x?>\nb</n>\n</r>\n") << QStringList();
     QTest::newRow("default namespace, letters outside the first plane")
         << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<cache xmlns=\"http://www.kinoma.com/FskCache/1\" nextID=\"3\">\n"
