@@ -2,8 +2,8 @@
 // The reader database held as a compact tree: one table of nodes, element and
 // attribute names stored once, attributes as name/value pairs. It keeps every
 // node the file has (unknown elements and attributes, comments, processing
-// instructions, CDATA) and reads like the DOM it replaces; a generic DOM takes
-// about ten times the memory for the flat records of a reader's database.
+// instructions, CDATA) and reads like the DOM it replaces, in about a fifth of
+// the memory a generic DOM takes for the flat records of a reader's database.
 
 #include <QHash>
 #include <QList>
