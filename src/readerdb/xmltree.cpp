@@ -131,32 +131,29 @@ XmlNode XmlNode::removeChild(const XmlNode &child)
 
 // --- XmlElement ---------------------------------------------------------------
 
-bool XmlElement::hasAttribute(const QString &name) const
+const QString *XmlElement::valueOf(const QString &name) const
 {
     if (isNull())
-        return false;
+        return nullptr;
     const qint32 id = m_tree->findName(name);
     if (id < 0)
-        return false;
+        return nullptr;
     for (const XmlTree::Attribute &a : m_tree->node(m_index).attributes) {
         if (a.name == id)
-            return true;
+            return &a.value;
     }
-    return false;
+    return nullptr;
+}
+
+bool XmlElement::hasAttribute(const QString &name) const
+{
+    return valueOf(name) != nullptr;
 }
 
 QString XmlElement::attribute(const QString &name, const QString &defaultValue) const
 {
-    if (isNull())
-        return defaultValue;
-    const qint32 id = m_tree->findName(name);
-    if (id < 0)
-        return defaultValue;
-    for (const XmlTree::Attribute &a : m_tree->node(m_index).attributes) {
-        if (a.name == id)
-            return a.value;
-    }
-    return defaultValue;
+    const QString *value = valueOf(name);
+    return value ? *value : defaultValue;
 }
 
 void XmlElement::setAttribute(const QString &name, const QString &value)

@@ -97,6 +97,8 @@ public:
 private:
     friend class XmlNode;
     friend class XmlTree;
+    // The value of that attribute in the tree; null when there is none.
+    const QString *valueOf(const QString &name) const;
     XmlElement(XmlTree *tree, qint32 index)
         : XmlNode(tree, index)
     {
