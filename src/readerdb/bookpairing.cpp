@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 QString fileNameOf(const QString &path)
@@ -59,22 +61,38 @@ bool matches(const Record &record, const File &file)
 
 QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &files)
 {
-    // Only records and files of one size can match: compare within sizes,
-    // not every record with every file.
-    QHash<qint64, QList<int>> recordsBySize;
+    // A record can only match a file of its size with the same name (any
+    // letter case), the same name without its number, or the same author and
+    // title: index the records by each, so that a file meets only those that
+    // may match, not every record of its size (thousands of small books can
+    // share one size).
+    const auto sized = [](qint64 size, const QString &key) -> QString {
+        return QString::number(size) + QLatin1Char('\n') + key;
+    };
+    QHash<QString, QList<int>> byName, byNumberless, byBook;
     for (int r = 0; r < records.size(); ++r) {
+        const Record &record = records.at(r);
         qint64 size = 0;
-        if (readSize(records.at(r).size, size))
-            recordsBySize[size].append(r);
+        if (!readSize(record.size, size))
+            continue;
+        const QString name = fileNameOf(record.path);
+        byName[sized(size, name.toCaseFolded())].append(r);
+        byNumberless[sized(size, withoutNumber(name))].append(r);
+        byBook[sized(size, withoutTransliteration(record.author) + QLatin1Char('\n') + record.title)].append(
+            r);
     }
     QList<int> matchOfFile(files.size(), -1); // -1 none, -2 several
     QHash<int, int> matchOfRecord; // record -> file, -2 several
     for (int f = 0; f < files.size(); ++f) {
-        const auto candidates = recordsBySize.constFind(files.at(f).size);
-        if (candidates == recordsBySize.constEnd())
-            continue;
-        for (int r : *candidates) {
-            if (!matches(records.at(r), files.at(f)))
+        const File &file = files.at(f);
+        const QString name = fileNameOf(file.path);
+        QList<int> candidates = byName.value(sized(file.size, name.toCaseFolded()))
+            + byNumberless.value(sized(file.size, withoutNumber(name)))
+            + byBook.value(sized(file.size, file.author + QLatin1Char('\n') + file.title));
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (int r : std::as_const(candidates)) {
+            if (!matches(records.at(r), file))
                 continue;
             matchOfFile[f] = matchOfFile[f] == -1 ? r : -2;
             const auto it = matchOfRecord.find(r);
