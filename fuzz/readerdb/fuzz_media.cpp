@@ -71,14 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool ok = sd ? media.loadCacheXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error)
                            : media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/books"), file, error);
         if (ok) {
-            const QString text = XmlText::toText(media.doc(), media.encoding());
+            // As the save writes it: in the encoding the declaration names.
+            const QString text = XmlText::toText(media.doc(), XmlText::declaredEncoding(media.doc()));
             exercise(media);
             BookInfoCache againCache;
             QList<BookInfo> againRecords;
             Media again(againCache, againRecords);
             if (!again.loadText(sd, QStringLiteral("/R"), QStringLiteral("/R/books"), file, text, error))
                 std::abort(); // written text that does not load again
-            const QString second = XmlText::toText(again.doc(), again.encoding());
+            const QString second = XmlText::toText(again.doc(), XmlText::declaredEncoding(again.doc()));
             if (second != text) {
                 qsizetype at = 0;
                 while (at < text.size() && at < second.size() && text.at(at) == second.at(at))
