@@ -77,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             BookInfoCache againCache;
             QList<BookInfo> againRecords;
             Media again(againCache, againRecords);
-            if (!again.loadText(sd, QStringLiteral("/R"), QStringLiteral("/R/books"), file, text, error))
-                std::abort(); // written text that does not load again
+            if (!again.loadText(sd, QStringLiteral("/R"), QStringLiteral("/R/books"), file, text, error)) {
+                qWarning("written text that does not load again: %s", qPrintable(error));
+                std::abort();
+            }
             const QString second = XmlText::toText(again.doc(), XmlText::declaredEncoding(again.doc()));
             if (second != text) {
                 qsizetype at = 0;

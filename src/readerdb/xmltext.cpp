@@ -174,7 +174,13 @@ private:
             // reader's own files use double ones.
             if (n.nodeName() == QLatin1String("xml") && !data.contains(QLatin1Char('"')))
                 data.replace(QLatin1Char('\''), QLatin1Char('"'));
-            m_out += QLatin1String("<?") + n.nodeName() + QLatin1Char(' ') + data + QLatin1String("?>");
+            // No blank after a target without data: the parser checks the
+            // target's name only when one follows, and a file must read again
+            // as it was read.
+            m_out += QLatin1String("<?") + n.nodeName();
+            if (!data.isEmpty())
+                m_out += QLatin1Char(' ') + data;
+            m_out += QLatin1String("?>");
             // A line break before text would become part of it, one more on
             // every save.
             if (!isTextLike(n.nextSibling()))

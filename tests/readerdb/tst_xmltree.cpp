@@ -79,6 +79,9 @@ void TestXmlTree::writtenAsBefore_data()
         << QStringLiteral("<!DOCTYPE cache SYSTEM \"foo.dtd\">\n<cache>&und;<a/>&und2; t</cache>")
         << QStringLiteral("<!DOCTYPE cache SYSTEM \"foo.dtd\">\n<cache>\n&und;    <a/>\n&und2; t</cache>\n")
         << QStringList();
+    // The parser takes a target it would refuse with data after it.
+    QTest::newRow("processing instruction without data")
+        << QStringLiteral("<r/>\n<?p\u2014x?>") << QStringLiteral("<r/>\n<?p\u2014x?>\n") << QStringList();
     // Before, each save put one more line break into the text after it.
     QTest::newRow("processing instruction between texts")
         << QStringLiteral("<r><n>a -->\n<?pi x?>\nb</n></r>")
