@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 // --- XmlNode ------------------------------------------------------------------
 
 XmlNode::Type XmlNode::nodeType() const
@@ -213,8 +215,11 @@ bool XmlTree::setContent(const QString &text, QString *message, int *line, int *
 {
     clear();
     // Every node but text starts with a '<' (and end tags take one more):
-    // room for them at once spares the table growing copy by copy.
-    m_nodes.reserve(size_t(text.count(QLatin1Char('<'))) + 1);
+    // room for them at once spares the table growing copy by copy. Capped,
+    // so that a file of nothing but '<' does not claim gigabytes before the
+    // parse refuses it; a larger database grows the table as it goes.
+    constexpr qsizetype maxReserved = 1 << 18; // a reader of some 100,000 books
+    m_nodes.reserve(size_t(std::min(text.count(QLatin1Char('<')), maxReserved)) + 1);
     QXmlStreamReader reader(text);
     // Names stay as written ("cache:text"); declarations are attributes.
     reader.setNamespaceProcessing(false);

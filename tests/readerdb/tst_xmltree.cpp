@@ -128,6 +128,8 @@ void TestXmlTree::parseErrors_data()
     QTest::newRow("two roots") << "<?xml version=\"1.0\"?><r/><r2/>" << 1 << 30
                                << "Extra content at end of document.";
     QTest::newRow("not XML") << "text" << 1 << 1 << "Start tag expected.";
+    QTest::newRow("nothing but '<'") << QString(1 << 20, QLatin1Char('<')) << 1 << 2
+                                     << "Expected '?', '!', or '[a-zA-Z]', but got '<'.";
     QTest::newRow("cut short") << "<r><a>" << 1 << 6 << "Premature end of document.";
 }
 
