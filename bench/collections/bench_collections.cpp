@@ -13,8 +13,8 @@
 #include "peakmemory.h"
 #include "readertree.h"
 
+#include "benchprompt.h"
 #include "core/logsink.h"
-#include "core/userprompt.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
 #include "readerdb/xmlsave.h"
@@ -121,28 +121,6 @@ Figures run(int books, bool sdCard)
 
 } // namespace
 
-// A save that nobody watches: every box is answered with its default.
-class SilentPrompt : public UserPrompt
-{
-public:
-    QStringList boxes;
-    Button question(const QString &, const QString &text, Buttons, Button def) override
-    {
-        boxes << text;
-        return def;
-    }
-    void information(const QString &, const QString &text) override { boxes << text; }
-    void warning(const QString &, const QString &text) override { boxes << text; }
-    void critical(const QString &, const QString &text) override { boxes << text; }
-    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-};
-
 int memory(int books, bool sdCard)
 {
     QTemporaryDir dir;
@@ -169,7 +147,7 @@ int memory(int books, bool sdCard)
         return 1;
     }
     const qint64 afterUpdate = PeakMemory::peakKb();
-    SilentPrompt prompt;
+    BenchPrompt prompt(std::nullopt);
     if (!saveXml(media, prompt)) {
         std::fprintf(stderr, "save failed: %s\n", qPrintable(prompt.boxes.join(QLatin1Char('\n'))));
         return 1;

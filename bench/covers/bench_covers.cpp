@@ -31,7 +31,8 @@ double percentile(QList<double> v, double p)
 
 QByteArray book(int i, const QByteArray &cover)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook xmlns:l=\"http://www.w3.org/1999/xlink\">"
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook "
+           "xmlns:l=\"http://www.w3.org/1999/xlink\">"
            "<description><title-info><author><last-name>Author "
         + QByteArray::number(i) + "</last-name></author><book-title>Book " + QByteArray::number(i)
         + "</book-title><coverpage><image l:href=\"#c.jpg\"/></coverpage></title-info></description>"
@@ -98,7 +99,8 @@ int main(int argc, char **argv)
             while (clock.elapsed() < stepMs)
                 app.processEvents(QEventLoop::AllEvents, stepMs);
         }
-        report(pass == 0 ? "covers on a worker, cold cache:" : "covers on a worker, warm cache:", steps, shown);
+        report(
+            pass == 0 ? "covers on a worker, cold cache:" : "covers on a worker, warm cache:", steps, shown);
         std::printf("%-34s %lld KB\n", "cache holds:", covers.totalBytes() / 1024);
     }
 

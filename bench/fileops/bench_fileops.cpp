@@ -8,8 +8,8 @@
 // timed five times per side, alternating which side goes first; the median
 // and the best time are printed.
 
+#include "benchprompt.h"
 #include "core/settings.h"
-#include "core/userprompt.h"
 #include "fileops/transfer.h"
 
 #include <QCoreApplication>
@@ -28,22 +28,6 @@ namespace {
 
 using NullLog = NullLogSink;
 
-class YesPrompt : public UserPrompt
-{
-public:
-    Button question(const QString &, const QString &, Buttons, Button) override { return Yes; }
-    void information(const QString &, const QString &) override { }
-    void warning(const QString &, const QString &) override { }
-    void critical(const QString &, const QString &) override { }
-    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-};
-
 bool writeBytes(const QString &path, qint64 size)
 {
     QFile f(path);
@@ -61,7 +45,7 @@ bool writeBytes(const QString &path, qint64 size)
 double ours(const QString &from, const QStringList &names, const QString &to, bool move)
 {
     NullLog log;
-    YesPrompt prompt;
+    BenchPrompt prompt;
     RememberedAnswers answers;
     Transfer::Options o;
     o.move = move;

@@ -22,16 +22,19 @@ QByteArray generate(int books)
     QByteArray out;
     out.reserve(qsizetype(books) * 330);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<xdbLite xmlns=\"http://xscool.net/xdb/1\" xmlns:cache=\"http://www.kinoma.com/FskCache/1\" nextID=\"";
-    out += QByteArray::number(books * 2 + 100) + "\">\n  <indexes/>\n  <records>\n"
-           "    <cache:library id=\"0\" title=\"Library\"/>\n    <cache:watchSpecial id=\"1\"/>\n";
+           "<xdbLite xmlns=\"http://xscool.net/xdb/1\" xmlns:cache=\"http://www.kinoma.com/FskCache/1\" "
+           "nextID=\"";
+    out += QByteArray::number(books * 2 + 100)
+        + "\">\n  <indexes/>\n  <records>\n"
+          "    <cache:library id=\"0\" title=\"Library\"/>\n    <cache:watchSpecial id=\"1\"/>\n";
     const int perDir = 100;
     for (int i = 0; i < books; ++i) {
         const QByteArray n = QByteArray::number(i);
         out += "    <cache:text id=\"" + QByteArray::number(i + 2) + "\" path=\"database/media/books/Dir"
-            + QByteArray::number(i / perDir) + "/Book " + n + ".fb2\" author=\"Author " + n + "\" title=\"Title of book "
-            + n + "\" date=\"Sat, 4 Dec 2010 14:03:22 UTC\" mime=\"\" size=\"123456\" page=\"" + QByteArray::number(i % 700)
-            + "\" sourceid=\"1\" status=\"0\"/>\n";
+            + QByteArray::number(i / perDir) + "/Book " + n + ".fb2\" author=\"Author " + n
+            + "\" title=\"Title of book " + n
+            + "\" date=\"Sat, 4 Dec 2010 14:03:22 UTC\" mime=\"\" size=\"123456\" page=\""
+            + QByteArray::number(i % 700) + "\" sourceid=\"1\" status=\"0\"/>\n";
     }
     for (int d = 0; d * perDir < books; ++d) {
         out += "    <cache:playlist title=\"Dir" + QByteArray::number(d) + "\" sourceid=\"0\" id=\""
@@ -63,7 +66,8 @@ Timing timeLoad(const QString &file, int expected)
         QElapsedTimer t;
         const std::clock_t c0 = std::clock();
         t.start();
-        const bool ok = media.loadMediaXml(QStringLiteral("/R"), QStringLiteral("/R/database/media/books"), file, error);
+        const bool ok = media.loadMediaXml(
+            QStringLiteral("/R"), QStringLiteral("/R/database/media/books"), file, error);
         const double ms = t.nsecsElapsed() / 1e6;
         const double cpu = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
         if (!ok || cache.size() != expected || records.size() != expected) {
@@ -99,12 +103,12 @@ int main(int argc, char **argv)
         f.close();
         const Timing t = timeLoad(file, books);
         times.append(t);
-        std::printf("load media.xml  %6d books  %5.1f MB  wall %7.1f ms  cpu %7.1f ms  %5.1f us/book (cpu)\n", books,
-                    data.size() / 1e6, t.wallMs, t.cpuMs, t.cpuMs * 1000.0 / books);
+        std::printf("load media.xml  %6d books  %5.1f MB  wall %7.1f ms  cpu %7.1f ms  %5.1f us/book (cpu)\n",
+            books, data.size() / 1e6, t.wallMs, t.cpuMs, t.cpuMs * 1000.0 / books);
     }
     if (times.size() >= 2)
         std::printf("ratio %d/%d books: wall %.2f, cpu %.2f (goal <= %.1f)\n", sizes.last(), sizes.first(),
-                    times.last().wallMs / times.first().wallMs, times.last().cpuMs / times.first().cpuMs,
-                    1.2 * sizes.last() / sizes.first());
+            times.last().wallMs / times.first().wallMs, times.last().cpuMs / times.first().cpuMs,
+            1.2 * sizes.last() / sizes.first());
     return 0;
 }

@@ -9,9 +9,9 @@
 
 #include "readertree.h"
 
+#include "benchprompt.h"
 #include "core/logsink.h"
 #include "core/settings.h"
-#include "core/userprompt.h"
 #include "readerdb/media.h"
 #include "sorting/directorysorter.h"
 
@@ -37,34 +37,17 @@ public:
     void finish(bool) override { }
 };
 
-class SilentPrompt : public UserPrompt
-{
-public:
-    int boxes = 0;
-    Button question(const QString &, const QString &, Buttons, Button) override { return Yes; }
-    void information(const QString &, const QString &) override { ++boxes; }
-    void warning(const QString &, const QString &) override { ++boxes; }
-    void critical(const QString &, const QString &) override { ++boxes; }
-    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-};
-
 double sortAll(const QString &root, BookInfoCache &cache, qint64 *dirs)
 {
     CountingSink log;
-    SilentPrompt prompt;
+    BenchPrompt prompt;
     DirectorySorter sorter(SortCriteria::fromSettings(Settings()), cache, prompt);
     QElapsedTimer t;
     t.start();
     sorter.sortTree(root, log);
     const double s = t.nsecsElapsed() / 1e9;
     *dirs = sorter.written();
-    if (sorter.failed() || prompt.boxes)
+    if (sorter.failed() || !prompt.boxes.isEmpty())
         std::fprintf(stderr, "%d directories failed\n", sorter.failed());
     return s;
 }
@@ -119,7 +102,8 @@ int main(int argc, char **argv)
     }
     const qsizetype known = panelCache.size();
     const double panelTime = sortAll(tree.booksRoot(), panelCache, &written);
-    std::printf("panel  (cache from the loaded database) %7.3fs  %lld order files, %lld books read from files\n",
+    std::printf(
+        "panel  (cache from the loaded database) %7.3fs  %lld order files, %lld books read from files\n",
         panelTime, written, qint64(panelCache.size() - known));
 
     const double warmTime = sortAll(tree.booksRoot(), cold, &written);

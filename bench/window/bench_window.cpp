@@ -12,10 +12,10 @@
 
 #include "readertree.h"
 
+#include "benchprompt.h"
 #include "convert/fb2epub.h"
 #include "core/logsink.h"
 #include "core/settings.h"
-#include "core/userprompt.h"
 #include "fileops/transfer.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
@@ -25,10 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -39,22 +39,6 @@
 namespace {
 
 using NullLog = NullLogSink;
-
-class YesPrompt : public UserPrompt
-{
-public:
-    Button question(const QString &, const QString &, Buttons, Button) override { return Yes; }
-    void information(const QString &, const QString &) override { }
-    void warning(const QString &, const QString &) override { }
-    void critical(const QString &, const QString &) override { }
-    std::optional<QString> textInput(const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-};
 
 // A job run into `log`; returns false when it failed.
 using Job = std::function<bool(LogSink &log)>;
@@ -112,7 +96,8 @@ void compare(const char *name, int rounds, const Job &job, const std::function<v
         }
     }
     const double e = median(engine), w = median(window);
-    std::printf("%-14s engine %7.3fs (best %7.3fs)  window %7.3fs (best %7.3fs)  window/engine %5.2f  (%d lines)\n",
+    std::printf(
+        "%-14s engine %7.3fs (best %7.3fs)  window %7.3fs (best %7.3fs)  window/engine %5.2f  (%d lines)\n",
         name, e, *std::min_element(engine.begin(), engine.end()), w,
         *std::min_element(window.begin(), window.end()), e > 0 ? w / e : 0.0, lines);
     std::fflush(stdout);
@@ -195,15 +180,15 @@ int main(int argc, char **argv)
             jobs << args.at(i);
     }
     if (jobs.isEmpty())
-        jobs = QStringList {QStringLiteral("update-new"), QStringLiteral("update-known"), QStringLiteral("f5"),
-            QStringLiteral("f9"), QStringLiteral("lines")};
+        jobs = QStringList {QStringLiteral("update-new"), QStringLiteral("update-known"),
+            QStringLiteral("f5"), QStringLiteral("f9"), QStringLiteral("lines")};
     settings().conf_overwrite = false;
     settings().html_report = html;
     std::printf("%d rounds, %s reports, platform %s\n", rounds, html ? "HTML" : "plain",
         qPrintable(QGuiApplication::platformName()));
 
     QTemporaryDir tmp;
-    YesPrompt prompt;
+    BenchPrompt prompt;
 
     if (jobs.contains(QLatin1String("update-new"))) {
         ReaderTree tree(tmp.filePath(QStringLiteral("new")), false);
@@ -244,7 +229,8 @@ int main(int argc, char **argv)
         const QString from = tmp.filePath(QStringLiteral("f9"));
         QDir().mkpath(from + QStringLiteral("/books"));
         for (int i = 0; i < 200; ++i)
-            writeFile(from + QStringLiteral("/books/book%1.fb2").arg(i, 3, 10, QLatin1Char('0')), longBook(i));
+            writeFile(
+                from + QStringLiteral("/books/book%1.fb2").arg(i, 3, 10, QLatin1Char('0')), longBook(i));
         compare("F9 200 books", rounds, transferJob(from, QStringLiteral("books"), to, true), clearTarget);
     }
     if (jobs.contains(QLatin1String("lines"))) {
@@ -254,9 +240,10 @@ int main(int argc, char **argv)
         compare("report lines", rounds, [n, html](LogSink &log) {
             for (int i = 0; i < n; ++i) {
                 if (html)
-                    log.appendHtml(QStringLiteral("File: <b><font color=#00c0c0>/books/line%1.fb2</font></b> ... "
-                                                  "<b><font color=#00ff00>OK</font></b><br>")
-                                       .arg(i));
+                    log.appendHtml(
+                        QStringLiteral("File: <b><font color=#00c0c0>/books/line%1.fb2</font></b> ... "
+                                       "<b><font color=#00ff00>OK</font></b><br>")
+                            .arg(i));
                 else
                     log.appendText(QStringLiteral("File: /books/line%1.fb2 ... OK\n").arg(i));
                 log.pump();
