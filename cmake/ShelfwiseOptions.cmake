@@ -50,7 +50,9 @@ set(SHELFWISE_VOLUME_TESTS fileops_fat fatvolume app app_readerwatch app_command
 
 # shelfwise_test(NAME SOURCES ... LIBS ...)
 # One Qt Test executable registered with CTest; runs offscreen with its own
-# throw-away home so no test touches the user's settings.
+# throw-away home so no test touches the user's settings, and looks for
+# readers only in the folders it names (SHELFWISE_TEST_OWN_DRIVES), so that a
+# reader mounted on the machine never takes part.
 function(shelfwise_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/testenvironment.cpp)
@@ -58,7 +60,7 @@ function(shelfwise_test name)
     target_compile_definitions(test_${name} PRIVATE SHELFWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false;SHELFWISE_PDFPROBE=${CMAKE_BINARY_DIR}/bin/shelfwise-pdfprobe"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false;SHELFWISE_TEST_OWN_DRIVES=1;SHELFWISE_PDFPROBE=${CMAKE_BINARY_DIR}/bin/shelfwise-pdfprobe"
         TIMEOUT 600)
     # A FAT image mounted by one test is a volume like any other to the tests
     # that look for readers among the mounted volumes: they never overlap.

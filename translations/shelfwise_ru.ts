@@ -706,6 +706,16 @@
 <context>
     <name>FPanel</name>
     <message>
+        <source>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;These are the computer&apos;s own files, not the reader&apos;s.&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Это собственные файлы компьютера, а не файлы устройства.&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>    link out of the storage, left out - %1
+</source>
+        <translation>    ссылка за пределы носителя, пропущена - %1
+</translation>
+    </message>
+    <message>
         <source>Un&amp;mount Sony eBook</source>
         <translation>&amp;Извлечь ридер Sony</translation>
     </message>
@@ -1843,6 +1853,10 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>%1 is not a regular file; ignored</source>
         <translation>%1 — не обычный файл; пропущен</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; ignored</source>
+        <translation>%1 — символическая ссылка; пропущена</translation>
     </message>
 </context>
 <context>

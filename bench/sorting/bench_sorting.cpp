@@ -44,7 +44,7 @@ double sortAll(const QString &root, BookInfoCache &cache, qint64 *dirs)
     DirectorySorter sorter(SortCriteria::fromSettings(Settings()), cache, prompt);
     QElapsedTimer t;
     t.start();
-    sorter.sortTree(root, log);
+    sorter.sortTree(root, root, log);
     const double s = t.nsecsElapsed() / 1e9;
     *dirs = sorter.written();
     if (sorter.failed() || !prompt.boxes.isEmpty())

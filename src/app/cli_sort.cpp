@@ -9,6 +9,7 @@
 #include "core/orderfile.h"
 #include "core/replacefile.h"
 #include "core/settings.h"
+#include "core/storagepath.h"
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 #include "sorting/directorysorter.h"
@@ -66,7 +67,7 @@ int sortAll(const QCommandLineParser &parser, const SortCriteria &criteria, bool
     DirectorySorter sorter(criteria, storage.cache, prompt);
     sorter.setKeepExisting(!force);
     log.appendText(QStringLiteral("Sorting directories:\n"));
-    sorter.sortTree(storage.booksRoot, log);
+    sorter.sortTree(storage.booksRoot, storage.candidate.drive, log);
     log.finish(false);
     for (const QString &dir : sorter.kept())
         writeUtf8(stderr,
@@ -79,9 +80,11 @@ int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criter
 {
     const bool byDatabase = parser.isSet(QStringLiteral("by-database"));
     OpenStorage storage;
+    QString booksRoot; // canonical; --by-database orders only folders below it
     if (byDatabase) {
         if (const int code = openStorage(parser, storage))
             return code;
+        booksRoot = QFileInfo(storage.booksRoot).canonicalFilePath();
     }
     BatchPrompt prompt(kCommand);
     DirectorySorter sorter(criteria, storage.cache, prompt);
@@ -95,6 +98,13 @@ int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criter
         // The panel works on canonical paths; the database's paths are
         // matched against them.
         const QString dir = info.canonicalFilePath();
+        // The database speaks for the reader's books only: a folder of the
+        // computer would get an order file it never asked for.
+        if (byDatabase && !isOnStorage(dir, booksRoot)) {
+            code = fail(QStringLiteral("%1 is not under the books root %2 of the reader")
+                            .arg(arg, QDir::toNativeSeparators(storage.booksRoot)));
+            continue;
+        }
         const QString orderPath = QDir(dir).filePath(OrderFile::orderFileName());
         if (!force && existsNoFollow(orderPath)) {
             code = fail(QStringLiteral("%1 exists; pass --force to replace it").arg(orderPath));
@@ -138,7 +148,8 @@ int runSortCommand(const QStringList &args)
         QStringLiteral("Use the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});
     parser.addOption({QStringLiteral("by-database"),
-        QStringLiteral("Order the books of each DIRECTORY as the reader's database lists them.")});
+        QStringLiteral("Order the books of each DIRECTORY, a folder under the books root of the storage,\n"
+                       "as the reader's database lists them.")});
     parser.addOption(
         {QStringLiteral("all"), QStringLiteral("Sort every directory under the books root of the storage.")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Replace existing order files.")});

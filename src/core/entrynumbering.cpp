@@ -23,7 +23,9 @@ QList<EntryRename> numberingRenames(const QStringList &rows, bool numbered)
     QList<EntryRename> renames;
     for (int row = 0; row < rows.size(); ++row) {
         const QString &name = rows.at(row);
-        if (name == QLatin1String(".."))
+        // Hidden entries are settings and system folders, not books: their
+        // names are what other programs look for.
+        if (name.startsWith(QLatin1Char('.')))
             continue;
         QString wanted = withoutNumber(name, width);
         if (numbered)

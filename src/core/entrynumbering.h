@@ -21,6 +21,7 @@ QString withoutNumber(const QString &name, int width);
 
 // The renames that number the listed entries (`numbered`) or take their
 // numbers off; `rows` is the listing as shown, ".." included, which gets no
-// number but counts for the row numbers and the width. Entries whose name
-// would not change are left out.
+// number but counts for the row numbers and the width. Hidden entries (a
+// name starting with ".") count the same way and are never renamed. Entries
+// whose name would not change are left out.
 QList<EntryRename> numberingRenames(const QStringList &rows, bool numbered);

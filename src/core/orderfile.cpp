@@ -12,6 +12,7 @@
 #include <cstring>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,16 +94,27 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
     return ReplacingFile::write(path, data, error);
 }
 
+QString linkIgnored(const QString &path)
+{
+    return QCoreApplication::translate("OrderFile", "%1 is a symbolic link; ignored").arg(path);
+}
+
 // Opens `path` for reading only when it is a regular file. A FIFO would
 // block open() until a writer comes, a device would feed endless bytes, so
 // the check is made on the opened descriptor, which never blocks, and not on
-// the name, which could be swapped in between.
+// the name, which could be swapped in between. A symbolic link is not
+// followed: the first line of whatever file it points to would become a
+// collection title in the reader's database.
 bool openRegularFile(QFile &file, const QString &path, QString *ignored)
 {
 #if defined(Q_OS_UNIX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP && ignored)
+            *ignored = linkIgnored(path);
         return false; // missing or unreadable: the same as an empty file
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -114,6 +126,11 @@ bool openRegularFile(QFile &file, const QString &path, QString *ignored)
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 #else
     const QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (ignored)
+            *ignored = linkIgnored(path);
+        return false;
+    }
     if (!info.exists())
         return false;
     if (!info.isFile()) {

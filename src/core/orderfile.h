@@ -28,13 +28,14 @@ bool isIndexFile(const QString &name);
 // unreadable file gives an empty list. CR LF ends and a byte-order mark are
 // accepted; empty lines, lines naming the index files and lines too long to
 // be a file name are ignored. Only a regular file is read (a FIFO of that
-// name would block the open for ever): anything else gives an empty list and
-// `ignored` (when given) a sentence saying why, for the caller's log.
+// name would block the open for ever), never through a symbolic link:
+// anything else gives an empty list and `ignored` (when given) a sentence
+// saying why, for the caller's log.
 QStringList readOrder(const QString &dir, QString *ignored = nullptr);
 
 // Collection name of dir: the trimmed first line of its index.name when that
-// is a regular file, opens and is not empty, else the directory's own name.
-// `ignored` as for readOrder.
+// is a regular file (not a link), opens and is not empty, else the
+// directory's own name. `ignored` as for readOrder.
 QString collectionName(const QString &dir, QString *ignored = nullptr);
 
 // A directory's entries as the panels show them and the scan walks them:

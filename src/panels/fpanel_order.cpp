@@ -111,9 +111,13 @@ bool FPanel::confirmRenames(
     lines.reserve(renames.size());
     for (const EntryRename &rename : renames)
         lines.append(tr("%1  ->  %2").arg(rename.from, rename.to));
-    const QString text = renames.size() == 1
+    QString text = renames.size() == 1
         ? tr("Rename 1 entry in <b>%1</b>?").arg(richPath(currentPath))
         : tr("Rename %1 entries in <b>%2</b>?").arg(renames.size()).arg(richPath(currentPath));
+    // The keys work in both panels; on this side a slip renames the user's own files.
+    if (mode == Filesystem)
+        text += tr("<br><br><b><font color=#ff0000>These are the computer's own files, not the "
+                   "reader's.</font></b>");
     return panelPrompt().questionWithList(title, text, lines, UserPrompt::Yes | UserPrompt::No, defaultButton)
         == UserPrompt::Yes;
 }
@@ -142,7 +146,8 @@ void FPanel::enumerate()
     if (currentPath.isEmpty())
         return;
     const QList<EntryRename> renames = numberingRenames(rowNames(), true);
-    if (!renames.isEmpty() && !confirmRenames(tr("Enumerate"), renames, UserPrompt::Yes))
+    // An Enter pressed by habit after Ctrl+E renames nothing.
+    if (!renames.isEmpty() && !confirmRenames(tr("Enumerate"), renames, UserPrompt::No))
         return;
     finishRenaming(applyRenames(renames));
 }

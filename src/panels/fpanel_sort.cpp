@@ -55,7 +55,7 @@ void FPanel::asort()
     log->appendText(tr("Sorting directories:\n"));
     log->pump();
     DirectorySorter sorter(SortCriteria::fromSettings(settings()), bookInfoCache, panelPrompt());
-    sorter.sortTree(start, *log);
+    sorter.sortTree(start, deviceRoot, *log);
     // Otherwise the list just stops, and the user cannot tell a cancelled
     // run from a finished one.
     if (log->isCancelled())

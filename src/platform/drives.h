@@ -26,7 +26,14 @@ QList<DriveInfo> drives();
 
 // Where the reader search looks: the directories given with addExtraDrive
 // when there are any (the user said where the reader is), else drives().
+// Under searchOnlyAddedDrives only the added directories, none when there
+// are none.
 QList<DriveInfo> searchDrives();
+// True when the environment variable SHELFWISE_TEST_OWN_DRIVES is a
+// non-zero number. The test environment sets it so that a test sees only
+// the storages it makes, never a reader plugged into the machine; nothing
+// else does, and without it the search is the user's.
+bool searchOnlyAddedDrives();
 // Adds a directory (a reader mounted somewhere unusual, or a copy on disk) to drives().
 void addExtraDrive(const QString &dir);
 void clearExtraDrives();

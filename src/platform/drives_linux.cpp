@@ -63,7 +63,7 @@ QList<DriveInfo> drives()
 
 QList<DriveInfo> searchDrives()
 {
-    if (extraDrives().isEmpty())
+    if (extraDrives().isEmpty() && !searchOnlyAddedDrives())
         return drives();
     QList<DriveInfo> out;
     for (const QString &dir : extraDrives()) {
@@ -71,6 +71,11 @@ QList<DriveInfo> searchDrives()
         out.append({withSlash(abs), abs});
     }
     return out;
+}
+
+bool searchOnlyAddedDrives()
+{
+    return qEnvironmentVariableIntValue("SHELFWISE_TEST_OWN_DRIVES") != 0;
 }
 
 void addExtraDrive(const QString &dir)

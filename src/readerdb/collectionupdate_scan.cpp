@@ -9,6 +9,7 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
+#include "core/storagepath.h"
 #include "readerdb/bookpairing.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
@@ -43,13 +44,6 @@ bool isTrash(const DirEntry &e)
     if (e.name.at(6) != QLatin1Char('-') || e.name.size() == 7)
         return false;
     return std::all_of(e.name.cbegin() + 7, e.name.cend(), [](QChar c) { return c.isDigit(); });
-}
-
-bool isInside(const QString &path, const QString &root)
-{
-    if (root.isEmpty() || path == root)
-        return true;
-    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 QString mimeType(quint32 type)
@@ -150,7 +144,7 @@ bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &listing)
         if (dir.canonical.isEmpty())
             return false;
         // A link out of the storage would drag in books the reader cannot see.
-        if (!isInside(dir.canonical, m_storage)) {
+        if (!isOnStorage(dir.canonical, m_storage)) {
             logLine(tr("    link out of the storage, left out - %1").arg(dir.path));
             return false;
         }
@@ -420,7 +414,7 @@ bool CollectionUpdate::scanDirectory(
         }
         if (entry.isLink) {
             const QString target = QFileInfo(path).canonicalFilePath();
-            if (!target.isEmpty() && !isInside(target, m_storage)) {
+            if (!target.isEmpty() && !isOnStorage(target, m_storage)) {
                 logLine(tr("    link out of the storage, left out - %1").arg(path));
                 continue;
             }

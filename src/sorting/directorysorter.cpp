@@ -3,6 +3,7 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/replacefile.h"
+#include "core/storagepath.h"
 #include "core/userprompt.h"
 #include "platform/dirlist.h"
 #include "sorting/sortorder.h"
@@ -95,13 +96,28 @@ DirectorySorter::Outcome DirectorySorter::sortByDatabase(
     return writeSorted(dir, names, error, prompt);
 }
 
-void DirectorySorter::sortTree(const QString &dir, LogSink &log)
+static void logLeftOut(const QString &dir, LogSink &log)
+{
+    log.appendText(QCoreApplication::translate("FPanel", "    link out of the storage, left out - %1\n").arg(dir));
+    log.pump();
+}
+
+void DirectorySorter::sortTree(const QString &dir, const QString &storage, LogSink &log)
 {
     m_visited.clear();
     m_written = 0;
     m_failed = 0;
     m_kept.clear();
-    sortTreeStep(dir, QFileInfo(dir).canonicalFilePath(), 0, log);
+    m_storage = QFileInfo(storage).canonicalFilePath();
+    const QString start = QFileInfo(dir).canonicalFilePath();
+    if (start.isEmpty())
+        return;
+    // The books root itself may be a link.
+    if (!isOnStorage(start, m_storage)) {
+        logLeftOut(dir, log);
+        return;
+    }
+    sortTreeStep(dir, start, 0, log);
 }
 
 // `canonical` is built name by name from the start's, and resolved only for
@@ -146,8 +162,16 @@ void DirectorySorter::sortTreeStep(const QString &dir, const QString &canonical,
         if (log.isCancelled())
             return;
         const QString path = d.filePath(e.name);
-        const QString childCanonical
-            = e.isLink ? QFileInfo(path).canonicalFilePath() : QDir(canonical).filePath(e.name);
+        QString childCanonical = QDir(canonical).filePath(e.name);
+        if (e.isLink) {
+            childCanonical = QFileInfo(path).canonicalFilePath();
+            // Followed out of the storage, the sort would write its order
+            // files into the computer's own folders.
+            if (!childCanonical.isEmpty() && !isOnStorage(childCanonical, m_storage)) {
+                logLeftOut(path, log);
+                continue;
+            }
+        }
         sortTreeStep(path, childCanonical, depth + 1, log);
     }
 }

@@ -44,8 +44,10 @@ public:
     // Sorts `dir` and, recursively, its subdirectories in name order, with
     // one line per directory in `log`. Stops at the next directory once the
     // log is cancelled. A directory whose order cannot be written is
-    // reported and the run goes on.
-    void sortTree(const QString &dir, LogSink &log);
+    // reported and the run goes on. Nothing outside `storage` (the reader's
+    // storage root) is sorted: a linked directory is entered only when its
+    // target lies on the storage, and the others are named in the log.
+    void sortTree(const QString &dir, const QString &storage, LogSink &log);
 
     // With this set, sortTree leaves directories that already have an order
     // file alone (the command line without --force).
@@ -67,6 +69,7 @@ private:
     BookInfoCache &m_cache; // the panel's, so each book is read once
     UserPrompt &m_prompt;
     bool m_keepExisting = false;
+    QString m_storage; // canonical path of the storage root of the current sortTree
     QSet<QString> m_visited; // canonical paths: a link back up the tree is not followed round
     int m_written = 0;
     int m_failed = 0;

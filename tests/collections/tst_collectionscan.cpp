@@ -215,10 +215,16 @@ void TestCollectionScan::hostileEntries()
 }
 
 // A FIFO named like an order or name file blocked the scan in open() for
-// ever; so did /dev/zero behind a link, reading without end.
+// ever; so did /dev/zero behind a link, reading without end. A name file
+// linked to a file elsewhere gave that file's first line as the title.
 void TestCollectionScan::nonRegularIndexFiles()
 {
     Storage s(false);
+    QTemporaryDir outside;
+    QFile secret(outside.filePath("secret"));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("root:x:0:0\n");
+    secret.close();
     const QString b = s.tree.booksRootRelative();
     const QString shelf = s.tree.booksRoot() + "/Shelf";
     s.tree.addBook(b + "/Shelf/a.fb2");
@@ -229,17 +235,22 @@ void TestCollectionScan::nonRegularIndexFiles()
     FifoTrap name(shelf + "/index.name");
     QVERIFY(order.created() && name.created());
     QVERIFY(QFile::link("/dev/zero", s.tree.booksRoot() + "/Other/index.order"));
+    QVERIFY(QFile::link(secret.fileName(), s.tree.booksRoot() + "/Other/index.name"));
     QVERIFY(s.load());
 
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
     QVERIFY(!order.sprung());
     QVERIFY(!name.sprung());
-    QCOMPARE(log.text.filter("is not a regular file; ignored").size(), 3);
+    QCOMPARE(log.text.filter("is not a regular file; ignored").size(), 2);
     QVERIFY(log.text.contains("    " + shelf + "/index.name is not a regular file; ignored\n"));
+    QVERIFY(log.text.contains("    " + s.tree.booksRoot() + "/Other/index.order is a symbolic link; ignored\n"));
+    QVERIFY(log.text.contains("    " + s.tree.booksRoot() + "/Other/index.name is a symbolic link; ignored\n"));
     // Ignored: plain name order, the directory's own name.
-    QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Shelf"),
-        QStringList({b + "/Shelf/a.fb2", b + "/Shelf/b.fb2"}));
+    const auto collections = collectionsOf(s.media->doc(), s.tree);
+    QCOMPARE(collections.value("Shelf"), QStringList({b + "/Shelf/a.fb2", b + "/Shelf/b.fb2"}));
+    QCOMPARE(collections.value("Other"), QStringList({b + "/Other/c.fb2"}));
+    QVERIFY(!collections.contains("root:x:0:0"));
 }
 
 // A chain of directories deeper than any reader's: the scan stops at the

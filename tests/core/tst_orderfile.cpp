@@ -130,46 +130,59 @@ private slots:
         QTEST(names, "arranged");
     }
 
-    // A FIFO would block open() until a writer came; a device or a directory
-    // of that name is no order file either.
+    // A FIFO would block open() until a writer came; a directory of that
+    // name is no order file either. A link is not read through, whatever it
+    // points to: the first line of /etc/passwd must not become a
+    // collection title.
+    void nonRegularFilesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        const QString notRegular = QStringLiteral("is not a regular file; ignored");
+        const QString link = QStringLiteral("is a symbolic link; ignored");
+        QTest::newRow("fifo") << "fifo" << notRegular;
+        QTest::newRow("directory") << "dir" << notRegular;
+        QTest::newRow("link to a device") << "device" << link;
+        QTest::newRow("link to a regular file") << "file" << link;
+        QTest::newRow("dangling link") << "dangling" << link;
+    }
+
     void nonRegularFilesAreIgnored()
     {
-        QTemporaryDir dir;
-        const QString sub = dir.filePath(QStringLiteral("Shelf"));
-        QVERIFY(QDir().mkpath(sub));
-        for (const QString &kind : {QStringLiteral("fifo"), QStringLiteral("device"), QStringLiteral("dir")}) {
-            QTemporaryDir d;
-            const QString shelf = d.filePath(QStringLiteral("Shelf"));
-            QVERIFY(QDir().mkpath(shelf));
-            std::unique_ptr<FifoTrap> order, name;
-            if (kind == QLatin1String("fifo")) {
-                order = std::make_unique<FifoTrap>(shelf + QStringLiteral("/index.order"));
-                name = std::make_unique<FifoTrap>(shelf + QStringLiteral("/index.name"));
-                QVERIFY(order->created() && name->created());
-            } else if (kind == QLatin1String("device")) {
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), shelf + QStringLiteral("/index.order")));
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), shelf + QStringLiteral("/index.name")));
-            } else {
-                QVERIFY(QDir().mkpath(shelf + QStringLiteral("/index.order")));
-                QVERIFY(QDir().mkpath(shelf + QStringLiteral("/index.name")));
-            }
-            QString ignored;
-            QVERIFY2(OrderFile::readOrder(shelf, &ignored).isEmpty(), qPrintable(kind));
-            QCOMPARE(ignored, shelf + QStringLiteral("/index.order is not a regular file; ignored"));
-            ignored.clear();
-            QCOMPARE(OrderFile::collectionName(shelf, &ignored), QStringLiteral("Shelf"));
-            QCOMPARE(ignored, shelf + QStringLiteral("/index.name is not a regular file; ignored"));
-            if (order) {
-                QVERIFY(!order->sprung());
-                QVERIFY(!name->sprung());
-            }
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir d;
+        const QString shelf = d.filePath(QStringLiteral("Shelf"));
+        const QString order = shelf + QStringLiteral("/index.order");
+        const QString name = shelf + QStringLiteral("/index.name");
+        QVERIFY(QDir().mkpath(shelf));
+        std::unique_ptr<FifoTrap> orderTrap, nameTrap;
+        if (kind == QLatin1String("fifo")) {
+            orderTrap = std::make_unique<FifoTrap>(order);
+            nameTrap = std::make_unique<FifoTrap>(name);
+            QVERIFY(orderTrap->created() && nameTrap->created());
+        } else if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(order));
+            QVERIFY(QDir().mkpath(name));
+        } else {
+            QString target = d.filePath(QStringLiteral("elsewhere"));
+            if (kind == QLatin1String("device"))
+                target = QStringLiteral("/dev/zero");
+            else if (kind == QLatin1String("file"))
+                writeRaw(target, "Secret title\nx\n");
+            QVERIFY(QFile::link(target, order));
+            QVERIFY(QFile::link(target, name));
         }
-        // A link to a regular file is read like the file.
-        writeRaw(dir.filePath(QStringLiteral("real")), "x\n");
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), sub + QStringLiteral("/index.order")));
         QString ignored;
-        QCOMPARE(OrderFile::readOrder(sub, &ignored), QStringList {QStringLiteral("x")});
-        QVERIFY(ignored.isEmpty());
+        QVERIFY(OrderFile::readOrder(shelf, &ignored).isEmpty());
+        QCOMPARE(ignored, order + QLatin1Char(' ') + why);
+        ignored.clear();
+        QCOMPARE(OrderFile::collectionName(shelf, &ignored), QStringLiteral("Shelf"));
+        QCOMPARE(ignored, name + QLatin1Char(' ') + why);
+        if (orderTrap) {
+            QVERIFY(!orderTrap->sprung());
+            QVERIFY(!nameTrap->sprung());
+        }
     }
 
     void collectionName()

@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,7 +41,6 @@ private slots:
     // though still offered for browsing.
     void searchLooksOnlyWhereTheUserSaid()
     {
-        QCOMPARE(Platform::searchDrives().size(), Platform::drives().size());
         QTemporaryDir a, b;
         Platform::addExtraDrive(a.path());
         Platform::addExtraDrive(b.path() + "/");
@@ -49,6 +49,31 @@ private slots:
             searched << d.text;
         QCOMPARE(searched, (QStringList {a.path(), b.path()}));
         QVERIFY(Platform::drives().size() > 2);
+    }
+
+    // The test environment's switch: the search sees the folders a test
+    // names and nothing else. Unset, as for every user, the search is the
+    // mounted volumes again.
+    void testSwitchLimitsTheSearchToAddedFolders()
+    {
+        QVERIFY(Platform::searchOnlyAddedDrives());
+        QVERIFY(Platform::searchDrives().isEmpty());
+        QTemporaryDir a;
+        Platform::addExtraDrive(a.path());
+        QCOMPARE(Platform::searchDrives().size(), 1);
+        Platform::clearExtraDrives();
+
+        const QByteArray saved = qgetenv("SHELFWISE_TEST_OWN_DRIVES");
+        const auto restore = qScopeGuard([&] { qputenv("SHELFWISE_TEST_OWN_DRIVES", saved); });
+        for (const char *off : {"", "0"}) {
+            if (*off)
+                qputenv("SHELFWISE_TEST_OWN_DRIVES", off);
+            else
+                qunsetenv("SHELFWISE_TEST_OWN_DRIVES");
+            QVERIFY(!Platform::searchOnlyAddedDrives());
+            QCOMPARE(Platform::searchDrives().size(), Platform::drives().size());
+            QVERIFY(!Platform::searchDrives().isEmpty());
+        }
     }
 
     void volumeSpaceOfExistingAndMissingPaths()

@@ -102,7 +102,12 @@ private:
         }
         return out;
     }
-    // Ctrl+W asks with No as its default.
+    // Ctrl+E and Ctrl+W ask with No as their default.
+    void enumerateAnsweringYes()
+    {
+        m_pair->prompt.answers.enqueue(int(UserPrompt::Yes));
+        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+    }
     void unEnumerateAnsweringYes()
     {
         m_pair->prompt.answers.enqueue(int(UserPrompt::Yes));
@@ -273,9 +278,9 @@ private slots:
         QVERIFY(m_left->orderChanged);
 
         const QStringList before = rowTexts(m_left);
-        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        enumerateAnsweringYes();
 
-        // Asked first, every rename listed; Enter (the default) goes on.
+        // Asked first, every rename listed.
         QCOMPARE(m_pair->prompt.boxes.size(), 1);
         const ScriptedPrompt::Box &question = m_pair->prompt.boxes.constFirst();
         QCOMPARE(question.kind, QStringLiteral("question"));
@@ -317,8 +322,8 @@ private slots:
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(m_pair->prompt.boxes.size(), 1);
         QCOMPARE(m_pair->prompt.boxes.constFirst().title, QStringLiteral("Unenumerate"));
-        QCOMPARE(m_pair->prompt.boxes.constFirst().text,
-            "Rename 3 entries in <b>" + richPath(m_dir->path()) + "</b>?");
+        QVERIFY(m_pair->prompt.boxes.constFirst().text.startsWith(
+            "Rename 3 entries in <b>" + richPath(m_dir->path()) + "</b>?"));
         QCOMPARE(m_pair->prompt.boxes.constFirst().list,
             QStringList({"3-Ёж  ->  Ёж", "2-b.fb2  ->  b.fb2", "4- blank.fb2  ->   blank.fb2"}));
         QCOMPARE(namesOnDisk(m_dir->path()),
@@ -332,32 +337,40 @@ private slots:
         QCOMPARE(rowTexts(m_left),
             QStringList({"..", "Ёж", "b.fb2", "01-a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
         // And back: numbering what was un-numbered gives every entry a number.
-        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        enumerateAnsweringYes();
         QCOMPARE(namesOnDisk(m_dir->path()).size(), 6);
         for (const QString &name : namesOnDisk(m_dir->path()))
             QVERIFY2(QRegularExpression(QStringLiteral("^[1-6]-")).match(name).hasMatch(), qPrintable(name));
     }
 
-    // No renames nothing and writes nothing, for either key.
+    // No renames nothing and writes nothing, for either key; so does Enter,
+    // the default: Ctrl+E then Enter in a computer folder renamed all of it.
     void answeringNoRenamesNothing_data()
     {
         QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("enter"); // the default answer instead of No
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << QStringList({"b.fb2", "a.fb2"})
-                                << QStringList({"a.fb2  ->  1-a.fb2", "b.fb2  ->  2-b.fb2"});
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << QStringList({"1-b.fb2", "2-a.fb2"})
-                                << QStringList({"1-b.fb2  ->  b.fb2", "2-a.fb2  ->  a.fb2"});
+        const QStringList plain = {"b.fb2", "a.fb2"};
+        const QStringList toNumbers = {"a.fb2  ->  1-a.fb2", "b.fb2  ->  2-b.fb2"};
+        const QStringList numbered = {"1-b.fb2", "2-a.fb2"};
+        const QStringList offNumbers = {"1-b.fb2  ->  b.fb2", "2-a.fb2  ->  a.fb2"};
+        QTest::newRow("Ctrl+E, No") << int(Qt::Key_E) << false << plain << toNumbers;
+        QTest::newRow("Ctrl+E, Enter") << int(Qt::Key_E) << true << plain << toNumbers;
+        QTest::newRow("Ctrl+W, No") << int(Qt::Key_W) << false << numbered << offNumbers;
+        QTest::newRow("Ctrl+W, Enter") << int(Qt::Key_W) << true << numbered << offNumbers;
     }
 
     void answeringNoRenamesNothing()
     {
         QFETCH(int, key);
+        QFETCH(bool, enter);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, listed);
-        enter(entries, QByteArray("stale\n"));
+        this->enter(entries, QByteArray("stale\n"));
         m_pair->leftName->setText(QStringLiteral("changed"));
-        m_pair->prompt.answers.enqueue(int(UserPrompt::No));
+        if (!enter)
+            m_pair->prompt.answers.enqueue(int(UserPrompt::No));
 
         QTest::keyClick(m_left, Qt::Key(key), Qt::ControlModifier);
 
@@ -367,6 +380,60 @@ private slots:
         QCOMPARE(namesOnDisk(m_dir->path()), entries + QStringList({"index.order"}));
         QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), QByteArray("stale\n"));
         QVERIFY(m_left->orderChanged);
+    }
+
+    // Hidden entries are the computer's settings and system folders: neither
+    // key renames them, whatever their place in the list.
+    void hiddenEntriesKeepTheirNames()
+    {
+        settings().hide_files = QString(); // listed, as a hidden file named in index.order is
+        enter({".config/", ".profile", "b.fb2", "a.fb2"});
+        QCOMPARE(rowTexts(m_left), QStringList({"..", ".config", ".profile", "a.fb2", "b.fb2"}));
+
+        enumerateAnsweringYes();
+        QCOMPARE(m_pair->prompt.boxes.constFirst().list,
+            QStringList({"a.fb2  ->  3-a.fb2", "b.fb2  ->  4-b.fb2"}));
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({".config", ".profile", "3-a.fb2", "4-b.fb2"}));
+
+        m_pair->prompt.boxes.clear();
+        unEnumerateAnsweringYes();
+        QCOMPARE(m_pair->prompt.boxes.constFirst().list,
+            QStringList({"3-a.fb2  ->  a.fb2", "4-b.fb2  ->  b.fb2"}));
+        QCOMPARE(namesOnDisk(m_dir->path()),
+            QStringList({".config", ".profile", "a.fb2", "b.fb2", "index.order"}));
+    }
+
+    // On the computer's side the question says whose files these are.
+    void questionNamesTheComputersFiles_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("Ctrl+E, computer") << int(Qt::Key_E) << int(Filesystem) << QStringList({"a", "b"}) << true;
+        QTest::newRow("Ctrl+W, computer") << int(Qt::Key_W) << int(Filesystem) << QStringList({"1-a", "2-b"}) << true;
+        QTest::newRow("Ctrl+E, reader") << int(Qt::Key_E) << int(InternalMemory) << QStringList({"a", "b"}) << false;
+        QTest::newRow("Ctrl+W, card") << int(Qt::Key_W) << int(SdCard) << QStringList({"1-a", "2-b"}) << false;
+    }
+
+    void questionNamesTheComputersFiles()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mode);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, warned);
+        enter(entries);
+        m_left->mode = PanelMode(mode);
+        m_pair->prompt.answers.enqueue(int(UserPrompt::No));
+        QTest::keyClick(m_left, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(m_pair->prompt.boxes.size(), 1);
+        QString text = "Rename 2 entries in <b>" + richPath(m_dir->path()) + "</b>?";
+        if (warned)
+            text += "<br><br><b><font color=#ff0000>These are the computer's own files, not the "
+                    "reader's.</font></b>";
+        QCOMPARE(m_pair->prompt.boxes.constFirst().text, text);
+        entries.sort();
+        QCOMPARE(namesOnDisk(m_dir->path()), entries);
     }
 
     // Only a number of the listing's width followed by "-" is the program's:
@@ -385,7 +452,7 @@ private slots:
         QVERIFY(QFile::exists(path(QStringLiteral("x.fb2"))));
 
         m_pair->prompt.boxes.clear();
-        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier); // in the order just saved
+        enumerateAnsweringYes(); // in the order just saved
         QVERIFY(QFile::exists(path(QStringLiteral("01-x.fb2"))));
         QVERIFY(QFile::exists(path(QStringLiteral("02-1984-Orwell.fb2"))));
         QVERIFY(QFile::exists(path(QStringLiteral("03-2-nd Edition.fb2"))));
@@ -402,7 +469,7 @@ private slots:
         const QStringList rows = {"..", "sub", "c.fb2", "a.fb2", "b.fb2"};
         QCOMPARE(rowTexts(m_left), rows);
 
-        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        enumerateAnsweringYes();
         QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-sub", "2-c.fb2", "3-a.fb2", "4-b.fb2"}));
         unEnumerateAnsweringYes();
 
@@ -466,7 +533,7 @@ private slots:
         if (how == QLatin1String("unnumber"))
             unEnumerateAnsweringYes();
         else
-            QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+            enumerateAnsweringYes();
 
         QCOMPARE(boxTexts(), QStringList({box}));
         QCOMPARE(namesOnDisk(m_dir->path()), disk);
@@ -497,7 +564,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(order);
         f.close();
-        QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        enumerateAnsweringYes();
         QCOMPARE(namesOnDisk(m_dir->path()), QStringList({"1-c", "2-b", "3-a", "index.name"}));
     }
 };

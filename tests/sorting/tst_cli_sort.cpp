@@ -45,6 +45,9 @@ private slots:
     void directories();
     void byDatabaseAndAll();
     void byDatabaseOnCard();
+    void allStaysOnTheStorage();
+    void byDatabaseOnlyUnderTheBooksRoot_data();
+    void byDatabaseOnlyUnderTheBooksRoot();
     void orderFileLinkNotFollowed_data();
     void orderFileLinkNotFollowed();
     void usageErrors_data();
@@ -118,6 +121,62 @@ void TestCliSort::byDatabaseOnCard()
     QCOMPARE(orderLines(shelf), QStringList({"c.fb2", "a.fb2", "b.fb2"}));
 }
 
+// A link in the books root to the user's own folder: --all --force wrote
+// its order files there and in every folder below, replacing the user's.
+void TestCliSort::allStaysOnTheStorage()
+{
+    QTemporaryDir dir, elsewhere;
+    ReaderTree tree(dir.path(), false);
+    const QString shelf = addShelf(tree);
+    tree.writeDatabase({}, 10);
+    makeSortEntries(elsewhere.path(), {"sub/", "sub/x.fb2|X|X", "y.fb2|Y|Y", "index.order"});
+    const QString link = tree.booksRoot() + "/Out";
+    QVERIFY(QFile::link(elsewhere.path(), link));
+
+    const Run r = shelfwise({"--device", dir.path(), "--all", "--force"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("    link out of the storage, left out - " + link + "\n"), qPrintable(r.out));
+    QCOMPARE(orderLines(elsewhere.path()), QStringList({"text"}));
+    QVERIFY(!QFileInfo::exists(elsewhere.path() + "/sub/index.order"));
+    QCOMPARE(orderLines(shelf), QStringList({"a.fb2", "b.fb2", "c.fb2"}));
+}
+
+// The database orders the reader's books: a folder elsewhere, on the
+// computer or on the storage outside its books root, is refused unwritten.
+void TestCliSort::byDatabaseOnlyUnderTheBooksRoot_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a folder of the computer") << "computer";
+    QTest::newRow("the storage outside the books root") << "storage";
+    QTest::newRow("a link in the books root to the computer") << "link";
+}
+
+void TestCliSort::byDatabaseOnlyUnderTheBooksRoot()
+{
+    QFETCH(QString, where);
+    QTemporaryDir dir, elsewhere;
+    ReaderTree tree(dir.path(), false);
+    addShelf(tree);
+    tree.writeDatabase({}, 10);
+    makeSortEntries(elsewhere.path(), {"y.fb2|Y|Y"});
+    QString target = elsewhere.path();
+    if (where == QLatin1String("storage")) {
+        target = tree.path("database/cache");
+    } else if (where == QLatin1String("link")) {
+        target = tree.booksRoot() + "/Out";
+        QVERIFY(QFile::link(elsewhere.path(), target));
+    }
+
+    const Run r = shelfwise({"--device", dir.path(), "--by-database", target});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err,
+        QStringLiteral("shelfwise sort: %1 is not under the books root %2 of the reader\n")
+            .arg(target, tree.booksRoot()));
+    QCOMPARE(r.out, QString());
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath("index.order")));
+    QVERIFY(!QFileInfo::exists(tree.path("database/cache/index.order")));
+}
+
 void TestCliSort::orderFileLinkNotFollowed_data()
 {
     QTest::addColumn<bool>("all");
@@ -174,17 +233,21 @@ void TestCliSort::usageErrors_data()
         << "--by-database orders the DIRECTORY arguments; it does not go with --all";
     QTest::newRow("not a directory") << QStringList({"/nonexistent/dir"})
                                      << "/nonexistent/dir is not a directory";
-    QTest::newRow("no reader") << QStringList({"--by-database", "/tmp"}) << "no reader database";
+    // DIR stands for a folder of the test's own.
+    QTest::newRow("no reader") << QStringList({"--by-database", "DIR"}) << "no reader database";
 }
 
 void TestCliSort::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
+    QTemporaryDir dir;
+    args.replaceInStrings(QRegularExpression("^DIR$"), dir.path());
     const Run r = shelfwise(args);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith("shelfwise sort: " + error), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+    QVERIFY(!QFileInfo::exists(dir.filePath("index.order")));
 }
 
 QTEST_GUILESS_MAIN(TestCliSort)

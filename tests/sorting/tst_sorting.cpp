@@ -78,6 +78,8 @@ private slots:
     void sortTreeCancelledAfterFirstDirectory();
     void sortTreeKeepsExistingWhenAsked();
     void sortTreeSurvivesLinkLoop();
+    void sortTreeStaysOnTheStorage_data();
+    void sortTreeStaysOnTheStorage();
     void sortTreeStopsAtTheDepthLimit();
 };
 
@@ -349,7 +351,7 @@ void TestSorting::sortTree()
     RecordingLogSink log;
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
-    sorter.sortTree(r, log);
+    sorter.sortTree(r, r, log);
 
     QCOMPARE(log.text,
         QStringList({"    " + r + "\n", "    " + r + "/A\n", "    " + r + "/A/Deep\n", "    " + r + "/B\n"}));
@@ -364,7 +366,7 @@ void TestSorting::sortTree()
 
     // A start directory that does not exist: nothing at all.
     RecordingLogSink none;
-    sorter.sortTree(r + "/missing", none);
+    sorter.sortTree(r + "/missing", r, none);
     QVERIFY(none.lines.isEmpty());
 }
 
@@ -381,7 +383,7 @@ void TestSorting::sortingTwiceWritesTheSameFile()
     QByteArray first;
     for (int run = 0; run < 2; ++run) {
         RecordingLogSink log;
-        sorter.sortTree(r, log);
+        sorter.sortTree(r, r, log);
         QCOMPARE(sorter.written(), 1);
         QCOMPARE(sorter.failed(), 0);
         QFile f(r + "/index.order");
@@ -409,7 +411,7 @@ void TestSorting::sortTreeCancelledAfterFirstDirectory()
     log.cancelAfterPumps = 1; // Cancel pressed while the first line was shown
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
-    sorter.sortTree(r, log);
+    sorter.sortTree(r, r, log);
 
     QCOMPARE(log.text, QStringList({"    " + r + "\n"}));
     QCOMPARE(orderLines(r), QStringList({"A", "B"}));
@@ -427,7 +429,7 @@ void TestSorting::sortTreeKeepsExistingWhenAsked()
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
     sorter.setKeepExisting(true);
-    sorter.sortTree(r, log);
+    sorter.sortTree(r, r, log);
     QCOMPARE(sorter.kept(), QStringList({r + "/A"}));
     QCOMPARE(sorter.written(), 1);
     QCOMPARE(orderLines(r + "/A"), QStringList({"text"}));
@@ -444,9 +446,62 @@ void TestSorting::sortTreeSurvivesLinkLoop()
     RecordingLogSink log;
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
-    sorter.sortTree(r, log);
+    sorter.sortTree(r, r, log);
     QCOMPARE(log.text.size(), 2);
     QCOMPARE(orderLines(r + "/A"), QStringList({"up", "a.fb2"}));
+}
+
+// A link that leads off the reader's storage is not followed: through one
+// to "/" the sort wrote order files into /, /etc and /usr/bin. A link that
+// stays on the storage is entered as before.
+void TestSorting::sortTreeStaysOnTheStorage_data()
+{
+    QTest::addColumn<QString>("linkAt"); // relative to the storage; "books" links the start itself
+    QTest::addColumn<QString>("target"); // "outside", "outside/sub", or a folder of the storage
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("folder link out of the storage") << "books/Out" << "outside" << false;
+    QTest::newRow("folder link into a subfolder elsewhere") << "books/Shelf/Out" << "outside/sub" << false;
+    QTest::newRow("books root itself linked out") << "books" << "outside" << false;
+    QTest::newRow("folder link to elsewhere on the storage") << "books/Extra" << "extra" << true;
+}
+
+void TestSorting::sortTreeStaysOnTheStorage()
+{
+    QFETCH(QString, linkAt);
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    QTemporaryDir storageDir, outsideDir;
+    const QString storage = storageDir.path();
+    makeSortEntries(storage, {"books/", "books/Shelf/", "books/Shelf/a.fb2|A|A", "extra/", "extra/b.fb2|B|B"});
+    // The user's own folder, with an order file of their own.
+    makeSortEntries(outsideDir.path(), {"sub/", "sub/c.fb2|C|C", "d.fb2|D|D", "index.order", "sub/index.order"});
+    const QString targetPath = target.startsWith(QLatin1String("outside"))
+        ? QString(outsideDir.path() + target.mid(7))
+        : QString(storage + QLatin1Char('/') + target);
+    const QString link = storage + QLatin1Char('/') + linkAt;
+    if (linkAt == QLatin1String("books"))
+        QVERIFY(QDir(link).removeRecursively());
+    QVERIFY(QFile::link(targetPath, link));
+
+    ScriptedPrompt prompt;
+    RecordingLogSink log;
+    BookInfoCache cache;
+    DirectorySorter sorter(criteria("atd"), cache, prompt);
+    sorter.sortTree(storage + "/books", storage, log);
+
+    QVERIFY(prompt.boxes.isEmpty());
+    QCOMPARE(orderLines(outsideDir.path()), QStringList({"text"}));
+    QCOMPARE(orderLines(outsideDir.path() + "/sub"), QStringList({"text"}));
+    if (followed) {
+        QCOMPARE(orderLines(targetPath), QStringList({"b.fb2"}));
+        QVERIFY(log.text.contains("    " + link + "\n"));
+    } else {
+        QVERIFY2(log.text.contains("    link out of the storage, left out - " + link + "\n"),
+            qPrintable(log.text.join(QString())));
+    }
+    // The rest of the tree is sorted all the same.
+    if (linkAt != QLatin1String("books"))
+        QVERIFY(orderLines(storage + "/books/Shelf").contains("a.fb2"));
 }
 
 // A runaway chain of directories is sorted down to the limit, and the rest
@@ -463,7 +518,7 @@ void TestSorting::sortTreeStopsAtTheDepthLimit()
     RecordingLogSink log;
     BookInfoCache cache;
     DirectorySorter sorter(criteria("atd"), cache, prompt);
-    sorter.sortTree(dir.path(), log);
+    sorter.sortTree(dir.path(), dir.path(), log);
     QCOMPARE(sorter.written(), DirectorySorter::kMaxTreeDepth + 1);
     QString deepest = dir.path() + QString("/d").repeated(DirectorySorter::kMaxTreeDepth + 1);
     QCOMPARE(log.text.last(),

@@ -181,6 +181,27 @@ private slots:
         QTRY_VERIFY(!m_panel->findChild<LogWidget *>());
     }
 
+    // Sort all keeps to the reader: a link to the user's own folder is named
+    // in the log and left alone.
+    void sortAllStaysOnTheStorage()
+    {
+        QTemporaryDir elsewhere;
+        makeSortEntries(root(), {"books/", "books/A/", "books/A/a.fb2|A|A"});
+        makeSortEntries(elsewhere.path(), {"sub/", "b.fb2|B|B", "index.order"});
+        QVERIFY(QFile::link(elsewhere.path(), root() + QStringLiteral("/books/Out")));
+        openAsDevice(InternalMemory);
+        m_pair->prompt.answers.enqueue(UserPrompt::Yes);
+        m_panel->asort();
+        QCOMPARE(orderLines(elsewhere.path()), QStringList({"text"}));
+        QVERIFY(!QFile::exists(elsewhere.path() + QStringLiteral("/sub/index.order")));
+        QCOMPARE(orderLines(root() + QStringLiteral("/books/A")), QStringList({"a.fb2"}));
+        LogWidget *log = m_panel->findChild<LogWidget *>();
+        QVERIFY(log);
+        QVERIFY2(log->textView()->toPlainText().contains(
+                     QStringLiteral("    link out of the storage, left out - %1/books/Out\n").arg(root())),
+            qPrintable(log->textView()->toPlainText()));
+    }
+
     void sortAllCancelledSaysSo()
     {
         makeSortEntries(root(), {"books/", "books/A/", "books/A/b.fb2|B|B", "books/A/a.fb2|A|A"});

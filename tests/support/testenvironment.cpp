@@ -1,5 +1,7 @@
 // Compiled into every test executable: a test run by hand, outside CTest,
-// still gets a throw-away home so it never touches the user's own settings.
+// still gets a throw-away home so it never touches the user's own settings,
+// and a reader search that sees only the folders the test names, never a
+// reader mounted on the machine.
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +12,8 @@ namespace {
 
 void isolateHome()
 {
+    // Inherited by the programs a test runs, the command line among them.
+    qputenv("SHELFWISE_TEST_OWN_DRIVES", "1");
     if (qEnvironmentVariableIsSet("SHELFWISE_TEST_HOME"))
         return; // CTest already gave this run its own home
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/shelfwise-test-XXXXXX"));
