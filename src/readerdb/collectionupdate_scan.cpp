@@ -9,6 +9,7 @@
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
+#include "platform/leftovers.h"
 #include "readerdb/bookpairing.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
@@ -205,6 +206,10 @@ bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &listing)
     }
 
     listing = std::move(read.entries);
+    // Work files are never books: a live run's is passed over, a killed
+    // run's removed.
+    for (const QString &path : Platform::setAsideWork(dir.path, listing))
+        logLine(tr("    removed %1, left by an interrupted run").arg(path));
     return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include "collectionfixture.h"
 #include "fifotrap.h"
+#include "processes.h"
 #include "recordinglogsink.h"
 
+#include "core/workfiles.h"
 #include "platform/dirlist.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/xmltext.h"
@@ -63,6 +65,7 @@ private slots:
     void deepChainIsCapped();
     void booksRootSettingChangedSinceLoad_data();
     void booksRootSettingChangedSinceLoad();
+    void workFilesAreNoBooks();
 };
 
 void TestCollectionScan::unreadableDirectoryChangesNothing_data()
@@ -175,6 +178,38 @@ void TestCollectionScan::booksRootSettingChangedSinceLoad()
     // when every book outside a shelf is outside the books root.
     QCOMPARE(titles.filter("Shelf"), shelves);
     QVERIFY2(titles.filter(QRegularExpression("^(A|B)$")).isEmpty(), qPrintable(titles.join(", ")));
+}
+
+// A conversion or copy into the reader works in a hidden file that keeps the
+// book's suffix. Such files are never recorded, not even a live run's; a
+// killed run's is removed as the scan meets it.
+void TestCollectionScan::workFilesAreNoBooks()
+{
+    Storage s(false);
+    const QString shelf = s.tree.booksRootRelative() + "/A/";
+    const QString host = WorkFiles::hostTag();
+    const QString dead = QString::number(endedProcessId());
+    const QString killed = shelf + QStringLiteral(".shelfwise-%1-%2-0.fb2").arg(host, dead);
+    const QString live
+        = shelf + QStringLiteral(".shelfwise-%1-%2-1.fb2").arg(host).arg(QCoreApplication::applicationPid());
+    const QString foreign = shelf + QStringLiteral(".shelfwise-elsewhere-%1-0.fb2").arg(dead);
+    for (const QString &path : {killed, live, foreign})
+        s.tree.addBook(path);
+    makeShelves(s);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QString error;
+    QVERIFY2(updateCollections(*s.media, log, &error), qPrintable(error));
+    QStringList recorded;
+    for (const XmlElement &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+        recorded << e.attribute("path");
+    QCOMPARE(recorded.filter("shelfwise-"), QStringList());
+    QCOMPARE(countBooks(*s.media, s.tree), 11);
+    const QDir root(s.tree.root());
+    QVERIFY(!root.exists(killed));
+    QVERIFY(root.exists(live));
+    QVERIFY(root.exists(foreign));
+    QVERIFY2(log.all().contains(root.filePath(killed)), qPrintable(log.all()));
 }
 
 void TestCollectionScan::hostileEntries_data()
