@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 #include "fifotrap.h"
+#include "processes.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -260,13 +261,16 @@ void TestCliConvert::outputLinkNotFollowed()
         QCOMPARE(QFileInfo(outside).size(), 4);
 }
 
-// Ctrl+C or SIGTERM during an LRF run ends the tool, removes the work folders
-// and ends the program with the signal's exit code.
+// Ctrl+C or SIGTERM during an LRF run ends the tool and what it started,
+// removes the work folders and ends the program with the signal's exit code.
+// Killed outright, the program cannot clean up, but the tool and its children
+// end with it all the same.
 void TestCliConvert::stopSignalEndsToolAndWork_data()
 {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
 }
 
 void TestCliConvert::stopSignalEndsToolAndWork()
@@ -278,7 +282,8 @@ void TestCliConvert::stopSignalEndsToolAndWork()
     {
         QFile f(tool);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 1000\n");
+        f.write("#!/bin/sh\nsleep 1000 &\necho \"$$ $!\" > \"" + pidFile.toUtf8() + ".part\"\nmv \""
+            + pidFile.toUtf8() + ".part\" \"" + pidFile.toUtf8() + "\"\nwait\n");
         f.close();
         QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
     }
@@ -301,15 +306,23 @@ void TestCliConvert::stopSignalEndsToolAndWork()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 30000);
     QFile pidText(pidFile);
     QVERIFY(pidText.open(QIODevice::ReadOnly));
-    const pid_t toolPid = pid_t(pidText.readAll().trimmed().toInt());
-    QVERIFY(toolPid > 0);
+    const QList<QByteArray> pids = pidText.readAll().trimmed().split(' ');
+    QCOMPARE(pids.size(), 2); // the tool and its child
 
     QCOMPARE(::kill(pid_t(shelfwise.processId()), sig), 0);
     QVERIFY(shelfwise.waitForFinished(30000));
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (sig == SIGKILL) {
+        QCOMPARE(shelfwise.exitStatus(), QProcess::CrashExit);
+        for (const QByteArray &pid : pids)
+            QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid.toLongLong()), pid.constData(), 1000);
+        QCOMPARE(QDir(out.path()).entryList(all).filter(QStringLiteral(".lrf")), QStringList());
+        return;
+    }
     QCOMPARE(shelfwise.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shelfwise.exitCode(), 128 + sig);
-    QVERIFY(::kill(toolPid, 0) != 0);
-    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QByteArray &pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid.toLongLong()), pid.constData(), 1000);
     QCOMPARE(QDir(out.path()).entryList(all), QStringList());
     QCOMPARE(QDir(work.path()).entryList(all), QStringList());
 }
