@@ -113,7 +113,7 @@ class Fb2TreeText
 
 } // namespace
 
-bool Fb2Tree::parse(const QByteArray &document)
+bool Fb2Tree::parse(const QByteArray &document, const std::function<bool()> &stopped)
 {
     m_nodes.clear();
     m_attributes.clear();
@@ -140,7 +140,12 @@ bool Fb2Tree::parse(const QByteArray &document)
         return index;
     };
 
+    int tokens = 0;
     while (!reader.atEnd()) {
+        if (stopped && ++tokens % 4096 == 0 && stopped()) {
+            reader.raiseError(Fb2TreeText::tr("Cancelled"));
+            break;
+        }
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= MaxDepth) {
