@@ -66,8 +66,8 @@ RunEnd waitForTool(
     output.add(process.readAll());
     if (process.exitStatus() != QProcess::CrashExit)
         return RunEnd::Finished;
-    // Ctrl+C at a terminal reaches the tool too: it was ended because the
-    // user asked, not by a crash of its own.
+    // A signal sent to the tool's group from outside while the user asked to
+    // stop ended it because of that ask, not by a crash of its own.
     return log.isCancelled() ? RunEnd::Cancelled : RunEnd::Crashed;
 }
 
