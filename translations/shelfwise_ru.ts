@@ -610,7 +610,7 @@
 <context>
     <name>DeviceFinder</name>
     <message>
-        <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Options/Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
+        <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Configuration &amp;gt; Configure... &amp;gt; Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
         <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; на ридере нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
     </message>
     <message>

@@ -52,7 +52,8 @@ public:
     }
     QString reason() const { return lastLine == QLatin1String("FAIL") ? lastTelling : lastLine; }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
-    void pump() override { }
+    // Lines reach a pipe as they are written, not when the book is done.
+    void pump() override { fflush(stdout); }
     // Ctrl+C or SIGTERM: the outside tool is ended and the work folder goes.
     bool isCancelled() const override { return Platform::stopSignal() != 0; }
     void finish(bool) override { fflush(stdout); }
@@ -98,6 +99,12 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
     log.lastLine.clear();
     log.lastTelling.clear();
     const bool converted = convert(book, staged, log);
+    // Stopped: nothing of this book is put in place, not even a finished one;
+    // the staging folder goes with whatever is in it.
+    if (Platform::stopSignal() != 0) {
+        reason = QStringLiteral("cancelled");
+        return false;
+    }
     if (!converted)
         reason = log.reason();
     // A rename in one step puts the book in place of whatever has the name,

@@ -309,12 +309,14 @@ Fb2Recovery recoverFb2(const QByteArray &document)
     return result;
 }
 
-bool readFb2Tolerant(
-    const QByteArray &document, const std::function<bool(const QByteArray &)> &parse, Fb2Repairs &repairs)
+bool readFb2Tolerant(const QByteArray &document, const std::function<bool(const QByteArray &)> &parse,
+    Fb2Repairs &repairs, const std::function<bool()> &stopped)
 {
     repairs = Fb2Repairs();
     if (parse(document))
         return true;
+    if (stopped && stopped())
+        return false;
     const Fb2Recovery recovery = recoverFb2(document);
     if (recovery.xml.isEmpty()) {
         qCDebug(lcBooks) << "FB2 not recovered:" << recovery.error;

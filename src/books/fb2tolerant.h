@@ -37,6 +37,7 @@ Fb2Recovery recoverFb2(const QByteArray &document);
 // `parse` is the caller's strict parse of a whole document. It is given
 // `document`; if it fails, it is given the recovered document, and its
 // result is the result (false too when nothing could be recovered).
-// `repairs` tells what the recovery mended.
-bool readFb2Tolerant(
-    const QByteArray &document, const std::function<bool(const QByteArray &)> &parse, Fb2Repairs &repairs);
+// `repairs` tells what the recovery mended. When `stopped` says so after a
+// failed parse, the parse was broken off on purpose and nothing is recovered.
+bool readFb2Tolerant(const QByteArray &document, const std::function<bool(const QByteArray &)> &parse,
+    Fb2Repairs &repairs, const std::function<bool()> &stopped = {});

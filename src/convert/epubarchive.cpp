@@ -12,7 +12,8 @@ constexpr int TextLevel = 6;
 
 } // namespace
 
-bool writeEpubArchive(const EpubBook &book, const QString &styles, const QString &path, Fb2EpubReport &report)
+bool writeEpubArchive(const EpubBook &book, const QString &styles, const QString &path, Fb2EpubReport &report,
+    const std::function<bool()> &stopped)
 {
     Zip zip;
     const ZipResult created = zip.create(path);
@@ -21,6 +22,8 @@ bool writeEpubArchive(const EpubBook &book, const QString &styles, const QString
         return false;
     }
     const auto add = [&](const QString &name, const QByteArray &data, int level) {
+        if (stopped && stopped())
+            return false;
         const ZipResult result = zip.addData(name, data, level);
         if (result != ZipResult::Ok)
             report.notAdded(name, Zip::errorText(result));

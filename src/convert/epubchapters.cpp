@@ -17,16 +17,25 @@ bool isNotesBody(const Fb2Tree &tree, int body)
 
 } // namespace
 
-EpubChapters::EpubChapters(const Fb2Tree &tree, EpubBook &book, const QHash<QString, int> &images)
+EpubChapters::EpubChapters(
+    const Fb2Tree &tree, EpubBook &book, const QHash<QString, int> &images, std::function<bool()> stopped)
     : m_tree(tree)
     , m_book(book)
     , m_images(images)
+    , m_stopped(std::move(stopped))
 {
+}
+
+bool EpubChapters::stopRequested()
+{
+    if (!m_stop && m_stopped)
+        m_stop = m_stopped();
+    return m_stop;
 }
 
 EpubChapters::~EpubChapters() = default;
 
-void EpubChapters::build()
+bool EpubChapters::build()
 {
     const int root = m_tree.root();
     // Every FB2 id is claimed before any generated one, so links keep their names.
@@ -38,6 +47,8 @@ void EpubChapters::build()
     openFile(QStringLiteral("ch0.xhtml"), QStringLiteral("id0"));
     for (int body : m_tree.children(root, Fb2Tag::Body))
         walkBody(body);
+    if (stopRequested())
+        return false;
     if (!m_hasContent && m_pendingAnchors.isEmpty() && m_book.documents.size() == 1) {
         // A book with empty bodies still needs one page to open on.
         m_writer->writeStartElement(QStringLiteral("p"));
@@ -57,6 +68,7 @@ void EpubChapters::build()
 
     if (m_book.toc.isEmpty() && !m_book.documents.isEmpty())
         m_book.toc.append({m_book.title, m_book.documents.first().fileName, {}});
+    return true;
 }
 
 void EpubChapters::assignIds(int node)
@@ -132,7 +144,7 @@ void EpubChapters::walkBody(int body)
         return;
     }
     const int title = m_tree.child(body, Fb2Tag::Title);
-    for (int c = m_tree.node(body).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
+    for (int c = m_tree.node(body).firstChild; c >= 0 && !stopRequested(); c = m_tree.node(c).nextSibling) {
         if (c == title) {
             const QString anchor = m_ids.forNode(title).isEmpty() ? m_ids.generate(QStringLiteral("toc"))
                                                                   : m_ids.forNode(title);
@@ -159,7 +171,7 @@ void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
     if (!sectionId.isEmpty() && title < 0)
         m_pendingAnchors.append(sectionId);
     QList<EpubTocEntry> *childToc = toc;
-    for (int c = m_tree.node(section).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
+    for (int c = m_tree.node(section).firstChild; c >= 0 && !stopRequested(); c = m_tree.node(c).nextSibling) {
         const Fb2Tag tag = m_tree.tag(c);
         if (tag == Fb2Tag::Section) {
             walkSection(c, childToc);

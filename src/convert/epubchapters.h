@@ -10,18 +10,22 @@
 #include <QHash>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <memory>
 
 class EpubChapters
 {
 public:
-    // `images` maps FB2 binary ids to indexes into book.images.
-    EpubChapters(const Fb2Tree &tree, EpubBook &book, const QHash<QString, int> &images);
+    // `images` maps FB2 binary ids to indexes into book.images. `stopped`,
+    // looked at between blocks, breaks the build off.
+    EpubChapters(const Fb2Tree &tree, EpubBook &book, const QHash<QString, int> &images,
+        std::function<bool()> stopped = {});
     ~EpubChapters();
 
     // Appends the cover page, the annotation page and the chapters of every
-    // body to book.documents and fills book.toc.
-    void build();
+    // body to book.documents and fills book.toc. False when broken off: the
+    // book is then incomplete.
+    bool build();
 
 private:
     // Documents
@@ -57,10 +61,13 @@ private:
     void writeId(const QString &id);
     void flushPendingAnchors();
     bool containsBlock(int node) const;
+    bool stopRequested();
 
     const Fb2Tree &m_tree;
     EpubBook &m_book;
     const QHash<QString, int> &m_images;
+    std::function<bool()> m_stopped;
+    bool m_stop = false; // once asked, the walks only unwind
     EpubIds m_ids;
     QHash<QString, QString> m_fileOfId; // id -> document file it was written to
     QHash<QString, QString> m_firstCall; // note id -> id of the first link to it

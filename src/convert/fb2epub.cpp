@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -54,9 +55,49 @@ QString titleFromFileName(const QString &path)
     return name;
 }
 
-// One book's text into one EPUB file.
-bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QString &destination, Fb2EpubReport &report)
+// Whether the user asked to stop, looked at between the steps of a book.
+// Asked at most every few milliseconds, so that it can be looked at per block,
+// and the log gets its events then too (the Cancel button of a window).
+class StopCheck
 {
+public:
+    explicit StopCheck(LogSink &log)
+        : m_log(log)
+    {
+        m_clock.start();
+    }
+    bool operator()()
+    {
+        if (!m_stopped && m_clock.elapsed() >= kIntervalMs) {
+            m_clock.restart();
+            m_log.pump();
+            m_stopped = m_log.isCancelled();
+        }
+        return m_stopped;
+    }
+    // Looked at now, whatever the interval.
+    bool now()
+    {
+        m_stopped = m_stopped || m_log.isCancelled();
+        return m_stopped;
+    }
+
+private:
+    static constexpr qint64 kIntervalMs = 20;
+    LogSink &m_log;
+    QElapsedTimer m_clock;
+    bool m_stopped = false;
+};
+
+// One book's text into one EPUB file.
+bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QString &destination,
+    Fb2EpubReport &report, StopCheck &stop)
+{
+    const std::function<bool()> stopped = [&stop] { return stop(); };
+    const auto cancelled = [&] {
+        report.cancelled();
+        return false;
+    };
     Fb2Tree tree;
     Fb2Repairs repairs;
     // A book with a few faults is read by the recovering parse. One that even
@@ -67,7 +108,7 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
     qint64 errorColumn = 0;
     QString errorMessage;
     const auto parse = [&](const QByteArray &document) {
-        const bool parsed = tree.parse(document);
+        const bool parsed = tree.parse(document, stopped);
         if (!parsed && firstParse) {
             errorLine = tree.errorLine();
             errorColumn = tree.errorColumn();
@@ -76,7 +117,9 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
         firstParse = false;
         return parsed;
     };
-    if (!readFb2Tolerant(fb2, parse, repairs)) {
+    if (!readFb2Tolerant(fb2, parse, repairs, stopped)) {
+        if (stop.now())
+            return cancelled();
         report.parseError(errorLine, errorColumn, errorMessage);
         return false;
     }
@@ -90,7 +133,8 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
     }
     EpubBook book;
     const QHash<QString, int> images = readEpubMetadata(tree, fb2, fallbackTitle, book, &report);
-    EpubChapters(tree, book, images).build();
+    if (stop.now() || !EpubChapters(tree, book, images, stopped).build())
+        return cancelled();
 
     // A private work area per conversion: two conversions never share files,
     // and nothing is left behind, whatever the outcome.
@@ -106,8 +150,11 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
         return false;
     }
     const QString archivePath = area.filePath(QFileInfo(destination).fileName());
-    if (!writeEpubArchive(book, settings().EPUB_styles, archivePath, report))
-        return false;
+    if (!writeEpubArchive(book, settings().EPUB_styles, archivePath, report, stopped))
+        return stop.now() ? cancelled() : false;
+    // The last moment a stop leaves nothing behind.
+    if (stop.now())
+        return cancelled();
 
     report.copyStart();
     QString reason;
@@ -140,6 +187,7 @@ QString memberTarget(const QString &member, const QString &destination, QSet<QSt
 bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink &log)
 {
     Fb2EpubReport report(log);
+    StopCheck stop(log);
     report.parseStart();
     Fb2Source input;
     QString reason;
@@ -153,9 +201,9 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
     const QStringList members = input.members();
     if (members.size() > 1)
         report.archiveBooks(int(members.size()));
-    bool converted = convertBook(fb2, titleFromFileName(source), destination, report);
+    bool converted = convertBook(fb2, titleFromFileName(source), destination, report, stop);
     QSet<QString> used {QFileInfo(destination).fileName()};
-    for (int i = 1; i < members.size(); ++i) {
+    for (int i = 1; i < members.size() && !stop.now(); ++i) {
         const QString target = memberTarget(members.at(i), destination, used);
         report.archiveBook(i + 1, members.at(i), target);
         report.parseStart();
@@ -164,7 +212,7 @@ bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink
             converted = false;
             continue;
         }
-        if (!convertBook(fb2, titleFromFileName(members.at(i)), target, report))
+        if (!convertBook(fb2, titleFromFileName(members.at(i)), target, report, stop))
             converted = false;
     }
     return converted;

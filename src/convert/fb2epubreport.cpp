@@ -125,3 +125,8 @@ void Fb2EpubReport::copied()
 {
     m_log.report(tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#00ff00>OK</font></b><br>"), tr("    OK\n"));
 }
+
+void Fb2EpubReport::cancelled()
+{
+    m_log.report(tr("<br><b><font color=#ff0000>Cancelled</font></b><br>"), tr("\n    Cancelled\n"));
+}

@@ -37,6 +37,8 @@ public:
     void copyStart();
     void copyFailed(const QString &reason);
     void copied();
+    // The user asked to stop: nothing was written.
+    void cancelled();
 
 private:
     LogSink &m_log;

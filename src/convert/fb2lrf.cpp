@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/workfiles.h"
 #include "core/writeall.h"
+#include "platform/toolgroup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,18 +29,22 @@ constexpr int kTerminateGraceMs = 3000;
 
 enum class RunEnd { Finished, Crashed, Cancelled, TimedOut };
 
-void stopProcess(QProcess &process)
+// The tool and everything it started: a converter that runs helpers of its
+// own leaves none of them working on.
+void stopProcess(QProcess &process, Platform::ToolGroup &group)
 {
-    process.terminate();
+    group.terminate();
     if (!process.waitForFinished(kTerminateGraceMs)) {
-        process.kill();
+        group.kill();
         process.waitForFinished(-1);
     }
+    group.release();
 }
 
 // Pumps the tool's output into `output` until it ends, the user cancels or
 // the time limit (0 = none) has passed.
-RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log, qint64 limitMs)
+RunEnd waitForTool(
+    QProcess &process, Platform::ToolGroup &group, ToolOutput &output, LogSink &log, qint64 limitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -50,19 +55,19 @@ RunEnd waitForTool(QProcess &process, ToolOutput &output, LogSink &log, qint64 l
             break;
         log.pump();
         if (log.isCancelled()) {
-            stopProcess(process);
+            stopProcess(process, group);
             return RunEnd::Cancelled;
         }
         if (limitMs > 0 && clock.elapsed() > limitMs) {
-            stopProcess(process);
+            stopProcess(process, group);
             return RunEnd::TimedOut;
         }
     }
     output.add(process.readAll());
     if (process.exitStatus() != QProcess::CrashExit)
         return RunEnd::Finished;
-    // Ctrl+C at a terminal reaches the tool too: it was ended because the
-    // user asked, not by a crash of its own.
+    // A signal sent to the tool's group from outside while the user asked to
+    // stop ended it because of that ask, not by a crash of its own.
     return log.isCancelled() ? RunEnd::Cancelled : RunEnd::Crashed;
 }
 
@@ -162,6 +167,8 @@ bool convertFb2ToLrfWithin(
     const Fb2LrfCommand command = buildFb2LrfCommand(
         tool.commandTemplate, {tool.program, s.fb2lrf_styles_file, s.fb2lrf_tmp_dir, source, output});
     QProcess process;
+    Platform::ToolGroup group;
+    Platform::ToolGroup::prepare(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setEnvironment(
         mergeFb2LrfEnvironment(QProcess::systemEnvironment(), s.fb2lrf_env, s.fb2lrf_override_env));
@@ -177,8 +184,12 @@ bool convertFb2ToLrfWithin(
         return false;
     }
 
+    group.watch(process.processId());
+
     ToolOutput toolOutput(log, !s.fb2lrf_show_on_error, s.fb2lrf_show_cmd);
-    const RunEnd end = waitForTool(process, toolOutput, log, limitSeconds * 1000);
+    const RunEnd end = waitForTool(process, group, toolOutput, log, limitSeconds * 1000);
+    // What the tool left running ends with it.
+    group.release();
     toolOutput.finish();
     if (end != RunEnd::Finished || process.exitCode() != 0) {
         lines.lineEnd();

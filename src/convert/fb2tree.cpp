@@ -113,7 +113,7 @@ class Fb2TreeText
 
 } // namespace
 
-bool Fb2Tree::parse(const QByteArray &document)
+bool Fb2Tree::parse(const QByteArray &document, const std::function<bool()> &stopped)
 {
     m_nodes.clear();
     m_attributes.clear();
@@ -121,8 +121,22 @@ bool Fb2Tree::parse(const QByteArray &document)
     m_binaries.clear();
     m_errorMessage.clear();
 
-    QXmlStreamReader reader(document);
+    // Fed a piece at a time: given the whole book at once, the reader decodes
+    // all of it before the first token, which on a large book is too long
+    // for a stop to wait.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    constexpr qsizetype pieceBytes = 1 << 20;
+    qsizetype fed = 0;
+    const auto feed = [&](qsizetype bytes) {
+        if (fed >= document.size())
+            return false;
+        const qsizetype n = qMin(bytes, document.size() - fed);
+        reader.addData(document.mid(fed, n));
+        fed += n;
+        return true;
+    };
+    feed(pieceBytes);
     // Open elements and, for each, its last child so far.
     QList<qint32> open;
     QList<qint32> lastChild;
@@ -140,7 +154,17 @@ bool Fb2Tree::parse(const QByteArray &document)
         return index;
     };
 
-    while (!reader.atEnd()) {
+    int tokens = 0;
+    for (;;) {
+        if (reader.atEnd()) {
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed(pieceBytes))
+                continue;
+            break;
+        }
+        if (stopped && ++tokens % 4096 == 0 && stopped()) {
+            reader.raiseError(Fb2TreeText::tr("Cancelled"));
+            break;
+        }
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= MaxDepth) {
@@ -149,6 +173,10 @@ bool Fb2Tree::parse(const QByteArray &document)
             }
             const QStringView qualified = reader.qualifiedName();
             if (open.size() == 1 && localName(qualified) == QLatin1String("binary")) {
+                // Its text is read in one call, which must not meet the end
+                // of a piece: the rest of the book (pictures, as a rule) is
+                // given at once.
+                feed(document.size());
                 Fb2Binary binary;
                 for (const QXmlStreamAttribute &a : reader.attributes()) {
                     const QStringView name = localName(a.qualifiedName());

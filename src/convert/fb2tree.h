@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 enum class Fb2Tag : quint8 {
     Text, // a text node, not an element
     Other,
@@ -91,7 +93,8 @@ public:
     static constexpr int MaxDepth = 512;
 
     // Parses a whole FB2 document; the encoding comes from its declaration.
-    bool parse(const QByteArray &document);
+    // `stopped`, looked at every few thousand tokens, breaks the parse off.
+    bool parse(const QByteArray &document, const std::function<bool()> &stopped = {});
     qint64 errorLine() const { return m_errorLine; }
     qint64 errorColumn() const { return m_errorColumn; }
     QString errorMessage() const { return m_errorMessage; }

@@ -10,6 +10,7 @@
 #include "panels/nameedit.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
+#include "platform/leftovers.h"
 #include "ui/messageboxprompt.h"
 
 #include "readerdb/media.h"
@@ -319,9 +320,12 @@ FPanelItem *FPanel::panelItem(int row) const
 
 void FPanel::refresh()
 {
-    const DirListing listing = Platform::readDirectory(currentPath);
+    DirListing listing = Platform::readDirectory(currentPath);
     if (!listing.ok())
         qCWarning(lcPanels) << "cannot list" << currentPath << listing.error;
+    // A copy or save under way is not shown; one that was killed is cleared.
+    for (const QString &path : Platform::setAsideWork(currentPath, listing.entries))
+        qCInfo(lcPanels) << "removed" << path << "left by an interrupted run";
     QString ignored;
     const QStringList order = OrderFile::readOrder(currentPath, &ignored);
     if (!ignored.isEmpty())

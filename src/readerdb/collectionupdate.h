@@ -50,6 +50,7 @@ private:
     // The scan of every directory of the storage; false when one could not
     // be read, and then the update must change nothing.
     bool scanStorage();
+    bool findBooksRoot();
     struct ScanDir;
     bool scanDirectory(
         const QString &prefix, const QString &parentName, int index, int numberWidth, const ScanDir &dir);
@@ -130,6 +131,9 @@ private:
     // only a link costs a path resolution.
     QSet<QString> m_visited;
     QString m_storage; // canonical path of the storage root
+    // The books root relative to the storage root, as the setting reads now
+    // (it may have changed since the database was loaded).
+    QString m_booksRoot;
 };
 
 // The update as one call, for the panel and the command line. When it stops

@@ -10,6 +10,7 @@
 #include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/storagepath.h"
+#include "platform/leftovers.h"
 #include "readerdb/bookpairing.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
@@ -117,11 +118,7 @@ bool CollectionUpdate::scanStorage()
     m_error.clear();
     const QString root = m_media.deviceRoot();
     m_storage = QFileInfo(root).canonicalFilePath();
-    // Without its books root the storage would look as if every book had
-    // been deleted.
-    const QString booksRoot = root + QLatin1Char('/') + m_media.booksRoot();
-    if (m_storage.isEmpty() || !QFileInfo(booksRoot).isDir()) {
-        m_error = tr("Directory not found: %1").arg(QDir::cleanPath(booksRoot));
+    if (!findBooksRoot()) {
         m_log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1<br>%2</b></font><br>")
                              .arg(m_error.toHtmlEscaped(), tr("Nothing has been changed.")));
         m_log.pump();
@@ -131,6 +128,33 @@ bool CollectionUpdate::scanStorage()
     top.path = root;
     top.canonical = m_storage;
     return scanDirectory(QString(), QString(), 0, 0, top);
+}
+
+// The books root of the current setting, checked before anything is planned:
+// without it the storage would look as if every book had been deleted, and
+// every collection would go.
+bool CollectionUpdate::findBooksRoot()
+{
+    const Settings &s = settings();
+    const QString setting = m_media.isSdCard() ? s.root_sd : s.root_prs;
+    m_booksRoot = setting;
+    while (m_booksRoot.startsWith(QLatin1Char('/')))
+        m_booksRoot.remove(0, 1);
+    while (m_booksRoot.endsWith(QLatin1Char('/')))
+        m_booksRoot.chop(1);
+    const QString root = m_media.deviceRoot();
+    const QString booksRoot = QDir::cleanPath(root + QLatin1Char('/') + m_booksRoot);
+    if (m_storage.isEmpty()) {
+        m_error = tr("Directory not found: %1").arg(QDir::cleanPath(root));
+        return false;
+    }
+    if (QFileInfo(booksRoot).isDir())
+        return true;
+    const QString label = m_media.isSdCard() ? tr("SD card root directory") : tr("eBook reader root directory");
+    m_error = tr("The books root directory %1 was not found. It comes from the setting \"%2\" (%3). Create "
+                 "the directory or choose another in Configuration > Configure... > Collections.")
+                  .arg(booksRoot, label, setting);
+    return false;
 }
 
 // Checks that `dir` may be scanned and lists it. False when it is to be
@@ -176,6 +200,10 @@ bool CollectionUpdate::enterDirectory(ScanDir &dir, QList<DirEntry> &listing)
     }
 
     listing = std::move(read.entries);
+    // Work files are never books: a live run's is passed over, a killed
+    // run's removed.
+    for (const QString &path : Platform::setAsideWork(dir.path, listing))
+        logLine(tr("    removed %1, left by an interrupted run").arg(path));
     return true;
 }
 
@@ -350,12 +378,9 @@ std::optional<QString> CollectionUpdate::nameCollection(
 {
     const Settings &s = settings();
     const QString relativeDir = m_media.relativePath(dirPath);
-    QString booksSetting = m_media.isSdCard() ? s.root_sd : s.root_prs;
-    while (booksSetting.startsWith(QLatin1Char('/')))
-        booksSetting.remove(0, 1);
-    if (!relativeDir.startsWith(booksSetting) && !booksSetting.isEmpty())
+    if (!relativeDir.startsWith(m_booksRoot) && !m_booksRoot.isEmpty())
         return std::nullopt;
-    if (relativeDir.mid(m_media.booksRoot().size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
+    if (relativeDir.mid(m_booksRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
         return std::nullopt;
 
     // The directory's own name unless its index.name gives another.

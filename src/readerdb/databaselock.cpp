@@ -5,11 +5,43 @@
 #include "platform/leftovers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
+#include <QSet>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 namespace {
+
+// The lock files this process holds now. A lock file that names this process
+// but is not among them was left by one of its own earlier updates whose
+// release failed (the storage was pulled out before the file could be
+// removed) and must not block the next one.
+QMutex g_heldMutex;
+QSet<QString> g_held;
+
+bool heldHere(const QString &lockFile)
+{
+    const QMutexLocker locker(&g_heldMutex);
+    return g_held.contains(lockFile);
+}
+
+void setHeld(const QString &lockFile, bool held)
+{
+    const QMutexLocker locker(&g_heldMutex);
+    if (held)
+        g_held.insert(lockFile);
+    else
+        g_held.remove(lockFile);
+}
+
+// Whether the holder named in a lock file is this very process.
+bool namesThisProcess(qint64 pid, const QString &host)
+{
+    return pid == QCoreApplication::applicationPid() && (host.isEmpty() || host == QSysInfo::machineHostName());
+}
 
 // QLockFile tells only that it failed; a small file of our own written next
 // to it gets the system's reason (a full card, a missing folder, an I/O error).
@@ -32,7 +64,10 @@ DatabaseLock::DatabaseLock(const QString &databaseFile)
 {
 }
 
-DatabaseLock::~DatabaseLock() = default;
+DatabaseLock::~DatabaseLock()
+{
+    unlock();
+}
 
 bool DatabaseLock::tryLock(QString &error)
 {
@@ -42,8 +77,21 @@ bool DatabaseLock::tryLock(QString &error)
     // Held as long as the update window is open, which may be long: only a
     // dead holder makes a lock stale, never its age.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    bool taken = lock->tryLock(0);
+    if (!taken && lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        const QFileInfo file(m_lockFileName);
+        if (file.isFile() && !file.isSymLink() && lock->getLockInfo(&pid, &host, &application)
+            && namesThisProcess(pid, host) && !heldHere(file.absoluteFilePath())) {
+            qCInfo(lcReaderDb) << "taking over" << m_lockFileName << "left by an earlier update of this process";
+            if (QFile::remove(m_lockFileName))
+                taken = lock->tryLock(0);
+        }
+    }
+    if (taken) {
         m_lock = std::move(lock);
+        setHeld(QFileInfo(m_lockFileName).absoluteFilePath(), true);
         // Ours now: work files of a save that was killed can go.
         for (const QString &path : Platform::removeLeftovers(QFileInfo(m_databaseFile).absolutePath()))
             qCInfo(lcReaderDb) << "removed" << path << "left by an interrupted run";
@@ -93,6 +141,8 @@ bool DatabaseLock::tryLock(QString &error)
 
 void DatabaseLock::unlock()
 {
+    if (m_lock)
+        setHeld(QFileInfo(m_lockFileName).absoluteFilePath(), false);
     m_lock.reset();
     m_readOnly = false;
 }

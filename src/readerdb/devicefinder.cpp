@@ -92,7 +92,7 @@ QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot)
 {
     return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
               "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</b> not found "
-              "inside the book<br><br>Please create the directory or go to <b>Options/Collections</b> "
+              "inside the book<br><br>Please create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> "
               "configuration screen and define another root directory for reader.")
         .arg(richPath(kindText(c.isSd)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
 }

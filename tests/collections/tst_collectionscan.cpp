@@ -4,8 +4,10 @@
 
 #include "collectionfixture.h"
 #include "fifotrap.h"
+#include "processes.h"
 #include "recordinglogsink.h"
 
+#include "core/workfiles.h"
 #include "platform/dirlist.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/xmltext.h"
@@ -61,6 +63,9 @@ private slots:
     void hostileEntries();
     void nonRegularIndexFiles();
     void deepChainIsCapped();
+    void booksRootSettingChangedSinceLoad_data();
+    void booksRootSettingChangedSinceLoad();
+    void workFilesAreNoBooks();
 };
 
 void TestCollectionScan::unreadableDirectoryChangesNothing_data()
@@ -80,10 +85,10 @@ void TestCollectionScan::unreadableDirectoryChangesNothing_data()
                                                  << "Input/output error";
     QTest::newRow("books root missing") << "."
                                         << "remove"
-                                        << "Directory not found";
+                                        << "was not found";
     QTest::newRow("books root is a plain file") << "."
                                                 << "file"
-                                                << "Directory not found";
+                                                << "was not found";
 }
 
 void TestCollectionScan::unreadableDirectoryChangesNothing()
@@ -125,6 +130,86 @@ void TestCollectionScan::unreadableDirectoryChangesNothing()
     QVERIFY(log.text.filter("/A/a").isEmpty());
     QCOMPARE(XmlText::toText(s.media->doc()), before);
     QCOMPARE(countBooks(*s.media, s.tree), 10);
+}
+
+// The books root setting changed after the database was loaded (typed in the
+// dialog, imported): the update goes by the setting as it is now, for the
+// check and for the collection names alike.
+void TestCollectionScan::booksRootSettingChangedSinceLoad_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("shelves"); // collections expected; empty: the update stops
+    QTest::newRow("a folder that is not there") << "database/media/bookz" << QStringList();
+    QTest::newRow("another folder, with a trailing slash") << "/Other/" << QStringList {"Shelf"};
+}
+
+void TestCollectionScan::booksRootSettingChangedSinceLoad()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, shelves);
+    Storage s(false);
+    s.tree.addBook("Other/Shelf/o.fb2");
+    makeShelves(s);
+    QVERIFY(s.load());
+    const QString before = XmlText::toText(s.media->doc());
+    settings().root_prs = setting;
+
+    RecordingLogSink log;
+    QString error;
+    const bool updated = updateCollections(*s.media, log, &error);
+    if (shelves.isEmpty()) {
+        QVERIFY(!updated);
+        const QString missing = s.tree.root() + "/database/media/bookz";
+        QCOMPARE(error,
+            QStringLiteral("The books root directory %1 was not found. It comes from the setting \"eBook reader "
+                           "root directory\" (database/media/bookz). Create the directory or choose another in "
+                           "Configuration > Configure... > Collections.")
+                .arg(missing));
+        QVERIFY2(log.all().contains(missing), qPrintable(log.all()));
+        QCOMPARE(XmlText::toText(s.media->doc()), before);
+        return;
+    }
+    QVERIFY2(updated, qPrintable(error));
+    QStringList titles;
+    for (const XmlElement &c : elementsNamed(s.media->doc(), s.tree.collectionElement()))
+        titles << c.attribute("title").trimmed();
+    titles.sort();
+    // The old books root's shelves are no collections now; no "others" either
+    // when every book outside a shelf is outside the books root.
+    QCOMPARE(titles.filter("Shelf"), shelves);
+    QVERIFY2(titles.filter(QRegularExpression("^(A|B)$")).isEmpty(), qPrintable(titles.join(", ")));
+}
+
+// A conversion or copy into the reader works in a hidden file that keeps the
+// book's suffix. Such files are never recorded, not even a live run's; a
+// killed run's is removed as the scan meets it.
+void TestCollectionScan::workFilesAreNoBooks()
+{
+    Storage s(false);
+    const QString shelf = s.tree.booksRootRelative() + "/A/";
+    const QString host = WorkFiles::hostTag();
+    const QString dead = QString::number(endedProcessId());
+    const QString killed = shelf + QStringLiteral(".shelfwise-%1-%2-0.fb2").arg(host, dead);
+    const QString live
+        = shelf + QStringLiteral(".shelfwise-%1-%2-1.fb2").arg(host).arg(QCoreApplication::applicationPid());
+    const QString foreign = shelf + QStringLiteral(".shelfwise-elsewhere-%1-0.fb2").arg(dead);
+    for (const QString &path : {killed, live, foreign})
+        s.tree.addBook(path);
+    makeShelves(s);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QString error;
+    QVERIFY2(updateCollections(*s.media, log, &error), qPrintable(error));
+    QStringList recorded;
+    for (const XmlElement &e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+        recorded << e.attribute("path");
+    QCOMPARE(recorded.filter("shelfwise-"), QStringList());
+    QCOMPARE(countBooks(*s.media, s.tree), 11);
+    const QDir root(s.tree.root());
+    QVERIFY(!root.exists(killed));
+    QVERIFY(root.exists(live));
+    QVERIFY(root.exists(foreign));
+    QVERIFY2(log.all().contains(root.filePath(killed)), qPrintable(log.all()));
 }
 
 void TestCollectionScan::hostileEntries_data()

@@ -4,12 +4,13 @@
 #include "collectionfixture.h"
 #include "scriptedprompt.h"
 
+#include "panels/collectionsession.h"
 #include "panels/fpanel.h"
 #include "panels/previewxml.h"
+#include "readerdb/databaselock.h"
 #include "readerdb/xmltext.h"
 #include "ui/logwidget.h"
 
-#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -87,6 +88,7 @@ private slots:
     void okDuringPreviewFill();
     void closedWindowRereads();
     void lockedByAnotherUpdate();
+    void pulledOutWhilePending();
     void fileChangedSinceLoad();
 };
 
@@ -397,8 +399,9 @@ void TestCollectionWindow::lockedByAnotherUpdate()
     s.make();
     const QByteArray original = s.fileBytes();
     QVERIFY(s.open());
-    QLockFile other(s.tree.databaseFile() + ".lock");
-    QVERIFY(other.tryLock(0));
+    DatabaseLock other(s.tree.databaseFile());
+    QString error;
+    QVERIFY(other.tryLock(error));
     QVERIFY(!s.panel.updateColl());
     LogWidget *log = s.log();
     QVERIFY(log);
@@ -415,10 +418,43 @@ void TestCollectionWindow::lockedByAnotherUpdate()
     // Released: the update runs and holds the lock until OK.
     other.unlock();
     QVERIFY(s.panel.updateColl());
-    QLockFile again(s.tree.databaseFile() + ".lock");
-    QVERIFY(!again.tryLock(0));
+    DatabaseLock again(s.tree.databaseFile());
+    QVERIFY(!again.tryLock(error));
     QTest::mouseClick(s.log()->okButton(), Qt::LeftButton);
-    QVERIFY(again.tryLock(0));
+    QVERIFY2(again.tryLock(error), qPrintable(error));
+}
+
+// The reader pulled out while an update waits for OK: the lock file cannot
+// be removed and comes back with the reader, naming this very window. The
+// next update takes it over instead of waiting for itself for ever.
+void TestCollectionWindow::pulledOutWhilePending()
+{
+    PanelStorage s;
+    s.make();
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    const QString lockFile = s.tree.databaseFile() + ".lock";
+    QVERIFY(QFile::exists(lockFile));
+    const QString mount = s.dir.path();
+    const QString away = mount + "-away";
+    QVERIFY(QDir().rename(mount, away));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not remove our own lock file"));
+    s.panel.findChild<CollectionSession *>()->storageGone();
+    QVERIFY(QDir().rename(away, mount));
+    QVERIFY(QFile::exists(lockFile));
+    delete s.log();
+
+    QVERIFY(s.open());
+    QVERIFY(s.panel.updateColl());
+    const QString shown = s.log()->textView()->toPlainText();
+    QVERIFY2(!shown.contains("is being updated"), qPrintable(shown));
+    QVERIFY(s.log()->okButton()->isEnabled());
+    // Held again, by this update: another one is still refused.
+    DatabaseLock other(s.tree.databaseFile());
+    QString error;
+    QVERIFY(!other.tryLock(error));
+    QTest::mouseClick(s.log()->okButton(), Qt::LeftButton);
+    QVERIFY(!QFile::exists(lockFile));
 }
 
 void TestCollectionWindow::fileChangedSinceLoad()

@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 #include "fifotrap.h"
+#include "processes.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -47,6 +48,7 @@ private slots:
     void outputLinkNotFollowed();
     void stopSignalEndsToolAndWork_data();
     void stopSignalEndsToolAndWork();
+    void ctrlCStopsAnEpubConversion();
 };
 
 void TestCliConvert::intoDirectoryWithTargetNames()
@@ -260,13 +262,16 @@ void TestCliConvert::outputLinkNotFollowed()
         QCOMPARE(QFileInfo(outside).size(), 4);
 }
 
-// Ctrl+C or SIGTERM during an LRF run ends the tool, removes the work folders
-// and ends the program with the signal's exit code.
+// Ctrl+C or SIGTERM during an LRF run ends the tool and what it started,
+// removes the work folders and ends the program with the signal's exit code.
+// Killed outright, the program cannot clean up, but the tool and its children
+// end with it all the same.
 void TestCliConvert::stopSignalEndsToolAndWork_data()
 {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
 }
 
 void TestCliConvert::stopSignalEndsToolAndWork()
@@ -278,7 +283,8 @@ void TestCliConvert::stopSignalEndsToolAndWork()
     {
         QFile f(tool);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 1000\n");
+        f.write("#!/bin/sh\nsleep 1000 &\necho \"$$ $!\" > \"" + pidFile.toUtf8() + ".part\"\nmv \""
+            + pidFile.toUtf8() + ".part\" \"" + pidFile.toUtf8() + "\"\nwait\n");
         f.close();
         QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
     }
@@ -301,15 +307,71 @@ void TestCliConvert::stopSignalEndsToolAndWork()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 30000);
     QFile pidText(pidFile);
     QVERIFY(pidText.open(QIODevice::ReadOnly));
-    const pid_t toolPid = pid_t(pidText.readAll().trimmed().toInt());
-    QVERIFY(toolPid > 0);
+    const QList<QByteArray> pids = pidText.readAll().trimmed().split(' ');
+    QCOMPARE(pids.size(), 2); // the tool and its child
 
     QCOMPARE(::kill(pid_t(shelfwise.processId()), sig), 0);
     QVERIFY(shelfwise.waitForFinished(30000));
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (sig == SIGKILL) {
+        QCOMPARE(shelfwise.exitStatus(), QProcess::CrashExit);
+        for (const QByteArray &pid : pids)
+            QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid.toLongLong()), pid.constData(), 1000);
+        QCOMPARE(QDir(out.path()).entryList(all).filter(QStringLiteral(".lrf")), QStringList());
+        return;
+    }
     QCOMPARE(shelfwise.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shelfwise.exitCode(), 128 + sig);
-    QVERIFY(::kill(toolPid, 0) != 0);
+    for (const QByteArray &pid : pids)
+        QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid.toLongLong()), pid.constData(), 1000);
+    QCOMPARE(QDir(out.path()).entryList(all), QStringList());
+    QCOMPARE(QDir(work.path()).entryList(all), QStringList());
+}
+
+// Ctrl+C during the conversion of a long book stops it where it is: no EPUB,
+// finished or not, and no work folder is left, and the book is reported
+// cancelled.
+void TestCliConvert::ctrlCStopsAnEpubConversion()
+{
+    QTemporaryDir home, out, work;
+    const QString book = home.filePath(QStringLiteral("long.fb2"));
+    {
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook "
+                "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><description><title-info>"
+                "<book-title>Long</book-title><lang>en</lang></title-info></description><body>\n");
+        const QByteArray paragraph = "<p>" + QByteArray("lorem ipsum dolor sit amet ").repeated(20) + "</p>\n";
+        for (int chapter = 0; chapter < 1500; ++chapter) {
+            f.write("<section><title><p>Chapter " + QByteArray::number(chapter) + "</p></title>\n");
+            f.write(paragraph.repeated(15));
+            f.write("</section>\n");
+        }
+        f.write("</body></FictionBook>\n");
+    }
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Tallowby")));
+    QFile conf(home.filePath(QStringLiteral(".config/Tallowby/shelfwise.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Config]\nepub_tmp_dir=" + work.path().toUtf8() + "\n");
+    conf.close();
+
+    QProcess shelfwise;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    shelfwise.setProcessEnvironment(env);
+    shelfwise.start(QStringLiteral(SHELFWISE_BINARY), {QStringLiteral("convert"), book, QStringLiteral("-o"), out.path()});
+    QVERIFY(shelfwise.waitForStarted());
+    // The staging folder beside the target: the conversion has begun.
     const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(all).isEmpty(), 30000);
+    QCOMPARE(::kill(pid_t(shelfwise.processId()), SIGINT), 0);
+    QVERIFY(shelfwise.waitForFinished(60000));
+    QCOMPARE(shelfwise.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shelfwise.exitCode(), 130);
+    const QString err = QString::fromUtf8(shelfwise.readAllStandardError());
+    QCOMPARE(err, QStringLiteral("shelfwise convert: %1: cancelled\n").arg(book));
+    QVERIFY(!shelfwise.readAllStandardOutput().contains("OK"));
     QCOMPARE(QDir(out.path()).entryList(all), QStringList());
     QCOMPARE(QDir(work.path()).entryList(all), QStringList());
 }

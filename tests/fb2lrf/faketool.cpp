@@ -23,7 +23,13 @@ progress) printf '10%%\r20%%\r30%%'; cp "$1" "$2" ;;
 crlf) printf 'one\r\ntwo\r\n'; cp "$1" "$2" ;;
 fail) echo "bad book"; exit 2 ;;
 crash) kill -SEGV $$ ;;
-hang) echo $$ > "$1"; exec sleep 1000 ;;
+hang)
+    sleep 1000 &
+    plain=$!
+    (trap '' TERM INT; exec sleep 1000) &
+    echo "$$ $plain $!" > "$1.part"
+    mv "$1.part" "$1"
+    wait ;;
 flood) head -c 5000000 /dev/zero | tr '\0' 'x'; cp "$1" "$2" ;;
 quiet) exit 0 ;;
 esac

@@ -12,7 +12,8 @@
 //   crlf IN OUT      prints "one\r\ntwo\r\n", then copies
 //   fail             prints "bad book" and exits with 2
 //   crash            kills itself with SIGSEGV
-//   hang PIDFILE     writes its pid, then sleeps for ever
+//   hang PIDFILE     starts two children that sleep for ever, one deaf to
+//                    SIGTERM and SIGINT, writes its pid and theirs, waits
 //   flood IN OUT     prints 5 MB, then copies
 //   quiet            exits with 0 and writes nothing
 bool writeFakeTool(const QString &path);

@@ -2,6 +2,7 @@
 // fake converter script, and one real conversion where calibre is installed.
 
 #include "faketool.h"
+#include "processes.h"
 #include "recordinglogsink.h"
 
 #include "books/getbookinfo.h"
@@ -403,39 +404,37 @@ private slots:
         QCOMPARE(readAll(m.captured(1)), QStringLiteral("<FictionBook/>"));
     }
 
-    void cancelEndsANeverEndingTool()
+    // Cancel and the time limit stop the tool with everything it started,
+    // a child that ignores SIGTERM too.
+    void stopEndsTheToolAndItsChildren_data()
     {
-        const QString pidFile = m_dir.filePath(QStringLiteral("hang.pid"));
-        useTemplate(QStringLiteral("%FB2LRF hang ") + pidFile + QStringLiteral(" %INP %OUT"));
-        RecordingLogSink sink;
-        sink.cancelAfterPumps = 5;
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY(!convertFb2ToLrf(m_source, m_dest, sink));
-        QVERIFY(timer.elapsed() < 30000);
-        QVERIFY2(sink.screen.endsWith(QStringLiteral("FAIL - Cancelled\n")), qPrintable(sink.screen));
-        const pid_t pid = readAll(pidFile).trimmed().toInt();
-        QVERIFY(pid > 0);
-        QVERIFY(::kill(pid, 0) != 0); // gone, and reaped
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("time limit") << false;
     }
 
-    // Past the time limit a tool that never ends is stopped and the book fails.
-    void timeLimitEndsANeverEndingTool()
+    void stopEndsTheToolAndItsChildren()
     {
+        QFETCH(bool, cancel);
         QCOMPARE(Settings().fb2lrf_timeout, 10);
-        const QString pidFile = m_dir.filePath(QStringLiteral("hang-limit.pid"));
+        const QString pidFile = m_dir.filePath(QStringLiteral("hang-%1.pid").arg(cancel));
         useTemplate(QStringLiteral("%FB2LRF hang ") + pidFile + QStringLiteral(" %INP %OUT"));
         RecordingLogSink sink;
+        if (cancel)
+            sink.cancelAfterPumps = 10;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!convertFb2ToLrfWithin(m_source, m_dest, sink, 1));
+        QVERIFY(!convertFb2ToLrfWithin(m_source, m_dest, sink, cancel ? 0 : 1));
         QVERIFY(timer.elapsed() < 30000);
-        QVERIFY2(sink.screen.endsWith(
-                     QStringLiteral("FAIL - Not finished within 1 second(s); the converter was stopped\n")),
-            qPrintable(sink.screen));
-        const pid_t pid = readAll(pidFile).trimmed().toInt();
-        QVERIFY(pid > 0);
-        QVERIFY(::kill(pid, 0) != 0); // gone, and reaped
+        const QString end = cancel ? QStringLiteral("FAIL - Cancelled\n")
+                                   : QStringLiteral("FAIL - Not finished within 1 second(s); the converter was stopped\n");
+        QVERIFY2(sink.screen.endsWith(end), qPrintable(sink.screen));
+        const QStringList pids = readAll(pidFile).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(pids.size(), 3);
+        // The guard ends what is left at once; a moment for the system to
+        // deliver the signal.
+        for (const QString &pid : pids)
+            QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid.toLongLong()), qPrintable(pid), 1000);
         QVERIFY(!QFile::exists(m_dest));
     }
 

@@ -2,7 +2,9 @@
 // without a main window.
 
 #include "core/settings.h"
+#include "core/workfiles.h"
 #include "fifotrap.h"
+#include "processes.h"
 #include "panels/fpanel.h"
 #include "scriptedprompt.h"
 
@@ -170,6 +172,35 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.panel.cd(d));
         QCOMPARE(texts(f.panel), expected);
+    }
+
+    // Work files (a copy or save under way, or one killed halfway) are never
+    // shown; those of a process of this host that is gone are removed as the
+    // folder is listed. Another host's work is its own business.
+    void workFilesNeverShown()
+    {
+        QTemporaryDir tmp;
+        const QDir d(tmp.path());
+        const QString host = WorkFiles::hostTag();
+        const QString dead = QString::number(endedProcessId());
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const QString killedCopy = QStringLiteral(".shelfwise-%1-%2-0.tmp").arg(host, dead);
+        const QString killedStaging = QStringLiteral(".shelfwise-convert-%1-%2-Ab12Cd").arg(host, dead);
+        const QString liveCopy = QStringLiteral(".shelfwise-%1-%2-1.epub").arg(host, self);
+        const QString liveStaging = QStringLiteral(".shelfwise-convert-%1-%2-Zz99Yy").arg(host, self);
+        const QString foreign = QStringLiteral(".shelfwise-elsewhere-%1-0.tmp").arg(dead);
+        for (const QString &name : {killedCopy, liveCopy, foreign, QStringLiteral("keep.fb2")})
+            makeFile(d.filePath(name));
+        for (const QString &name : {killedStaging, liveStaging})
+            QVERIFY(d.mkpath(name + QStringLiteral("/sub")));
+        settings().hide_files.clear();
+        Fixture f;
+        QVERIFY(f.panel.cd(d.path()));
+        QCOMPARE(texts(f.panel), QStringList({"..", "keep.fb2"}));
+        QVERIFY(!d.exists(killedCopy));
+        QVERIFY(!d.exists(killedStaging));
+        for (const QString &name : {liveCopy, liveStaging, foreign})
+            QVERIFY2(d.exists(name), qPrintable(name));
     }
 
     void toolTips()

@@ -243,7 +243,7 @@ void TestDeviceFinder::bookRootMissing()
              QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font "
                             "color=#0000ff>Sony&nbsp;Reader/database/cache.xml</font></b> but directory <b><font "
                             "color=#ff0000>Sony&nbsp;Reader/my&nbsp;books</b> not found inside the book<br><br>Please "
-                            "create the directory or go to <b>Options/Collections</b> configuration screen and "
+                            "create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> configuration screen and "
                             "define another root directory for reader.")
                  .arg(drive));
 }
