@@ -124,6 +124,22 @@
         <source>    unreadable     - %1</source>
         <translation>    нечитаемая     - %1</translation>
     </message>
+    <message>
+        <source>SD card root directory</source>
+        <translation>Папка книг на SD-карте</translation>
+    </message>
+    <message>
+        <source>eBook reader root directory</source>
+        <translation>Папка книг во внутренней памяти</translation>
+    </message>
+    <message>
+        <source>The books root directory %1 was not found. It comes from the setting &quot;%2&quot; (%3). Create the directory or choose another in Configuration &gt; Configure... &gt; Collections.</source>
+        <translation>Папка книг %1 не найдена. Она задана настройкой &quot;%2&quot; (%3). Создайте эту папку или выберите другую в меню Настройки &gt; Настроить... &gt; Коллекции.</translation>
+    </message>
+    <message>
+        <source>    removed %1, left by an interrupted run</source>
+        <translation>    удалён %1, оставшийся от прерванной работы</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -1341,6 +1357,18 @@ Book %1: %2 -&gt; %3</source>
         <translation>
 Книга %1: %2 -&gt; %3</translation>
     </message>
+    <message>
+        <source>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Cancelled&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Отменено&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>
+    Cancelled
+</source>
+        <translation>
+    Отменено
+</translation>
+    </message>
 </context>
 <context>
     <name>Fb2Lrf</name>
@@ -1569,6 +1597,10 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>Elements nested deeper than %1 levels</source>
         <translation>Элементы вложены глубже %1 уровней</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Отменено</translation>
     </message>
 </context>
 <context>
