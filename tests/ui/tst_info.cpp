@@ -1,6 +1,8 @@
 // The information frame under the panels and the panels' book tool tips.
 
 #include "books/booktooltip.h"
+#include "books/pdfprobeclient.h"
+#include "fakepdfprobe.h"
 #include "ui/info.h"
 
 #include <QFile>
@@ -46,6 +48,7 @@ private slots:
     void shows();
     void toolTip_data();
     void toolTip();
+    void pdfAnswerComesLater();
 
 private:
     QTemporaryDir m_dir;
@@ -188,6 +191,49 @@ void TestInfo::toolTip()
     QFETCH(QString, name);
     QFETCH(QString, tip);
     QCOMPARE(bookToolTip(m_cache, m_dir.path(), name), tip);
+}
+
+// The frame never waits for the PDF probe: a PDF shows its name at once and
+// its title when the probe answers, unless the cursor has moved on by then.
+void TestInfo::pdfAnswerComesLater()
+{
+    FakePdfProbe probe;
+    QVERIFY(probe.isValid());
+    const QString left = QStringLiteral("slow-left.pdf");
+    const QString stays = QStringLiteral("slow-stays.pdf");
+    QVERIFY(writeFile(m_dir.filePath(left), "%PDF-1.4\n"));
+    QVERIFY(writeFile(m_dir.filePath(stays), "%PDF-1.4\n"));
+    Info info;
+    BookInfoCache cache;
+    const auto shown = [&](const char *key) {
+        return visibleText(info.labels().value(QLatin1String(key)).second);
+    };
+
+    info.infoReq(&cache, m_dir.path(), left);
+    QCOMPARE(shown("name"), left);
+    QCOMPARE(shown("title"), QStringLiteral("???"));
+    // The cursor moves on while the probe reads the file; the answer, when
+    // it comes, is not shown over the entry the cursor is on now.
+    QTRY_VERIFY_WITH_TIMEOUT(probe.asked().contains(m_dir.filePath(left)), 10000);
+    info.infoReq(&cache, m_dir.path(), QStringLiteral("rosary.fb2"));
+    QTRY_VERIFY_WITH_TIMEOUT(PdfProbeClient::instance().knownInfo(m_dir.filePath(left)), 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(shown("name"), QStringLiteral("rosary.fb2"));
+    QCOMPARE(shown("author"), QStringLiteral("Anna Akhmatova"));
+    QCOMPARE(shown("title"), QStringLiteral("Rosary"));
+
+    // The cursor stays: the answer fills the frame in.
+    info.infoReq(&cache, m_dir.path(), stays);
+    QCOMPARE(shown("title"), QStringLiteral("???"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown("title"), QStringLiteral("Title of slow-stays"), 10000);
+    QCOMPARE(shown("author"), QStringLiteral("Probe"));
+    QCOMPARE(shown("name"), stays);
+
+    // Back on the first: known for the run, shown at once.
+    info.infoReq(&cache, m_dir.path(), left);
+    QCOMPARE(shown("title"), QStringLiteral("Title of slow-left"));
+    QCOMPARE(probe.starts(), 1);
 }
 
 QTEST_MAIN(TestInfo)
