@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -38,6 +39,9 @@ QString fileKey(const QString &path)
         + QString::number(file.lastModified().toMSecsSinceEpoch());
 }
 
+// The pump of this thread's innermost PdfProbeWaitPump.
+thread_local const std::function<void()> *t_pump = nullptr;
+
 PdfAnswer failed(const QString &problem, PdfAnswer::Status status = PdfAnswer::Failed)
 {
     PdfAnswer a;
@@ -47,6 +51,18 @@ PdfAnswer failed(const QString &problem, PdfAnswer::Status status = PdfAnswer::F
 }
 
 } // namespace
+
+PdfProbeWaitPump::PdfProbeWaitPump(std::function<void()> pump)
+    : m_pump(std::move(pump))
+    , m_previous(t_pump)
+{
+    t_pump = &m_pump;
+}
+
+PdfProbeWaitPump::~PdfProbeWaitPump()
+{
+    t_pump = m_previous;
+}
 
 struct PdfProbeClient::Job
 {
@@ -246,7 +262,13 @@ void PdfProbeClient::enqueue(const std::shared_ptr<Job> &job)
         return;
     }
     job->generation = m_generation;
-    m_queue.push_back(job);
+    // A title is wanted now, a cover only for a picture: titles go first.
+    if (job->op == Job::Info)
+        m_queue.insert(std::find_if(m_queue.begin(), m_queue.end(),
+                           [](const std::shared_ptr<Job> &j) { return j->op == Job::Cover; }),
+            job);
+    else
+        m_queue.push_back(job);
     if (!m_thread) {
         m_thread.reset(QThread::create([this] { serve(); }));
         m_thread->setObjectName(QStringLiteral("PDF probe"));
@@ -258,7 +280,19 @@ void PdfProbeClient::enqueue(const std::shared_ptr<Job> &job)
 PdfAnswer PdfProbeClient::wait(const std::shared_ptr<Job> &job, std::unique_lock<std::mutex> &lock)
 {
     ++job->waiters;
-    m_done.wait(lock, [&] { return job->answered; });
+    const auto answered = [&] { return job->answered; };
+    while (!answered()) {
+        if (!t_pump) {
+            m_done.wait(lock, answered);
+            break;
+        }
+        if (m_done.wait_for(lock, std::chrono::milliseconds(kSliceMs), answered))
+            break;
+        const std::function<void()> *pump = t_pump;
+        lock.unlock();
+        (*pump)();
+        lock.lock();
+    }
     --job->waiters;
     return job->answer;
 }
@@ -266,7 +300,7 @@ PdfAnswer PdfProbeClient::wait(const std::shared_ptr<Job> &job, std::unique_lock
 void PdfProbeClient::finish(const std::shared_ptr<Job> &job, const PdfAnswer &answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (job->op == Job::Info && job->generation == m_generation) {
+    if (job->op == Job::Info && job->generation == m_generation && answer.status != PdfAnswer::Abandoned) {
         if (m_known.size() >= kMaxKnown)
             m_known.clear();
         m_known.insert(job->key, answer);
@@ -324,8 +358,10 @@ public:
         m_process->write(request);
         while (!m_process->canReadLine()) {
             if (stop()) {
+                // The program closes, or the cursor left a file that holds
+                // the probe: the next file gets a fresh one.
                 end();
-                return failed(PdfProbeText::tr("the program is closing"));
+                return failed(PdfProbeText::tr("no longer wanted"), PdfAnswer::Abandoned);
             }
             if (clock.elapsed() >= limitMs) {
                 end(); // the next file gets a fresh probe
@@ -394,9 +430,9 @@ void PdfProbeClient::serve()
             request.insert(QStringLiteral("pixels"), job->pixels);
         QJsonObject out;
         PdfAnswer answer = probe->ask(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n', limitMs,
-            [this] {
+            [this, &job] {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                return m_stopping;
+                return m_stopping || (job->op == Job::Info && job->callbacks.empty() && job->waiters == 0);
             },
             out);
         if (answer.status == PdfAnswer::Read) {

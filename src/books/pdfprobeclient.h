@@ -21,12 +21,29 @@
 
 class QThread;
 
+// While one lives, its thread's waits for the probe call `pump` about every
+// 50 ms: an engine run from the window (sort, collection update) keeps the
+// window alive through a slow PDF as it does between files.
+class PdfProbeWaitPump
+{
+public:
+    explicit PdfProbeWaitPump(std::function<void()> pump);
+    ~PdfProbeWaitPump();
+    PdfProbeWaitPump(const PdfProbeWaitPump &) = delete;
+    PdfProbeWaitPump &operator=(const PdfProbeWaitPump &) = delete;
+
+private:
+    std::function<void()> m_pump;
+    const std::function<void()> *m_previous;
+};
+
 struct PdfAnswer
 {
     enum Status {
         Read, // the probe read the file (title and author may still be empty)
         Failed, // damaged, encrypted, crashed the probe, took too long...
         NoProbe, // no probe to ask
+        Abandoned, // no one waited for it any more (not kept: asked again next time)
     };
     Status status = Failed;
     QString title, author;

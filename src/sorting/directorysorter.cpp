@@ -1,5 +1,6 @@
 #include "sorting/directorysorter.h"
 
+#include "books/pdfprobeclient.h"
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/replacefile.h"
@@ -101,6 +102,7 @@ void DirectorySorter::sortTree(const QString &dir, LogSink &log)
     m_written = 0;
     m_failed = 0;
     m_kept.clear();
+    const PdfProbeWaitPump pump([&log] { log.pump(); });
     sortTreeStep(dir, QFileInfo(dir).canonicalFilePath(), 0, log);
 }
 

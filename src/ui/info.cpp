@@ -141,7 +141,6 @@ void Info::showBook(BookInfoCache &cache, const QString &path, BookType type)
     if (!info.series.isEmpty())
         show(QStringLiteral("series"),
             info.seriesNumber.isEmpty() ? info.series : tr("%1, book %2").arg(info.series, info.seriesNumber));
-    emit bookShown(path);
 }
 
 void Info::requestCover(CoverRequest request)

@@ -50,9 +50,6 @@ Q_SIGNALS:
     // A cover finished loading and is shown (or there is none); for tests
     // and the bench, which wait on it.
     void coverShown(const QString &path);
-    // The author and title of the book at `path` are shown (at once, or when
-    // the PDF probe answered).
-    void bookShown(const QString &path);
 
 private:
     // Values are plain text unless `format` says otherwise: names, paths

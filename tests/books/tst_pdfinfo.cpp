@@ -75,6 +75,7 @@ private slots:
     void oneProbeForMany();
     void onlyPdfsAreAsked_data();
     void onlyPdfsAreAsked();
+    void waitKeepsPumping();
     void probeLookup_data();
     void probeLookup();
     void firstPage();
@@ -248,6 +249,33 @@ void TestPdfInfo::onlyPdfsAreAsked()
     QCOMPARE(info.title, asked ? QStringLiteral("Title of maybe") : QStringLiteral("maybe"));
     QCOMPARE(probe.asked(), asked ? QStringList {path} : QStringList());
     QCOMPARE(pdfInfoAtHand(path), true);
+}
+
+// An engine run from the window waits for a slow PDF with the window's
+// events going on: its pump is called while the probe reads.
+void TestPdfInfo::waitKeepsPumping()
+{
+    FakePdfProbe probe(1000);
+    QVERIFY(probe.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("hang-pumped.pdf"));
+    QVERIFY(writeFile(path, makePdf("<< >>")));
+    int pumps = 0;
+    BookInfo info;
+    {
+        const PdfProbeWaitPump pump([&] { ++pumps; });
+        BookInfoCache cache;
+        QVERIFY(getBookInfo(info, cache, path, Pdf));
+    }
+    QCOMPARE(info.title, QStringLiteral("hang-pumped"));
+    // A second of waiting in slices of 50 ms; far more than none.
+    QVERIFY2(pumps >= 5, qPrintable(QString::number(pumps)));
+    // Without one, nothing is pumped.
+    const QString other = m_dir.filePath(QStringLiteral("other.pdf"));
+    QVERIFY(writeFile(other, makePdf("<< >>")));
+    const int before = pumps;
+    BookInfoCache cache;
+    QVERIFY(getBookInfo(info, cache, other, Pdf));
+    QCOMPARE(pumps, before);
 }
 
 // Where the probe is looked for, first place first.

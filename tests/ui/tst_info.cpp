@@ -1,6 +1,7 @@
 // The information frame under the panels and the panels' book tool tips.
 
 #include "books/booktooltip.h"
+#include "books/pdfinfo.h"
 #include "books/pdfprobeclient.h"
 #include "fakepdfprobe.h"
 #include "ui/info.h"
@@ -197,12 +198,13 @@ void TestInfo::toolTip()
 // its title when the probe answers, unless the cursor has moved on by then.
 void TestInfo::pdfAnswerComesLater()
 {
-    FakePdfProbe probe;
+    FakePdfProbe probe(60000);
     QVERIFY(probe.isValid());
     const QString left = QStringLiteral("slow-left.pdf");
     const QString stays = QStringLiteral("slow-stays.pdf");
-    QVERIFY(writeFile(m_dir.filePath(left), "%PDF-1.4\n"));
-    QVERIFY(writeFile(m_dir.filePath(stays), "%PDF-1.4\n"));
+    const QString hangs = QStringLiteral("hang-left.pdf");
+    for (const QString &name : {left, stays, hangs})
+        QVERIFY(writeFile(m_dir.filePath(name), "%PDF-1.4\n"));
     Info info;
     BookInfoCache cache;
     const auto shown = [&](const char *key) {
@@ -212,28 +214,36 @@ void TestInfo::pdfAnswerComesLater()
     info.infoReq(&cache, m_dir.path(), left);
     QCOMPARE(shown("name"), left);
     QCOMPARE(shown("title"), QStringLiteral("???"));
-    // The cursor moves on while the probe reads the file; the answer, when
-    // it comes, is not shown over the entry the cursor is on now.
+    // The cursor moves on while the probe reads the file, which the tool tip
+    // still wants; the answer, when it comes, is not shown over the entry
+    // the cursor is on now.
+    QObject toolTip;
+    bool answered = false;
+    QVERIFY(requestPdfInfo(m_dir.filePath(left), &toolTip, [&] { answered = true; }) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(probe.asked().contains(m_dir.filePath(left)), 10000);
     info.infoReq(&cache, m_dir.path(), QStringLiteral("rosary.fb2"));
-    QTRY_VERIFY_WITH_TIMEOUT(PdfProbeClient::instance().knownInfo(m_dir.filePath(left)), 10000);
-    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QCoreApplication::processEvents();
     QCOMPARE(shown("name"), QStringLiteral("rosary.fb2"));
     QCOMPARE(shown("author"), QStringLiteral("Anna Akhmatova"));
     QCOMPARE(shown("title"), QStringLiteral("Rosary"));
 
-    // The cursor stays: the answer fills the frame in.
+    // A file that holds the probe is given up once no one wants it: the
+    // entry the cursor stops on next is read by a fresh probe, long before
+    // the minute the first one would have been allowed.
+    info.infoReq(&cache, m_dir.path(), hangs);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.asked().contains(m_dir.filePath(hangs)), 10000);
     info.infoReq(&cache, m_dir.path(), stays);
     QCOMPARE(shown("title"), QStringLiteral("???"));
     QTRY_COMPARE_WITH_TIMEOUT(shown("title"), QStringLiteral("Title of slow-stays"), 10000);
     QCOMPARE(shown("author"), QStringLiteral("Probe"));
     QCOMPARE(shown("name"), stays);
+    QCOMPARE(probe.starts(), 2);
+    QVERIFY(!pdfInfoAtHand(m_dir.filePath(hangs)));
 
     // Back on the first: known for the run, shown at once.
     info.infoReq(&cache, m_dir.path(), left);
     QCOMPARE(shown("title"), QStringLiteral("Title of slow-left"));
-    QCOMPARE(probe.starts(), 1);
 }
 
 QTEST_MAIN(TestInfo)
