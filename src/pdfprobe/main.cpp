@@ -180,8 +180,27 @@ QJsonObject answer(const QJsonObject &request)
 // Longer than any path a file system takes; a longer line is no request.
 constexpr size_t kMaxRequest = 256 * 1024;
 
+// The smallest document poppler accepts: one empty page.
+QByteArray tinyPdf()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    const char *objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+    QByteArray xref = "xref\n0 4\n0000000000 65535 f \n";
+    for (int i = 0; i < 3; ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    return pdf + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
 int serve()
 {
+    // poppler builds its global tables (character names, encodings) with the
+    // first open document and drops them with the last: a small document
+    // held for the whole run keeps them, instead of rebuilding them per file.
+    const std::unique_ptr<Poppler::Document> keepTables = Poppler::Document::loadFromData(tinyPdf());
     std::string line;
     for (;;) {
         line.clear();
