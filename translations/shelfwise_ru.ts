@@ -1894,8 +1894,24 @@ Book %1: %2 -&gt; %3</source>
 <context>
     <name>PdfInfo</name>
     <message>
-        <source>the PDF reader (shelfwise-pdfprobe) is not installed</source>
-        <translation>программа чтения PDF (shelfwise-pdfprobe) не установлена</translation>
+        <source>PDF titles unavailable: shelfwise-pdfprobe not found</source>
+        <translation>Названия PDF недоступны: shelfwise-pdfprobe не найдена</translation>
+    </message>
+    <message>
+        <source>not a PDF (no %PDF- header)</source>
+        <translation>не PDF (нет заголовка %PDF-)</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>нет такого файла</translation>
+    </message>
+    <message>
+        <source>the program is closing</source>
+        <translation>программа закрывается</translation>
+    </message>
+    <message>
+        <source>no longer wanted</source>
+        <translation>больше не нужно</translation>
     </message>
     <message>
         <source>the PDF reader cannot start: %1</source>

@@ -1,5 +1,9 @@
 // Moving the cursor down a folder of books with covers:
 //   bench_covers [BOOKS] [STEP_MS]     (defaults 1000 and 30, a key repeat)
+//   bench_covers BOOKS STEP_MS hanging-pdf
+//                                      the same walk over small PDFs whose probe
+//                                      never answers: the interface thread's
+//                                      longest stall (goal <= 100 ms)
 // Writes BOOKS FB2 books, each with a 600 x 800 JPEG cover, then steps the
 // information frame through them as a held Down key would: one request every
 // STEP_MS milliseconds, events processed in between. Prints the interface
@@ -8,6 +12,8 @@
 // on the interface thread, for comparison.
 
 #include "books/bookinfo.h"
+#include "books/pdfprobeclient.h"
+#include "smallpdf.h"
 #include "ui/covers.h"
 #include "ui/info.h"
 
@@ -47,6 +53,51 @@ void report(const char *what, const QList<double> &steps, int shown)
         percentile(steps, 0.5), percentile(steps, 0.99), percentile(steps, 1.0), shown);
 }
 
+// The cursor over PDFs whose probe hangs on every file: each step's request,
+// and each pass of the event loop in between, is timed.
+int hangingPdfWalk(QApplication &app, int books, int stepMs)
+{
+    QTemporaryDir dir;
+    const QString probe = dir.filePath(QStringLiteral("hanging-probe"));
+    QFile script(probe);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexec sleep 600\n") < 0)
+        return 1;
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("SHELFWISE_PDFPROBE", probe.toLocal8Bit());
+    QStringList names;
+    for (int i = 0; i < books; ++i) {
+        names << QStringLiteral("book%1.pdf").arg(i, 5, 10, QLatin1Char('0'));
+        QFile f(dir.filePath(names.last()));
+        if (!f.open(QIODevice::WriteOnly) || f.write(smallPdf("Title " + QByteArray::number(i), "Author")) < 0)
+            return 1;
+    }
+    std::printf("%d PDFs, a probe that never answers, one step every %d ms\n", books, stepMs);
+    Info info;
+    static_cast<QWidget &>(info).show();
+    BookInfoCache cache;
+    CoverCache covers;
+    QList<double> steps, passes;
+    QElapsedTimer clock, pass;
+    for (const QString &name : names) {
+        clock.start();
+        info.infoReq(&cache, &covers, dir.path(), name);
+        steps << clock.nsecsElapsed() / 1e6;
+        while (clock.elapsed() < stepMs) {
+            pass.start();
+            app.processEvents(QEventLoop::AllEvents, 5);
+            passes << pass.nsecsElapsed() / 1e6;
+        }
+    }
+    report("requests, probe hanging:", steps, 0);
+    report("event loop passes, probe hanging:", passes, 0);
+    std::printf("%-34s %.3f ms (goal <= 100 ms)\n", "longest stall:",
+        qMax(percentile(steps, 1.0), percentile(passes, 1.0)));
+    // As quitting the window does: whoever waits on the probe is let go.
+    PdfProbeClient::instance().stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,6 +105,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int books = argc > 1 ? atoi(argv[1]) : 1000;
     const int stepMs = argc > 2 ? atoi(argv[2]) : 30;
+    if (argc > 3 && qstrcmp(argv[3], "hanging-pdf") == 0)
+        return hangingPdfWalk(app, books, stepMs);
     QTemporaryDir dir;
     QImage image(600, 800, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)

@@ -5,6 +5,7 @@
 #include "app/cli.h"
 #include "app/cli_output.h"
 #include "books/getbookinfo.h"
+#include "books/pdfinfo.h"
 #include "core/settings.h"
 
 #include <QCommandLineParser>
@@ -51,7 +52,7 @@ void write(FILE *stream, const QString &text)
 }
 
 // Why `path` gives no record, or an empty text when it gave one.
-QString readOne(const QString &path, BookInfoCache &cache, BookInfo &info)
+QString readOne(const QString &path, BookInfoCache &cache, BookInfo &info, QString &note)
 {
     const QFileInfo file(path);
     if (!file.exists())
@@ -61,7 +62,7 @@ QString readOne(const QString &path, BookInfoCache &cache, BookInfo &info)
     const BookType type = bookType(path);
     if (type == NotBook)
         return QStringLiteral("not a book file (no book type for this name)");
-    if (!getBookInfo(info, cache, path, type))
+    if (!getBookInfo(info, cache, path, type, nullptr, &note))
         return QStringLiteral("cannot read the book's metadata");
     return QString();
 }
@@ -93,9 +94,16 @@ int runInfoCommand(const QStringList &args)
     BookInfoCache cache;
     QJsonArray array;
     bool allRead = true;
+    bool toldNoPdfProbe = false;
     for (const QString &path : files) {
         BookInfo info;
-        const QString reason = readOne(path, cache, info);
+        QString note;
+        const QString reason = readOne(path, cache, info, note);
+        // The names of PDFs stand in for their titles: say why, once.
+        if (note == pdfProbeMissingText() && !toldNoPdfProbe) {
+            write(stderr, QStringLiteral("shelfwise info: %1\n").arg(note));
+            toldNoPdfProbe = true;
+        }
         if (!reason.isEmpty()) {
             write(stderr, QStringLiteral("shelfwise info: %1: %2\n").arg(path, reason));
             allRead = false;

@@ -37,6 +37,11 @@ bool readPlainInfo(const QString &path, BookInfo &info)
     return true;
 }
 
+bool bookInfoAtHand(const BookInfoCache &cache, const QString &path, BookType type)
+{
+    return type != Pdf || cache.contains(path) || pdfInfoAtHand(path);
+}
+
 QString formatBookDate(const QDateTime &time)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates)

@@ -15,6 +15,10 @@ class QDateTime;
 bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type,
     BookReadError *error = nullptr, QString *note = nullptr);
 
+// True when getBookInfo answers without waiting for the PDF probe: the
+// window asks the probe with requestPdfInfo first (see pdfinfo.h) instead.
+bool bookInfoAtHand(const BookInfoCache &cache, const QString &path, BookType type);
+
 // What a book without metadata is recorded as: author "Unknown", title the
 // name up to its first dot (PDF, RTF and TXT that name none, unreadable books).
 bool readPlainInfo(const QString &path, BookInfo &info);

@@ -1,111 +1,118 @@
 #include "books/pdfinfo.h"
 
 #include "books/bookinfo.h"
+#include "books/pdfprobeclient.h"
 #include "books/xmlhandler.h"
 #include "core/logging.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 namespace {
-
-// Ample for any real file even on a busy machine; a file that takes longer
-// is what the limit is for.
-constexpr int kInfoTimeoutMs = 15000;
-constexpr int kCoverTimeoutMs = 20000;
 
 class PdfInfoText
 {
     Q_DECLARE_TR_FUNCTIONS(PdfInfo)
 };
 
-// Runs the probe; its standard output, or nothing with the reason.
-QByteArray runProbe(const QStringList &args, int timeoutMs, QString &problem)
+// Where a PDF writer may put its header: after a little junk, as some do.
+constexpr qint64 kHeaderWindow = 1024;
+
+QString notPdfText()
 {
-    const QString probe = pdfProbePath();
-    if (probe.isEmpty()) {
-        problem = PdfInfoText::tr("the PDF reader (shelfwise-pdfprobe) is not installed");
-        return QByteArray();
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(probe, args);
-    if (!process.waitForStarted(timeoutMs)) {
-        problem = PdfInfoText::tr("the PDF reader cannot start: %1").arg(process.errorString());
-        return QByteArray();
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        problem = PdfInfoText::tr("gave up after %1 seconds").arg(timeoutMs / 1000);
-        return QByteArray();
-    }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        problem = PdfInfoText::tr("the PDF reader crashed on it");
-        return QByteArray();
-    }
-    switch (process.exitCode()) {
-    case 0:
-        return process.readAllStandardOutput();
-    case 4:
-        problem = PdfInfoText::tr("encrypted with a password");
-        break;
-    default:
-        problem = PdfInfoText::tr("damaged or not a PDF");
-        break;
-    }
-    return QByteArray();
+    return PdfInfoText::tr("not a PDF (no %PDF- header)");
 }
 
 } // namespace
 
-QString pdfProbePath()
+QString findPdfProbe(const QString &environment, const QString &programDir, const QString &libexecDir)
 {
     const QString name = QStringLiteral("shelfwise-pdfprobe");
-    const QString fromEnvironment = qEnvironmentVariable("SHELFWISE_PDFPROBE");
-    if (!fromEnvironment.isEmpty())
-        return QFileInfo(fromEnvironment).isExecutable() ? fromEnvironment : QString();
-    const QStringList places {QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
-        QStringLiteral(SHELFWISE_LIBEXEC_DIR "/") + name};
+    if (!environment.isEmpty())
+        return QFileInfo(environment).isExecutable() ? environment : QString();
+    const QStringList places {programDir + QLatin1Char('/') + name,
+        QDir::cleanPath(programDir + QStringLiteral("/../libexec/shelfwise/") + name),
+        libexecDir + QLatin1Char('/') + name};
     for (const QString &place : places) {
-        if (QFileInfo(place).isExecutable())
+        const QFileInfo file(place);
+        if (file.isFile() && file.isExecutable())
             return place;
     }
     return QString();
 }
 
+QString pdfProbePath()
+{
+    return findPdfProbe(qEnvironmentVariable("SHELFWISE_PDFPROBE"), QCoreApplication::applicationDirPath(),
+        QStringLiteral(SHELFWISE_LIBEXEC_DIR));
+}
+
+QString pdfProbeMissingText()
+{
+    return PdfInfoText::tr("PDF titles unavailable: shelfwise-pdfprobe not found");
+}
+
+bool hasPdfHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(kHeaderWindow).contains("%PDF-");
+}
+
 bool readPdfInfo(const QString &path, BookInfo &info, QString *problem)
 {
-    QString why;
-    const QByteArray out
-        = runProbe({QStringLiteral("info"), QFileInfo(path).absoluteFilePath()}, kInfoTimeoutMs, why);
-    const QJsonObject found = QJsonDocument::fromJson(out).object();
-    if (found.isEmpty()) {
-        if (!why.isEmpty())
-            qCDebug(lcBooks) << "PDF not read:" << path << why;
+    PdfAnswer answer;
+    if (!hasPdfHeader(path))
+        answer.problem = notPdfText();
+    else
+        answer = PdfProbeClient::instance().info(path);
+    if (answer.status != PdfAnswer::Read) {
+        qCDebug(lcBooks) << "PDF not read:" << path << answer.problem;
         if (problem)
-            *problem = why;
+            *problem = answer.problem;
         return false;
     }
-    const QString title = found.value(QLatin1String("title")).toString().left(maxFieldLength);
-    const QString author = found.value(QLatin1String("author")).toString().left(maxFieldLength);
+    const QString title = answer.title.left(maxFieldLength);
+    const QString author = answer.author.left(maxFieldLength);
     if (!title.isEmpty())
         info.title = title;
     if (!author.isEmpty())
         info.author = author;
-    return true;
+    return !title.isEmpty() || !author.isEmpty();
+}
+
+bool pdfInfoAtHand(const QString &path)
+{
+    return !QFileInfo(path).isFile() || !hasPdfHeader(path) || PdfProbeClient::instance().knownInfo(path);
+}
+
+quint64 requestPdfInfo(const QString &path, QObject *context, std::function<void()> done)
+{
+    if (pdfInfoAtHand(path))
+        return 0;
+    return PdfProbeClient::instance().requestInfo(
+        path, context, [done = std::move(done)](const PdfAnswer &) { done(); });
+}
+
+void cancelPdfInfo(quint64 ticket)
+{
+    if (ticket != 0)
+        PdfProbeClient::instance().cancel(ticket);
 }
 
 QByteArray renderPdfFirstPage(const QString &path, int pixels, QString *problem)
 {
-    QString why;
-    const QByteArray png = runProbe(
-        {QStringLiteral("cover"), QFileInfo(path).absoluteFilePath(), QString::number(pixels)}, kCoverTimeoutMs, why);
+    PdfAnswer answer;
+    if (!QFileInfo(path).isFile())
+        answer.problem = PdfInfoText::tr("no such file");
+    else if (!hasPdfHeader(path))
+        answer.problem = notPdfText();
+    else
+        answer = PdfProbeClient::instance().cover(path, pixels);
     if (problem)
-        *problem = why;
-    return png;
+        *problem = answer.problem;
+    return answer.png;
 }

@@ -1,6 +1,8 @@
 #include "panels/fpanel.h"
 
 #include "books/booktooltip.h"
+#include "books/getbookinfo.h"
+#include "books/pdfinfo.h"
 #include "core/booktype.h"
 #include "core/logging.h"
 #include "core/orderfile.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,7 +116,10 @@ FPanel::FPanel(QWidget *parent)
     connect(this, &QListWidget::entered, this, &FPanel::entered);
 }
 
-FPanel::~FPanel() = default;
+FPanel::~FPanel()
+{
+    forgetToolTip();
+}
 
 UserPrompt &FPanel::prompt()
 {
@@ -484,21 +490,50 @@ void FPanel::focusOutEvent(QFocusEvent *event)
 
 // ------------------------------------------------------------------ tool tips
 
+void FPanel::forgetToolTip()
+{
+    ++m_tipSerial;
+    cancelPdfInfo(m_tipTicket);
+    m_tipTicket = 0;
+}
+
 void FPanel::entered(const QModelIndex &ind)
 {
+    forgetToolTip();
     setToolTip(QString());
     QToolTip::hideText();
     // A directory is never a book, whatever its name ends with.
     const FPanelItem *it = ind.isValid() ? panelItem(ind.row()) : nullptr;
-    if (it && !it->isDir()) {
-        const QString tip = bookToolTip(bookInfoCache, currentPath, it->text());
-        if (!tip.isEmpty())
+    if (!it || it->isDir())
+        return;
+    const QString name = it->text();
+    const QString dir = currentPath;
+    const QString path = dir + QLatin1Char('/') + name;
+    if (!bookInfoAtHand(bookInfoCache, path, bookType(name))) {
+        // The name's plain values now, the PDF's own when the probe answers
+        // and the mouse is still on this entry.
+        setToolTip(waitingToolTip(name));
+        const quint64 serial = m_tipSerial;
+        m_tipTicket = requestPdfInfo(path, this, [this, serial, dir, name] {
+            if (serial != m_tipSerial)
+                return;
+            m_tipTicket = 0;
+            const QString tip = bookToolTip(bookInfoCache, dir, name);
             setToolTip(tip);
+            if (QToolTip::isVisible())
+                QToolTip::showText(QCursor::pos(), tip, this);
+        });
+        if (m_tipTicket != 0)
+            return;
     }
+    const QString tip = bookToolTip(bookInfoCache, dir, name);
+    if (!tip.isEmpty())
+        setToolTip(tip);
 }
 
 void FPanel::leaveEvent(QEvent *event)
 {
+    forgetToolTip();
     setToolTip(QString());
     QToolTip::hideText();
     QListWidget::leaveEvent(event);

@@ -262,4 +262,10 @@ private:
     QString m_declinedPath; // combo choice just refused at the cd question
     QPersistentModelIndex m_renameIndex; // entry being renamed in place; invalid when none
     QString m_renameOld; // its name before the edit
+    // The tool tip waiting for the PDF probe: its request, and a serial that
+    // changes with every entry the mouse enters, so that a late answer for
+    // an entry left behind is dropped.
+    quint64 m_tipTicket = 0;
+    quint64 m_tipSerial = 0;
+    void forgetToolTip();
 };

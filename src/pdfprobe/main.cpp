@@ -1,9 +1,15 @@
-// shelfwise-pdfprobe info FILE          title and author of a PDF, as JSON on standard output
-// shelfwise-pdfprobe cover FILE PIXELS  its first page as a PNG at most PIXELS wide and high
+// shelfwise-pdfprobe serve                one request per line on standard input, one answer
+//                                         per line on standard output, until end of input
+// shelfwise-pdfprobe info FILE            title and author of a PDF, as JSON on standard output
+// shelfwise-pdfprobe cover FILE PIXELS    its first page as a PNG at most PIXELS wide and high
 //
-// Run by the book readers in a child process with a time limit: poppler is
-// a large parser of outside data, and a file that makes it crash, loop or
-// eat memory must only cost this process.
+// Run by the book readers as one long-lived child process with a time limit
+// per file: poppler is a large parser of outside data, and a file that makes
+// it crash, loop or eat memory must only cost this process (which the reader
+// then starts anew for the next file).
+//
+// Requests:  {"op":"info","path":"/a/b.pdf"}  {"op":"cover","path":"/a/b.pdf","pixels":112}
+// Answers:   {"title":"...","author":"..."}  {"png":"BASE64"}  {"error":"damaged"|"encrypted"|"request"}
 
 #include <poppler-qt6.h>
 
@@ -16,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -44,7 +51,21 @@ void limitResources()
     const rlimit memory {1024UL * 1024 * 1024, 1024UL * 1024 * 1024};
     setrlimit(RLIMIT_AS, &memory);
 #endif
-    const rlimit cpu {20, 20};
+#endif
+}
+
+// The processor time one file may take. The process lives on between files,
+// so the soft limit moves on before each one; the hard limit is left alone so
+// that it can.
+void allowCpuForOneFile()
+{
+#ifdef Q_OS_UNIX
+    rusage used {};
+    getrusage(RUSAGE_SELF, &used);
+    rlimit cpu {};
+    getrlimit(RLIMIT_CPU, &cpu);
+    const rlim_t wanted = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 20;
+    cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? wanted : qMin(wanted, cpu.rlim_max);
     setrlimit(RLIMIT_CPU, &cpu);
 #endif
 }
@@ -82,7 +103,7 @@ void readXmp(const QString &xmp, QString &title, QString &author)
         author = creators.join(QStringLiteral(" & "));
 }
 
-int info(Poppler::Document &doc)
+QJsonObject info(Poppler::Document &doc)
 {
     QString title = doc.info(QStringLiteral("Title")).simplified().left(kMaxField);
     QString author = doc.info(QStringLiteral("Author")).simplified().left(kMaxField);
@@ -99,33 +120,107 @@ int info(Poppler::Document &doc)
         out.insert(QStringLiteral("title"), title);
     if (!author.isEmpty())
         out.insert(QStringLiteral("author"), author);
-    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
-    fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    return 0;
+    return out;
 }
 
-int cover(Poppler::Document &doc, int pixels)
+// The first page as PNG bytes; empty when there is none to render.
+QByteArray cover(Poppler::Document &doc, int pixels)
 {
     if (doc.numPages() < 1)
-        return 3;
+        return QByteArray();
     std::unique_ptr<Poppler::Page> page(doc.page(0));
     if (!page)
-        return 3;
+        return QByteArray();
     const QSizeF points = page->pageSizeF();
     if (points.width() <= 0 || points.height() <= 0)
-        return 3;
+        return QByteArray();
     // The resolution that fits the page into the box.
     const double dpi = qBound(1.0, 72.0 * pixels / qMax(points.width(), points.height()), 300.0);
     doc.setRenderHint(Poppler::Document::Antialiasing);
     doc.setRenderHint(Poppler::Document::TextAntialiasing);
     const QImage image = page->renderToImage(dpi, dpi);
     if (image.isNull())
-        return 3;
+        return QByteArray();
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     image.save(&png, "PNG");
-    fwrite(png.data().constData(), 1, size_t(png.data().size()), stdout);
-    return 0;
+    return png.data();
+}
+
+int clampPixels(int pixels)
+{
+    return qBound(16, pixels, 1024);
+}
+
+QJsonObject failure(const char *why)
+{
+    return QJsonObject {{QStringLiteral("error"), QLatin1String(why)}};
+}
+
+// One request of the serving loop.
+QJsonObject answer(const QJsonObject &request)
+{
+    const QString op = request.value(QLatin1String("op")).toString();
+    const QString path = request.value(QLatin1String("path")).toString();
+    if (path.isEmpty() || (op != QLatin1String("info") && op != QLatin1String("cover")))
+        return failure("request");
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    if (!doc)
+        return failure("damaged");
+    if (doc->isLocked())
+        return failure("encrypted");
+    if (op == QLatin1String("info"))
+        return info(*doc);
+    const QByteArray png = cover(*doc, clampPixels(request.value(QLatin1String("pixels")).toInt(256)));
+    if (png.isEmpty())
+        return failure("damaged");
+    return QJsonObject {{QStringLiteral("png"), QString::fromLatin1(png.toBase64())}};
+}
+
+// Longer than any path a file system takes; a longer line is no request.
+constexpr size_t kMaxRequest = 256 * 1024;
+
+// The smallest document poppler accepts: one empty page.
+QByteArray tinyPdf()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    const char *objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+    QByteArray xref = "xref\n0 4\n0000000000 65535 f \n";
+    for (int i = 0; i < 3; ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    return pdf + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+}
+
+int serve()
+{
+    // poppler builds its global tables (character names, encodings) with the
+    // first open document and drops them with the last: a small document
+    // held for the whole run keeps them, instead of rebuilding them per file.
+    const std::unique_ptr<Poppler::Document> keepTables = Poppler::Document::loadFromData(tinyPdf());
+    std::string line;
+    for (;;) {
+        line.clear();
+        int c = 0;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+            if (line.size() <= kMaxRequest)
+                line.push_back(char(c));
+        }
+        if (c == EOF && line.empty())
+            return 0; // the reader closed our input: it is done, or gone
+        allowCpuForOneFile();
+        const QJsonObject request = line.size() > kMaxRequest
+            ? QJsonObject()
+            : QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        const QByteArray out = QJsonDocument(answer(request)).toJson(QJsonDocument::Compact) + '\n';
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fflush(stdout);
+        if (c == EOF)
+            return 0;
+    }
 }
 
 } // namespace
@@ -133,15 +228,19 @@ int cover(Poppler::Document &doc, int pixels)
 int main(int argc, char **argv)
 {
     limitResources();
+    allowCpuForOneFile();
     // Reading the information needs no window system; rendering is done by
     // poppler's own rasteriser into an image, offscreen.
-    const bool render = argc > 1 && qstrcmp(argv[1], "cover") == 0;
+    const bool serving = argc > 1 && qstrcmp(argv[1], "serve") == 0;
+    const bool render = serving || (argc > 1 && qstrcmp(argv[1], "cover") == 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
+    if (serving)
+        return serve();
     const QStringList args = app->arguments();
     if (args.size() < 3 || (args.at(1) != QLatin1String("info") && args.at(1) != QLatin1String("cover"))) {
-        fprintf(stderr, "usage: shelfwise-pdfprobe info FILE | cover FILE PIXELS\n");
+        fprintf(stderr, "usage: shelfwise-pdfprobe serve | info FILE | cover FILE PIXELS\n");
         return 2;
     }
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(args.at(2));
@@ -149,8 +248,13 @@ int main(int argc, char **argv)
         return 1;
     if (doc->isLocked())
         return 4; // encrypted with a password: nothing to read without it
+    QByteArray out;
     if (args.at(1) == QLatin1String("info"))
-        return info(*doc);
-    const int pixels = args.size() > 3 ? qBound(16, args.at(3).toInt(), 1024) : 256;
-    return cover(*doc, pixels);
+        out = QJsonDocument(info(*doc)).toJson(QJsonDocument::Compact);
+    else
+        out = cover(*doc, args.size() > 3 ? clampPixels(args.at(3).toInt()) : 256);
+    if (out.isEmpty())
+        return 3;
+    fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "readerdb/collectionupdate.h"
 
+#include "books/pdfprobeclient.h"
 #include "core/logsink.h"
 #include "core/settings.h"
 #include "readerdb/collectionnames.h"
@@ -446,6 +447,7 @@ bool updateCollections(
     if (!media.isLoaded())
         return false;
     CollectionUpdate update(media, log, lister);
+    const PdfProbeWaitPump pump([&log] { log.pump(); });
     if (update.run()) {
         if (plan)
             *plan = update.plan();

@@ -103,6 +103,7 @@ private:
     // book, a walk through the document each time would make it quadratic.
     QHash<QString, qint32> m_idByPath;
     QSet<QString> m_newPaths; // paths of the books this scan recorded
+    bool m_toldNoPdfProbe = false; // said once per update, not for every PDF
     struct NewBook
     {
         QString path; // full

@@ -4,6 +4,7 @@
 #include "readerdb/collectionupdate.h"
 
 #include "books/getbookinfo.h"
+#include "books/pdfinfo.h"
 #include "core/booktype.h"
 #include "core/direntry.h"
 #include "core/logsink.h"
@@ -450,8 +451,13 @@ bool CollectionUpdate::scanDirectory(
         QString note;
         bool unreadable = false;
         const bool read = getBookInfo(info, cache, path, type, &why, &note);
-        if (!note.isEmpty())
+        if (note == pdfProbeMissingText()) {
+            if (!m_toldNoPdfProbe)
+                logLine(note);
+            m_toldNoPdfProbe = true;
+        } else if (!note.isEmpty()) {
             logLine(tr("    not read       - %1: %2").arg(path, note));
+        }
         if (!read) {
             // Gone between the listing and now: nothing to say.
             if (why == BookReadError::None || !QFileInfo::exists(path))

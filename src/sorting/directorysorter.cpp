@@ -1,5 +1,6 @@
 #include "sorting/directorysorter.h"
 
+#include "books/pdfprobeclient.h"
 #include "core/logsink.h"
 #include "core/orderfile.h"
 #include "core/replacefile.h"
@@ -117,6 +118,7 @@ void DirectorySorter::sortTree(const QString &dir, const QString &storage, LogSi
         logLeftOut(dir, log);
         return;
     }
+    const PdfProbeWaitPump pump([&log] { log.pump(); });
     sortTreeStep(dir, start, 0, log);
 }
 

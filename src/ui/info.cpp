@@ -1,5 +1,6 @@
 #include "ui/info.h"
 #include "books/getbookinfo.h"
+#include "books/pdfinfo.h"
 #include "ui/covers.h"
 
 #include <QFormLayout>
@@ -56,12 +57,17 @@ Info::Info(QWidget *parent)
 
 Info::~Info()
 {
+    cancelPdfInfo(m_infoTicket);
     m_watcher.disconnect(this);
     m_pool.waitForDone();
 }
 
 void Info::reset()
 {
+    // Whatever the probe still owes for the entry left is no longer wanted.
+    ++m_infoSerial;
+    cancelPdfInfo(m_infoTicket);
+    m_infoTicket = 0;
     m_wanted.reset();
     m_cover->clear();
     for (const LabelPair &pair : qAsConst(m_labels)) {
@@ -100,8 +106,28 @@ void Info::infoReq(BookInfoCache *cache, CoverCache *covers, const QString &dirn
     const QString path = dirname + QLatin1Char('/') + fname;
     if (covers && (type == Fb2 || type == Epub || type == Pdf))
         requestCover({covers, CoverCache::keyFor(path), path, type});
+    if (!cache)
+        return;
+    if (!bookInfoAtHand(*cache, path, type)) {
+        // The PDF probe answers later; until then the entry shows as unknown,
+        // and an answer that comes after the cursor moved on is not shown.
+        const quint64 serial = m_infoSerial;
+        m_infoTicket = requestPdfInfo(path, this, [this, serial, cache, path, type] {
+            if (serial != m_infoSerial)
+                return;
+            m_infoTicket = 0;
+            showBook(*cache, path, type);
+        });
+        if (m_infoTicket != 0)
+            return;
+    }
+    showBook(*cache, path, type);
+}
+
+void Info::showBook(BookInfoCache &cache, const QString &path, BookType type)
+{
     BookInfo info;
-    if (!cache || !getBookInfo(info, *cache, dirname + QLatin1Char('/') + fname, type))
+    if (!getBookInfo(info, cache, path, type))
         return;
     show(QStringLiteral("author"), info.author);
     // Titles are text, not markup: "Tom & Jerry <1>" must show as written.

@@ -1,7 +1,8 @@
 #pragma once
 // The framed panel under the file panels that shows the current entry's
 // directory, name and, for a book, its author, title and cover. Covers are
-// read and decoded on a worker thread, so the cursor never waits for one.
+// read and decoded on a worker thread and PDF titles asked of the PDF probe
+// without waiting, so the cursor never waits for either.
 
 #include "books/bookinfo.h"
 
@@ -62,6 +63,7 @@ private:
         QString path;
         BookType type = NotBook;
     };
+    void showBook(BookInfoCache &cache, const QString &path, BookType type);
     void requestCover(CoverRequest request);
     void startLoading(const CoverRequest &request);
     void coverLoaded();
@@ -75,4 +77,8 @@ private:
     QFutureWatcher<QImage> m_watcher;
     std::optional<CoverRequest> m_loading;
     std::optional<CoverRequest> m_wanted; // the entry shown now, its cover not yet known
+    // The PDF probe's pending answer for the entry shown; the serial changes
+    // with every entry, so that a late answer for another one is dropped.
+    quint64 m_infoTicket = 0;
+    quint64 m_infoSerial = 0;
 };

@@ -1,6 +1,8 @@
 // `shelfwise info` run as a user would run it, on fixture books.
 
 #include "commandline.h"
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +37,9 @@ private slots:
     void json();
     void bookDetails();
     void unreadableFilesExitOne();
+    void withoutProbe_data();
+    void withoutProbe();
+    void probeOfAMovedInstall();
 };
 
 void TestCliInfo::tabSeparatedLines()
@@ -141,6 +146,70 @@ void TestCliInfo::unreadableFilesExitOne()
     QVERIFY(r.errLines()[1].contains(QLatin1String("README.md: not a book file")));
 
     QCOMPARE(run({}).exitCode, 1);
+}
+
+// Without a probe the PDFs keep their names as titles, and the reason is
+// said once, not for every file; files that are no PDFs never need one.
+void TestCliInfo::withoutProbe_data()
+{
+    QTest::addColumn<QByteArrayList>("contents");
+    QTest::addColumn<QStringList>("errors");
+    const QString missing = QStringLiteral("shelfwise info: PDF titles unavailable: shelfwise-pdfprobe not found");
+    QTest::newRow("three PDFs") << QByteArrayList {"%PDF-1.4\n", "%PDF-1.7\n", "%PDF-1.4\n"} << QStringList {missing};
+    QTest::newRow("no PDF among them") << QByteArrayList {"x", "plain text"} << QStringList();
+}
+
+void TestCliInfo::withoutProbe()
+{
+    QFETCH(QByteArrayList, contents);
+    QFETCH(QStringList, errors);
+    QTemporaryDir dir;
+    QStringList files;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        files << dir.filePath(QStringLiteral("book%1.pdf").arg(i));
+        QFile f(files.last());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(contents.at(i)) == contents.at(i).size());
+    }
+    const Run r = runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("info")) + files, {},
+        {QStringLiteral("SHELFWISE_PDFPROBE=") + dir.filePath(QStringLiteral("absent"))});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.errLines(), errors);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QVERIFY2(r.out.contains(QStringLiteral("\tUnknown\tbook%1\t").arg(i)), qPrintable(r.out));
+}
+
+// An installed tree moved elsewhere (`cmake --install --prefix`) finds its
+// probe in "../libexec/shelfwise" beside the program's folder.
+void TestCliInfo::probeOfAMovedInstall()
+{
+    const QString probe = qEnvironmentVariable("SHELFWISE_PDFPROBE");
+    if (probe.isEmpty())
+        QSKIP("the PDF probe was not built (SHELFWISE_PDFPROBE)");
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("libexec/shelfwise")));
+    const QString program = prefix.filePath(QStringLiteral("bin/shelfwise"));
+    QVERIFY(QFile::copy(QStringLiteral(SHELFWISE_BINARY), program));
+    QVERIFY(QFile::copy(probe, prefix.filePath(QStringLiteral("libexec/shelfwise/shelfwise-pdfprobe"))));
+    // A one-page PDF naming its title and author, offsets computed.
+    QByteArray pdf = "%PDF-1.4\n";
+    const QByteArrayList objects {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>", "<< /Title (Dune) /Author (Frank Herbert) >>"};
+    QByteArray xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    pdf += xref + "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n"
+        + QByteArray::number(pdf.size()) + "\n%%EOF\n";
+    const QString book = prefix.filePath(QStringLiteral("dune.pdf"));
+    QFile f(book);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size());
+    f.close();
+    const Run r = runCommandLine(program, {QStringLiteral("info"), book}, {}, {QStringLiteral("SHELFWISE_PDFPROBE=")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.errLines(), QStringList());
+    QVERIFY2(r.out.contains(QLatin1String("\tFrank Herbert\tDune\t")), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliInfo)

@@ -5,7 +5,10 @@
 #include "books/bookinfo.h"
 #include "books/getbookinfo.h"
 #include "books/pdfinfo.h"
+#include "books/pdfprobeclient.h"
+#include "fakepdfprobe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -68,6 +71,13 @@ private slots:
     void documentInformation();
     void probeThatFails_data();
     void probeThatFails();
+    void oneProbeForMany_data();
+    void oneProbeForMany();
+    void onlyPdfsAreAsked_data();
+    void onlyPdfsAreAsked();
+    void waitKeepsPumping();
+    void probeLookup_data();
+    void probeLookup();
     void firstPage();
 
 private:
@@ -132,8 +142,8 @@ void TestPdfInfo::probeThatFails_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
     QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
-    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 15 seconds";
-    QTest::newRow("missing") << QByteArray() << "not installed";
+    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 2 seconds";
+    QTest::newRow("missing") << QByteArray() << "PDF titles unavailable: shelfwise-pdfprobe not found";
 }
 
 void TestPdfInfo::probeThatFails()
@@ -148,7 +158,14 @@ void TestPdfInfo::probeThatFails()
     }
     const QByteArray saved = qgetenv("SHELFWISE_PDFPROBE");
     qputenv("SHELFWISE_PDFPROBE", probe.toLocal8Bit());
-    const auto restore = qScopeGuard([&] { qputenv("SHELFWISE_PDFPROBE", saved); });
+    PdfProbeClient &client = PdfProbeClient::instance();
+    client.setTimeLimits(2000, 2000);
+    client.restart();
+    const auto restore = qScopeGuard([&] {
+        qputenv("SHELFWISE_PDFPROBE", saved);
+        client.setTimeLimits(15000, 20000);
+        client.restart();
+    });
     const QString path = m_dir.filePath(QStringLiteral("fails.pdf"));
     QVERIFY(writeFile(path, makePdf("<< /Title (T) >>")));
     BookInfoCache cache;
@@ -158,6 +175,142 @@ void TestPdfInfo::probeThatFails()
     QCOMPARE(info.title, QStringLiteral("fails"));
     QCOMPARE(info.author, QStringLiteral("Unknown"));
     QVERIFY2(note.contains(reason), qPrintable(note));
+}
+
+// One probe answers file after file; a file that crashes it or holds it past
+// the time limit costs only that file its title, and a new probe reads the next.
+void TestPdfInfo::oneProbeForMany_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("many files") << QStringList {"a", "b", "c"}
+                                << QStringList {"Title of a", "Title of b", "Title of c"} << 1;
+    QTest::newRow("crash on one") << QStringList {"a", "crash", "b"}
+                                  << QStringList {"Title of a", "crash", "Title of b"} << 2;
+    QTest::newRow("hangs on one") << QStringList {"a", "hang", "b"}
+                                  << QStringList {"Title of a", "hang", "Title of b"} << 2;
+    QTest::newRow("asked twice") << QStringList {"a", "a"} << QStringList {"Title of a", "Title of a"} << 1;
+}
+
+void TestPdfInfo::oneProbeForMany()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, titles);
+    QFETCH(int, starts);
+    FakePdfProbe probe(1000);
+    QVERIFY(probe.isValid());
+    QTemporaryDir dir;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString path = dir.filePath(names.at(i) + QStringLiteral(".pdf"));
+        if (!QFile::exists(path))
+            QVERIFY(writeFile(path, makePdf("<< /Title (T) >>")));
+        // A new panel cache each time: only the probe client may remember.
+        BookInfoCache cache;
+        BookInfo info;
+        QString note;
+        QVERIFY(getBookInfo(info, cache, path, Pdf, nullptr, &note));
+        QCOMPARE(info.title, titles.at(i));
+        if (info.title == names.at(i))
+            QVERIFY2(note.contains(QLatin1String(names.at(i) == QLatin1String("hang") ? "gave up" : "crashed")),
+                qPrintable(note));
+    }
+    QCOMPARE(probe.starts(), starts);
+    // Each file once, whoever asked how often.
+    QCOMPARE(probe.asked().size(), QSet<QString>(names.begin(), names.end()).size());
+}
+
+// A file that is no PDF by its first kilobyte keeps its name as title and
+// costs the probe nothing.
+void TestPdfInfo::onlyPdfsAreAsked_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("one byte") << QByteArray("x") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("text") << QByteArray(4000, 't') << false;
+    QTest::newRow("header after 1,024 bytes") << QByteArray(1020, ' ') + makePdf("<< >>") << false;
+    QTest::newRow("header after some junk") << QByteArray(1000, ' ') + makePdf("<< >>") << true;
+    QTest::newRow("a PDF") << makePdf("<< >>") << true;
+}
+
+void TestPdfInfo::onlyPdfsAreAsked()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asked);
+    FakePdfProbe probe;
+    QVERIFY(probe.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("maybe.pdf"));
+    QFile::remove(path);
+    QVERIFY(writeFile(path, content));
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, path, Pdf));
+    QCOMPARE(info.title, asked ? QStringLiteral("Title of maybe") : QStringLiteral("maybe"));
+    QCOMPARE(probe.asked(), asked ? QStringList {path} : QStringList());
+    QCOMPARE(pdfInfoAtHand(path), true);
+}
+
+// An engine run from the window waits for a slow PDF with the window's
+// events going on: its pump is called while the probe reads.
+void TestPdfInfo::waitKeepsPumping()
+{
+    FakePdfProbe probe(1000);
+    QVERIFY(probe.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("hang-pumped.pdf"));
+    QVERIFY(writeFile(path, makePdf("<< >>")));
+    int pumps = 0;
+    BookInfo info;
+    {
+        const PdfProbeWaitPump pump([&] { ++pumps; });
+        BookInfoCache cache;
+        QVERIFY(getBookInfo(info, cache, path, Pdf));
+    }
+    QCOMPARE(info.title, QStringLiteral("hang-pumped"));
+    // A second of waiting in slices of 50 ms; far more than none.
+    QVERIFY2(pumps >= 5, qPrintable(QString::number(pumps)));
+    // Without one, nothing is pumped.
+    const QString other = m_dir.filePath(QStringLiteral("other.pdf"));
+    QVERIFY(writeFile(other, makePdf("<< >>")));
+    const int before = pumps;
+    BookInfoCache cache;
+    QVERIFY(getBookInfo(info, cache, other, Pdf));
+    QCOMPARE(pumps, before);
+}
+
+// Where the probe is looked for, first place first.
+void TestPdfInfo::probeLookup_data()
+{
+    QTest::addColumn<QStringList>("probes"); // relative to a prefix, made executable
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("found");
+    const QString beside = QStringLiteral("bin/shelfwise-pdfprobe");
+    const QString relative = QStringLiteral("libexec/shelfwise/shelfwise-pdfprobe");
+    const QString configured = QStringLiteral("configured/shelfwise-pdfprobe");
+    QTest::newRow("variable first") << QStringList {beside, "mine"} << "mine" << "mine";
+    QTest::newRow("variable naming nothing") << QStringList {beside} << "absent" << QString();
+    QTest::newRow("beside the program") << QStringList {beside, relative, configured} << QString() << beside;
+    QTest::newRow("install moved elsewhere") << QStringList {relative, configured} << QString() << relative;
+    QTest::newRow("where it was installed") << QStringList {configured} << QString() << configured;
+    QTest::newRow("nowhere") << QStringList() << QString() << QString();
+}
+
+void TestPdfInfo::probeLookup()
+{
+    QFETCH(QStringList, probes);
+    QFETCH(QString, environment);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    for (const QString &p : probes) {
+        const QString path = prefix.filePath(p);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeFile(path, "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString got = findPdfProbe(environment.isEmpty() ? QString() : prefix.filePath(environment),
+        prefix.filePath(QStringLiteral("bin")), prefix.filePath(QStringLiteral("configured")));
+    QCOMPARE(got, found.isEmpty() ? QString() : prefix.filePath(found));
 }
 
 void TestPdfInfo::firstPage()

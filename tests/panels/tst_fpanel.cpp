@@ -213,7 +213,10 @@ private Q_SLOTS:
         const QStringList names = texts(f.panel);
         f.panel.entered(f.panel.model()->index(names.indexOf(QStringLiteral("manual.pdf")), 0));
         QCOMPARE(f.panel.toolTip(), QStringLiteral("Unknown\nmanual"));
-        QVERIFY(f.panel.bookInfoCache.contains(f.panel.currentPath + QStringLiteral("/manual.pdf")));
+        // The PDF probe's answer comes later, and the panel keeps it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.panel.bookInfoCache.contains(f.panel.currentPath + QStringLiteral("/manual.pdf")), 20000);
+        QCOMPARE(f.panel.toolTip(), QStringLiteral("Unknown\nmanual"));
         // A directory, and no entry at all, clear the tip.
         f.panel.entered(f.panel.model()->index(names.indexOf(QStringLiteral("dir.pdf")), 0));
         QCOMPARE(f.panel.toolTip(), QString());

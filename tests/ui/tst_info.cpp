@@ -1,6 +1,9 @@
 // The information frame under the panels and the panels' book tool tips.
 
 #include "books/booktooltip.h"
+#include "books/pdfinfo.h"
+#include "books/pdfprobeclient.h"
+#include "fakepdfprobe.h"
 #include "ui/info.h"
 
 #include <QFile>
@@ -46,6 +49,7 @@ private slots:
     void shows();
     void toolTip_data();
     void toolTip();
+    void pdfAnswerComesLater();
 
 private:
     QTemporaryDir m_dir;
@@ -188,6 +192,58 @@ void TestInfo::toolTip()
     QFETCH(QString, name);
     QFETCH(QString, tip);
     QCOMPARE(bookToolTip(m_cache, m_dir.path(), name), tip);
+}
+
+// The frame never waits for the PDF probe: a PDF shows its name at once and
+// its title when the probe answers, unless the cursor has moved on by then.
+void TestInfo::pdfAnswerComesLater()
+{
+    FakePdfProbe probe(60000);
+    QVERIFY(probe.isValid());
+    const QString left = QStringLiteral("slow-left.pdf");
+    const QString stays = QStringLiteral("slow-stays.pdf");
+    const QString hangs = QStringLiteral("hang-left.pdf");
+    for (const QString &name : {left, stays, hangs})
+        QVERIFY(writeFile(m_dir.filePath(name), "%PDF-1.4\n"));
+    Info info;
+    BookInfoCache cache;
+    const auto shown = [&](const char *key) {
+        return visibleText(info.labels().value(QLatin1String(key)).second);
+    };
+
+    info.infoReq(&cache, m_dir.path(), left);
+    QCOMPARE(shown("name"), left);
+    QCOMPARE(shown("title"), QStringLiteral("???"));
+    // The cursor moves on while the probe reads the file, which the tool tip
+    // still wants; the answer, when it comes, is not shown over the entry
+    // the cursor is on now.
+    QObject toolTip;
+    bool answered = false;
+    QVERIFY(requestPdfInfo(m_dir.filePath(left), &toolTip, [&] { answered = true; }) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.asked().contains(m_dir.filePath(left)), 10000);
+    info.infoReq(&cache, m_dir.path(), QStringLiteral("rosary.fb2"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown("name"), QStringLiteral("rosary.fb2"));
+    QCOMPARE(shown("author"), QStringLiteral("Anna Akhmatova"));
+    QCOMPARE(shown("title"), QStringLiteral("Rosary"));
+
+    // A file that holds the probe is given up once no one wants it: the
+    // entry the cursor stops on next is read by a fresh probe, long before
+    // the minute the first one would have been allowed.
+    info.infoReq(&cache, m_dir.path(), hangs);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.asked().contains(m_dir.filePath(hangs)), 10000);
+    info.infoReq(&cache, m_dir.path(), stays);
+    QCOMPARE(shown("title"), QStringLiteral("???"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown("title"), QStringLiteral("Title of slow-stays"), 10000);
+    QCOMPARE(shown("author"), QStringLiteral("Probe"));
+    QCOMPARE(shown("name"), stays);
+    QCOMPARE(probe.starts(), 2);
+    QVERIFY(!pdfInfoAtHand(m_dir.filePath(hangs)));
+
+    // Back on the first: known for the run, shown at once.
+    info.infoReq(&cache, m_dir.path(), left);
+    QCOMPARE(shown("title"), QStringLiteral("Title of slow-left"));
 }
 
 QTEST_MAIN(TestInfo)
