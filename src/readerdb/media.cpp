@@ -1,5 +1,6 @@
 #include "readerdb/media.h"
 #include "readerdb/xmldecode.h"
+#include "readerdb/xmlwellformed.h"
 
 #include "core/logging.h"
 #include "core/xmlencoding.h"
@@ -155,6 +156,21 @@ bool Media::load(
     }
     file.close();
     m_fileDigest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    return loadDecodedBytes(deviceRoot, startDir, std::move(data), error);
+}
+
+bool Media::loadBytes(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+    const QByteArray &data, QString &error)
+{
+    reset(sdCard, fileName);
+    m_fileDigest.clear();
+    return loadDecodedBytes(deviceRoot, startDir, QByteArray(data), error);
+}
+
+bool Media::loadDecodedBytes(
+    const QString &deviceRoot, const QString &startDir, QByteArray data, QString &error)
+{
+    const QString &fileName = m_fileName;
     DecodedXml decoded = decodeXml(data);
     data = QByteArray(); // the text and the tree are big enough
     m_encoding = decoded.encoding;
@@ -211,6 +227,11 @@ bool Media::loadDecoded(
         // Without namespace processing "cache:text" keeps its prefix as written.
         if (!m_doc.setContent(text, &message, &line, &column))
             return syntaxError(line, column, message);
+    }
+    // Loaded, it would be written back as it is, for the reader to choke on.
+    if (const auto malformed = findMalformation(text)) {
+        m_doc.clear();
+        return syntaxError(malformed->line, malformed->column, malformed->message);
     }
     const qint64 parseMs = timer.restart();
 

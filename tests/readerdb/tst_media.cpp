@@ -116,6 +116,13 @@ void TestMedia::loadErrors_data()
         << false << mediaXml(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
         << QStringLiteral(
                "File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
+    // Let through by the tree's parser, and every save wrote them back.
+    QTest::newRow("document type inside an element")
+        << false << QByteArray("<xdbLite nextID=\"1\"><records>0<!DOCTYPE c>]\n</records>\n</xdbLite>")
+        << QStringLiteral("File: %1<br>Line: 1, Column: *");
+    QTest::newRow("second document type after the first")
+        << true << QByteArray("<!DOCTYPE cache>\n<!DOCTYPE cache>\n<cache nextID=\"1\"/>")
+        << QStringLiteral("File: %1<br>Line: 2, Column: *");
     QTest::newRow("cache.xml read as media.xml") << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n")
                                                  << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
