@@ -306,6 +306,13 @@ bool Media::loadDecoded(
 
     if (!scan.badId.isNull()) {
         const QString id = scan.badId.attribute(QStringLiteral("id"));
+        bool numeric = false;
+        id.toInt(&numeric);
+        if (numeric) {
+            return failAt(scan.badId, tr("id %1 is negative").arg(id),
+                tr("File: %1<br>Line: %2 - id %3 is negative").arg(fileName).arg(scan.badId.lineNumber()).arg(id),
+                error);
+        }
         return failAt(scan.badId, tr("id \"%1\" is not a number").arg(id),
             tr("File: %1<br>Line: %2 - id \"%3\" is not a number")
                 .arg(fileName)
@@ -391,7 +398,9 @@ Media::Scan Media::scanDocument()
                     m_liveIds[id] += 1;
                     const bool isRecord = isBook || inContainer.back() || name == collectionName
                         || name == pictureName || name == soundName;
-                    if (isRecord && !numeric && scan.badId.isNull())
+                    // A negative id could be taken for one of the update's
+                    // stand-ins for new books.
+                    if (isRecord && (!numeric || id < 0) && scan.badId.isNull())
                         scan.badId = e;
                     if (isRecord && numeric && !scan.duplicateId) {
                         const auto seen = recordLines.constFind(id);

@@ -176,7 +176,7 @@ private:
         XmlElement secondRecords;
         QList<XmlElement> books;
         std::optional<Duplicate> duplicateId;
-        XmlElement badId; // first record whose "id" is not a number
+        XmlElement badId; // first record whose "id" is not a number, or negative
     };
     Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }

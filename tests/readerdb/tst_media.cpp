@@ -153,6 +153,14 @@ void TestMedia::loadErrors_data()
         << false
         << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7 - id \"abc\" is not a number");
+    // The update's stand-ins for new books are negative: a record with one
+    // took their place in a collection.
+    QTest::newRow("negative book id")
+        << false << mediaXml("<cache:text id=\"3\" path=\"a.lrf\"/>\n<cache:text id=\"-2\" path=\"b.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 8 - id -2 is negative");
+    QTest::newRow("negative collection id in cache.xml")
+        << true << cacheXml("<text id=\"7\" path=\"a.lrf\"/>\n<playlist id=\"-1\" title=\"x\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 4 - id -1 is negative");
     QTest::newRow("bad UTF-8 byte on line 7")
         << false << mediaXml("<cache:text id=\"2\" path=\"a\" title=\"x\xff\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7, Column: 37 -- byte 0xff is not valid UTF-8");
