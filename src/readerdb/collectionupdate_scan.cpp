@@ -84,7 +84,7 @@ BookInfo placeholderInfo(const QString &path, BookType type)
     readPlainInfo(path, info);
     const QFileInfo file(path);
     info.type = type;
-    info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
+    info.size = file.size();
     info.date = formatBookDate(file.lastModified().isValid() ? file.lastModified() : QDateTime::currentDateTime());
     info.fromFile = true;
     return info;
@@ -292,7 +292,7 @@ bool CollectionUpdate::settleNewBooks()
     QList<BookPairing::File> files;
     files.reserve(m_newBooks.size());
     for (const NewBook &b : std::as_const(m_newBooks))
-        files.append({b.relative, qint64(quint32(b.info.size)), b.info.author, b.info.title});
+        files.append({b.relative, b.info.size, b.info.author, b.info.title});
     QList<int> recordOf(m_newBooks.size(), -1);
     for (const auto &[record, file] : BookPairing::pair(records, files))
         recordOf[file] = record;
