@@ -228,13 +228,13 @@ bool Media::loadDecoded(
         if (!m_doc.setContent(text, &message, &line, &column))
             return syntaxError(line, column, message);
     }
+    const qint64 parseMs = timer.restart();
     // Loaded, it would be written back as it is, for the reader to choke on.
     if (const auto malformed = findMalformation(text)) {
         m_doc.clear();
         return syntaxError(malformed->line, malformed->column, malformed->message);
     }
-    const qint64 parseMs = timer.restart();
-
+    const qint64 checkMs = timer.restart();
     const Scan scan = scanDocument();
     if (scan.rootCount != 1) {
         const QString message
@@ -343,7 +343,8 @@ bool Media::loadDecoded(
     m_lowId = 1;
     m_loaded = true;
     qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId << "parse"
-                        << parseMs << "ms, records" << timer.elapsed() << "ms";
+                        << parseMs << "ms, well-formedness" << checkMs << "ms, records" << timer.elapsed()
+                        << "ms";
     return true;
 }
 
