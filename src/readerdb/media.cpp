@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -213,6 +214,14 @@ bool Media::loadDecoded(
             tr("File: %1<br>Line: %2, Column: %3 -- %4").arg(fileName).arg(line).arg(column).arg(reason),
             error);
     };
+    // A byte-order mark decides how the file reads, but the save writes in
+    // the declared encoding: one that nobody knows would be written as
+    // something that does not load again.
+    {
+        const QString declared = XmlEncoding::declared(text);
+        if (!QStringDecoder(declared.toLatin1().constData()).isValid())
+            return syntaxError(1, 1, tr("unknown encoding \"%1\"").arg(declared));
+    }
     // Checked on the decoded text, so that no encoding slips past.
     if (const auto excess = XmlLimits::find(text)) {
         int line = 0, column = 0;

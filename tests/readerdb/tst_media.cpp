@@ -167,6 +167,11 @@ void TestMedia::loadErrors_data()
     QTest::newRow("unknown encoding")
         << true << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?>\n<cache/>")
         << QStringLiteral("File: %1<br>Line: 1, Column: 1 -- unknown encoding \"x-nothing\"");
+    // Found by the fuzz target: the mark wins for reading, but the save
+    // writes in the declared encoding and could not load the result.
+    QTest::newRow("unknown encoding behind a byte-order mark")
+        << true << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-4\"?>\n<cache/>")
+        << QStringLiteral("File: %1<br>Line: 1, Column: 1 -- unknown encoding \"UTF-4\"");
     {
         // The parser's duplicate check is quadratic in the attributes of one element.
         QByteArray many = "<cache:text id=\"2\" path=\"a\"";
