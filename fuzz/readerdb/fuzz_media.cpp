@@ -1,9 +1,13 @@
 // Loads the input as media.xml and as cache.xml, then hands out ids and looks
 // books up in whatever loaded; nothing may crash, hang, or hand out an id a
 // record of the document still carries. What loaded is written as the save
-// writes it, and that text must load again and be written the same.
+// writes it, and that text must load again and be written the same. The save
+// itself, with its check that the bytes it writes load again, must succeed
+// on whatever loaded.
 
+#include "core/userprompt.h"
 #include "readerdb/media.h"
+#include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
 
 #include <QFile>
@@ -17,6 +21,32 @@
 namespace {
 
 QTemporaryDir *workDir = nullptr;
+
+// Answers nothing, keeps the texts of the boxes.
+class SilentPrompt : public UserPrompt
+{
+public:
+    QStringList boxes;
+    Button question(const QString &, const QString &, Buttons, Button defaultButton) override
+    {
+        return defaultButton;
+    }
+    void information(const QString &, const QString &) override { }
+    void warning(const QString &, const QString &text) override { boxes << text; }
+    void critical(const QString &, const QString &text) override { boxes << text; }
+    std::optional<QString> textInput(const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
+};
+
+bool writeInput(const QString &file, const uint8_t *data, size_t size)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
+}
 
 void exercise(Media &media)
 {
@@ -57,13 +87,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString file = workDir->filePath(QStringLiteral("db.xml"));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
     for (const bool sd : {false, true}) {
+        // The save of the first round replaced the file.
+        if (!writeInput(file, data, size))
+            return 0;
         BookInfoCache cache;
         QList<BookInfo> records;
         Media media(cache, records);
@@ -88,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     ++at;
                 qWarning("written differently the second time, from character %lld: \"%s\" then \"%s\"",
                     qlonglong(at), qPrintable(text.mid(at - 120, 200)), qPrintable(second.mid(at - 120, 200)));
+                std::abort();
+            }
+            SilentPrompt prompt;
+            if (!saveXml(media, prompt) || !media.isLoaded()) {
+                qWarning("a loaded database that does not save: %s",
+                    qPrintable(prompt.boxes.join(QLatin1Char('\n'))));
                 std::abort();
             }
         }

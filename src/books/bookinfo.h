@@ -20,7 +20,7 @@ struct BookInfo
     QString bookDate; // the title-info date as the book writes it
     quint32 type = NotBook;
     qint32 pageCount = 0; // only the reader database knows it
-    qint32 size = 0;      // low 32 bits of the file size
+    qint64 size = 0;      // file size in bytes
     bool fromFile = false;
     bool inDatabase = false;
 };

@@ -105,7 +105,7 @@ bool getBookInfo(
         return false;
     }
     info.type = type;
-    info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
+    info.size = file.size();
     QDateTime modified = file.lastModified();
     if (!modified.isValid())
         modified = QDateTime::currentDateTime();

@@ -1,5 +1,7 @@
 #include "books/xmlbytecheck.h"
 
+#include "core/xmlchars.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -25,12 +27,6 @@ bool isNameStart(uchar c)
 bool isNameChar(uchar c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-bool isXmlChar(char32_t u)
-{
-    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD)
-        || (u >= 0x10000 && u <= 0x10FFFF);
 }
 
 bool isContinuation(uchar c)
@@ -76,10 +72,10 @@ std::optional<std::array<bool, 128>> highByteTable(const QString &name)
     for (int byte = 0; byte < 256; ++byte) {
         const char c = char(byte);
         const QString decoded = decoder.decode(QByteArrayView(&c, 1));
-        const bool ok = !decoder.hasError() && decoded.size() == 1 && isXmlChar(decoded.at(0).unicode());
+        const bool ok = !decoder.hasError() && decoded.size() == 1 && XmlChars::isAllowed(decoded.at(0).unicode());
         if (byte < 0x80) {
             // Not ASCII-compatible after all: leave it to the full parser.
-            if (!ok && isXmlChar(char32_t(byte)))
+            if (!ok && XmlChars::isAllowed(char32_t(byte)))
                 return std::nullopt;
             if (ok && decoded.at(0).unicode() != byte)
                 return std::nullopt;
@@ -284,7 +280,7 @@ private:
                 ++digits;
                 ++m_p;
             }
-            if (digits == 0 || m_p == m_end || *m_p != ';' || !isXmlChar(value))
+            if (digits == 0 || m_p == m_end || *m_p != ';' || !XmlChars::isAllowed(value))
                 return false;
             ++m_p;
             return true;

@@ -3,6 +3,7 @@
 #include "books/pdfprobeclient.h"
 #include "core/logsink.h"
 #include "core/settings.h"
+#include "core/xmlchars.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
 #include "readerdb/transliteration.h"
@@ -352,6 +353,9 @@ void CollectionUpdate::createCollections()
         if (!s.coll_names_rule.isEmpty())
             title = s.coll_names_rule.apply(title);
         XmlElement coll = doc.createElement(collectionName);
+        // Directory names are checked, but index.name and the rule may
+        // bring in anything.
+        title = XmlChars::clean(title);
         coll.setAttribute(QStringLiteral("title"), title);
         coll.setAttribute(QStringLiteral("sourceid"), QStringLiteral("0"));
         const qint32 id = takeId();

@@ -11,6 +11,7 @@
 #include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/storagepath.h"
+#include "core/xmlchars.h"
 #include "platform/leftovers.h"
 #include "readerdb/bookpairing.h"
 #include "readerdb/collectionnames.h"
@@ -79,7 +80,7 @@ BookInfo placeholderInfo(const QString &path, BookType type)
     readPlainInfo(path, info);
     const QFileInfo file(path);
     info.type = type;
-    info.size = qint32(quint32(quint64(file.size()) & 0xffffffffu));
+    info.size = file.size();
     info.date = formatBookDate(file.lastModified().isValid() ? file.lastModified() : QDateTime::currentDateTime());
     info.fromFile = true;
     return info;
@@ -94,6 +95,27 @@ bool isPlaceholder(const BookInfo &record, const QString &path, BookType type)
     BookInfo plain;
     readPlainInfo(path, plain);
     return record.author == plain.author && record.title == plain.title;
+}
+
+// A name for the log with the characters XML forbids written as \xNN or
+// \uNNNN, as a name that is not UTF-8 is shown.
+QString visibleName(const QString &name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            out.append(c).append(name.at(i + 1));
+            ++i;
+        } else if (c.isSurrogate() || !XmlChars::isAllowed(c.unicode())) {
+            const QString hex = QString::number(c.unicode(), 16).toUpper();
+            out += c.unicode() < 0x100 ? QLatin1String("\\x") + hex.rightJustified(2, QLatin1Char('0'))
+                                       : QLatin1String("\\u") + hex;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -254,12 +276,13 @@ void CollectionUpdate::applyRereads()
         const auto fresh = m_rereads.constFind(full);
         if (fresh == m_rereads.constEnd())
             continue;
-        book.setAttribute(QStringLiteral("author"), fresh->author);
-        book.setAttribute(QStringLiteral("title"), fresh->title);
+        const QString author = XmlChars::clean(fresh->author), title = XmlChars::clean(fresh->title);
+        book.setAttribute(QStringLiteral("author"), author);
+        book.setAttribute(QStringLiteral("title"), title);
         const auto cached = cache.find(full);
         if (cached != cache.end()) {
-            cached->author = fresh->author;
-            cached->title = fresh->title;
+            cached->author = author;
+            cached->title = title;
         }
     }
 }
@@ -292,7 +315,7 @@ bool CollectionUpdate::settleNewBooks()
     QList<BookPairing::File> files;
     files.reserve(m_newBooks.size());
     for (const NewBook &b : std::as_const(m_newBooks))
-        files.append({b.relative, qint64(quint32(b.info.size)), b.info.author, b.info.title});
+        files.append({b.relative, b.info.size, b.info.author, b.info.title});
     QList<int> recordOf(m_newBooks.size(), -1);
     for (const auto &[record, file] : BookPairing::pair(records, files))
         recordOf[file] = record;
@@ -352,8 +375,9 @@ qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info
         return id;
     m_plan.added.append({id, relative});
     XmlElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
-    book.setAttribute(QStringLiteral("author"), info.author);
-    book.setAttribute(QStringLiteral("date"), info.date);
+    // Books say what they like of themselves; the database must stay XML.
+    book.setAttribute(QStringLiteral("author"), XmlChars::clean(info.author));
+    book.setAttribute(QStringLiteral("date"), XmlChars::clean(info.date));
     book.setAttribute(QStringLiteral("id"), QString::number(id));
     book.setAttribute(QStringLiteral("mime"), mimeType(info.type));
     book.setAttribute(QStringLiteral("path"), relative);
@@ -362,7 +386,7 @@ qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info
         QStringLiteral("sourceid"), m_media.isSdCard() ? QStringLiteral("500") : QStringLiteral("1"));
     if (!m_media.isSdCard())
         book.setAttribute(QStringLiteral("status"), QStringLiteral("0"));
-    book.setAttribute(QStringLiteral("title"), info.title);
+    book.setAttribute(QStringLiteral("title"), XmlChars::clean(info.title));
     XmlElement first = m_media.firstBook();
     XmlElement container = m_media.container();
     if (!first.isNull())
@@ -432,6 +456,13 @@ bool CollectionUpdate::scanDirectory(
         if (!entry.validName) {
             // Its name cannot be written into the database, nor the file opened by it.
             logLine(tr("    name is not valid UTF-8, left out - %1").arg(path));
+            continue;
+        }
+        if (!XmlChars::isClean(entry.name)) {
+            // A record of it would make the database unreadable, and a path
+            // with the character dropped would name no file.
+            logLine(tr("    name holds a character XML does not allow, left out - %1")
+                        .arg(dirPath + QLatin1Char('/') + visibleName(entry.name)));
             continue;
         }
         if (entry.isDir) {

@@ -1,5 +1,6 @@
 #include "readerdb/media.h"
 #include "readerdb/xmldecode.h"
+#include "readerdb/xmlwellformed.h"
 
 #include "core/logging.h"
 #include "core/xmlencoding.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -155,6 +157,21 @@ bool Media::load(
     }
     file.close();
     m_fileDigest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    return loadDecodedBytes(deviceRoot, startDir, std::move(data), error);
+}
+
+bool Media::loadBytes(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+    const QByteArray &data, QString &error)
+{
+    reset(sdCard, fileName);
+    m_fileDigest.clear();
+    return loadDecodedBytes(deviceRoot, startDir, QByteArray(data), error);
+}
+
+bool Media::loadDecodedBytes(
+    const QString &deviceRoot, const QString &startDir, QByteArray data, QString &error)
+{
+    const QString &fileName = m_fileName;
     DecodedXml decoded = decodeXml(data);
     data = QByteArray(); // the text and the tree are big enough
     m_encoding = decoded.encoding;
@@ -197,6 +214,14 @@ bool Media::loadDecoded(
             tr("File: %1<br>Line: %2, Column: %3 -- %4").arg(fileName).arg(line).arg(column).arg(reason),
             error);
     };
+    // A byte-order mark decides how the file reads, but the save writes in
+    // the declared encoding: one that nobody knows would be written as
+    // something that does not load again.
+    {
+        const QString declared = XmlEncoding::declared(text);
+        if (!QStringDecoder(declared.toLatin1().constData()).isValid())
+            return syntaxError(1, 1, tr("unknown encoding \"%1\"").arg(declared));
+    }
     // Checked on the decoded text, so that no encoding slips past.
     if (const auto excess = XmlLimits::find(text)) {
         int line = 0, column = 0;
@@ -213,7 +238,12 @@ bool Media::loadDecoded(
             return syntaxError(line, column, message);
     }
     const qint64 parseMs = timer.restart();
-
+    // Loaded, it would be written back as it is, for the reader to choke on.
+    if (const auto malformed = findMalformation(text)) {
+        m_doc.clear();
+        return syntaxError(malformed->line, malformed->column, malformed->message);
+    }
+    const qint64 checkMs = timer.restart();
     const Scan scan = scanDocument();
     if (scan.rootCount != 1) {
         const QString message
@@ -285,6 +315,13 @@ bool Media::loadDecoded(
 
     if (!scan.badId.isNull()) {
         const QString id = scan.badId.attribute(QStringLiteral("id"));
+        bool numeric = false;
+        id.toInt(&numeric);
+        if (numeric) {
+            return failAt(scan.badId, tr("id %1 is negative").arg(id),
+                tr("File: %1<br>Line: %2 - id %3 is negative").arg(fileName).arg(scan.badId.lineNumber()).arg(id),
+                error);
+        }
         return failAt(scan.badId, tr("id \"%1\" is not a number").arg(id),
             tr("File: %1<br>Line: %2 - id \"%3\" is not a number")
                 .arg(fileName)
@@ -315,7 +352,8 @@ bool Media::loadDecoded(
     m_lowId = 1;
     m_loaded = true;
     qCDebug(lcReaderDb) << "loaded" << fileName << books.size() << "books, nextID" << m_nextId << "parse"
-                        << parseMs << "ms, records" << timer.elapsed() << "ms";
+                        << parseMs << "ms, well-formedness" << checkMs << "ms, records" << timer.elapsed()
+                        << "ms";
     return true;
 }
 
@@ -370,7 +408,9 @@ Media::Scan Media::scanDocument()
                     m_liveIds[id] += 1;
                     const bool isRecord = isBook || inContainer.back() || name == collectionName
                         || name == pictureName || name == soundName;
-                    if (isRecord && !numeric && scan.badId.isNull())
+                    // A negative id could be taken for one of the update's
+                    // stand-ins for new books.
+                    if (isRecord && (!numeric || id < 0) && scan.badId.isNull())
                         scan.badId = e;
                     if (isRecord && numeric && !scan.duplicateId) {
                         const auto seen = recordLines.constFind(id);

@@ -70,6 +70,10 @@ public:
     // messages.
     bool loadText(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
         const QString &text, QString &error);
+    // The load of a file's bytes held in memory: exactly what a load of a
+    // file with these bytes gives. `fileName` only names it in messages.
+    bool loadBytes(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
+        const QByteArray &data, QString &error);
     const LoadError &loadError() const { return m_loadError; }
     // Whether the file's bytes are still those of the last load.
     bool fileUnchanged() const;
@@ -150,6 +154,7 @@ private:
     void reset(bool sdCard, const QString &fileName);
     bool load(bool sdCard, const QString &deviceRoot, const QString &startDir, const QString &fileName,
         QString &error);
+    bool loadDecodedBytes(const QString &deviceRoot, const QString &startDir, QByteArray data, QString &error);
     bool loadDecoded(const QString &deviceRoot, const QString &startDir, const QString &text, QString &error);
     bool fail(int line, int column, const QString &reason, const QString &message, QString &error);
     bool failAt(const XmlNode &where, const QString &reason, const QString &message, QString &error);
@@ -171,7 +176,7 @@ private:
         XmlElement secondRecords;
         QList<XmlElement> books;
         std::optional<Duplicate> duplicateId;
-        XmlElement badId; // first record whose "id" is not a number
+        XmlElement badId; // first record whose "id" is not a number, or negative
     };
     Scan scanDocument();
     bool isLive(qint32 id) const { return m_liveIds.value(id) > 0; }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -23,16 +24,41 @@ void refuse(UserPrompt &prompt, const Media &media, const QString &why)
             .arg(media.fileName(), why));
 }
 
-void refuseAt(
-    UserPrompt &prompt, const Media &media, const QString &what, int line, int column, const QString &reason)
+void refuseAt(UserPrompt &prompt, const Media &media, const QString &what, int line, int column,
+    const QString &reason, const QString &record = QString())
 {
-    refuse(prompt, media,
-        QCoreApplication::translate(
-            "Media", "%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
-            .arg(what)
-            .arg(line)
-            .arg(column)
-            .arg(reason.toHtmlEscaped()));
+    QString why = QCoreApplication::translate(
+        "Media", "%1<br>Line: %2, Column: %3 -- <b><font color=#ff0000>%4</font></b>")
+                      .arg(what)
+                      .arg(line)
+                      .arg(column)
+                      .arg(reason.toHtmlEscaped());
+    if (!record.isEmpty())
+        why += QCoreApplication::translate("Media", "<br>Record: <tt>%1</tt>").arg(record.toHtmlEscaped());
+    refuse(prompt, media, why);
+}
+
+// The written line a load stopped at. Records are written one a line, so
+// it shows which record (its path and title) is at fault.
+QString lineOf(const QString &text, int line)
+{
+    constexpr qsizetype maxShown = 300;
+    if (line < 1)
+        return QString();
+    qsizetype start = 0;
+    for (int l = 1; l < line; ++l) {
+        start = text.indexOf(QLatin1Char('\n'), start);
+        if (start < 0)
+            return QString();
+        ++start;
+    }
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        end = text.size();
+    QString shown = text.mid(start, std::min(end - start, maxShown)).trimmed();
+    if (end - start > maxShown)
+        shown += QStringLiteral("...");
+    return shown;
 }
 
 // The bytes to write, or nothing after a box saying why not. Whatever is
@@ -83,6 +109,19 @@ std::optional<QByteArray> bytesToWrite(const Media &media, UserPrompt &prompt)
             QCoreApplication::translate("Media", "it would take %1 bytes, more than a load accepts (%2).")
                 .arg(bytes.size())
                 .arg(Media::MaxFileSize));
+        return std::nullopt;
+    }
+    // The very bytes, read back as the next load will read them: a text the
+    // reader's database cannot load again must not replace the one it has.
+    BookInfoCache againCache;
+    QList<BookInfo> againRecords;
+    Media again(againCache, againRecords);
+    QString error;
+    if (!again.loadBytes(media.isSdCard(), media.deviceRoot(), media.booksRoot(), media.fileName(), bytes,
+            error)) {
+        const Media::LoadError &e = again.loadError();
+        refuseAt(prompt, media, QCoreApplication::translate("Media", "it would not load again."), e.line,
+            e.column, e.reason.isEmpty() ? error : e.reason, lineOf(text, e.line));
         return std::nullopt;
     }
     return bytes;

@@ -231,6 +231,12 @@ void TestCollectionScan::hostileEntries_data()
     QTest::newRow("directory name not valid utf-8")
         << "utf8dir" << kept << QStringList {"pic.jpg"}
         << "    name is not valid UTF-8, left out - %1/Keep/\\xC3(";
+    QTest::newRow("file name with a control character")
+        << "control" << kept << QStringList {"pic.jpg"}
+        << "    name holds a character XML does not allow, left out - %1/Keep/bell\\x01.fb2";
+    QTest::newRow("directory name with a control character")
+        << "controldir" << kept << QStringList {"pic.jpg"}
+        << "    name holds a character XML does not allow, left out - %1/Keep/In\\x1F";
     QTest::newRow("picture path out of the storage")
         << "picture" << kept << QStringList {"pic.jpg"} << "../../../../etc/passwd";
 }
@@ -277,6 +283,10 @@ void TestCollectionScan::hostileEntries()
         goodName = keep + "tmp";
         badName = keep + "\xC3(";
         QCOMPARE(::rename(goodName.constData(), badName.constData()), 0);
+    } else if (shape == "control") {
+        s.tree.addBook(b + QStringLiteral("/Keep/bell\x01.fb2"));
+    } else if (shape == "controldir") {
+        s.tree.addBook(b + QStringLiteral("/Keep/In\x1f/inner.fb2"));
     } else if (shape == "picture") {
         extra += "<cache:image path=\"../../../../etc/passwd\" id=\"42\"/>\n";
     }

@@ -44,6 +44,7 @@ private slots:
     void movedBooksKeepRecords_data();
     void movedBooksKeepRecords();
     void unreadableBookRecorded();
+    void bookPast4GiBPaired();
     void collectionsComparedWithTheDatabase();
     void emptiedReader_data();
     void emptiedReader();
@@ -238,6 +239,43 @@ void TestReorganise::unreadableBookRecorded()
     QCOMPARE(e.attribute("title"), QStringLiteral("Mended Title"));
     QCOMPARE(e.attribute("id"), id);
     QVERIFY(again.text.contains("    now readable   - " + s.tree.path(noise) + "\n"));
+}
+
+// A book of 2-4 GiB was recorded with a negative size and never paired
+// again after a move. The file is sparse: it takes no room.
+void TestReorganise::bookPast4GiBPaired()
+{
+    constexpr qint64 bigSize = 3000000000;
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative();
+    s.tree.addBook(b + "/Old/small.fb2");
+    s.tree.writeFile(b + "/Old/big.txt", QByteArray());
+    {
+        QFile big(s.tree.path(b + "/Old/big.txt"));
+        if (!big.resize(bigSize))
+            QSKIP("the file system holds no file of 3,000,000,000 bytes");
+    }
+    s.tree.writeDatabase({{b + "/Old/small.fb2", 1}}, 10);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    const auto recorded = booksByPath(s.media->doc(), s.tree).value(b + "/Old/big.txt");
+    QCOMPARE(recorded.attribute("size"), QStringLiteral("3000000000"));
+    const QString id = recorded.attribute("id");
+
+    QString error;
+    QVERIFY(s.media->loadText(false, s.tree.root(), s.tree.booksRoot(), s.tree.databaseFile(),
+        XmlText::toText(s.media->doc()), error));
+    QVERIFY(QDir(s.tree.booksRoot()).mkpath("New"));
+    QVERIFY(QFile::rename(s.tree.path(b + "/Old/big.txt"), s.tree.path(b + "/New/big.txt")));
+    RecordingLogSink again;
+    UpdatePlan plan;
+    QVERIFY(updateCollections(*s.media, again, nullptr, {}, &plan));
+    const auto moved = booksByPath(s.media->doc(), s.tree).value(b + "/New/big.txt");
+    QCOMPARE(moved.attribute("id"), id);
+    QCOMPARE(moved.attribute("size"), QStringLiteral("3000000000"));
+    QCOMPARE(plan.moved.size(), 1);
+    QVERIFY(plan.added.isEmpty());
 }
 
 void TestReorganise::collectionsComparedWithTheDatabase()

@@ -66,6 +66,9 @@ private slots:
     void secondUpdateFindsBooksOnce();
     void idsNearTheTopLoadAgain();
     void nothingTheLoaderRefuses();
+    void textsXmlForbids_data();
+    void textsXmlForbids();
+    void saveReadsItsBytesBack();
     void cancelRereads_data();
     void cancelRereads();
     void textForm();
@@ -565,6 +568,90 @@ void TestXmlSave::nothingTheLoaderRefuses()
     QVERIFY(prompt2.boxes.first().text.contains("is nested deeper than 256 levels"));
     QCOMPARE(d.fileBytes(), data);
     QVERIFY(!QFile::exists(d.tree.databaseFile() + ".bak"));
+}
+
+void TestXmlSave::textsXmlForbids_data()
+{
+    QTest::addColumn<QByteArray>("rtf"); // the book's content
+    QTest::addColumn<QString>("indexName"); // of its directory, "" for none
+    QTest::addColumn<QString>("title"); // of the book's record
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("collection");
+
+    QTest::newRow("control character in a title")
+        << QByteArray("{\\rtf1{\\info{\\title Bell\\u1?ring}{\\author Ann}}}") << QString() << "Bellring"
+        << "Ann" << "Shelf";
+    QTest::newRow("control characters in an author")
+        << QByteArray("{\\rtf1{\\info{\\title T}{\\author A\\u7?n\\u27?n}}}") << QString() << "T" << "Ann"
+        << "Shelf";
+    QTest::newRow("lone surrogate in a title")
+        << QByteArray("{\\rtf1{\\info{\\title Half\\u-10240?moon}{\\author Ann}}}") << QString() << "Halfmoon"
+        << "Ann" << "Shelf";
+    QTest::newRow("noncharacter in a title")
+        << QByteArray("{\\rtf1{\\info{\\title A\\u-2?B}{\\author Ann}}}") << QString() << "AB" << "Ann"
+        << "Shelf";
+    QTest::newRow("control character in index.name")
+        << QByteArray("{\\rtf1{\\info{\\title T}{\\author Ann}}}") << QStringLiteral("Good\x01" "Books") << "T"
+        << "Ann" << "GoodBooks";
+}
+
+// A record holding a character XML 1.0 forbids made the saved database
+// unreadable from then on; the save said it had succeeded.
+void TestXmlSave::textsXmlForbids()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, indexName);
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, collection);
+    for (const bool sdCard : {false, true}) {
+        Storage s(sdCard);
+        const QString b = s.tree.booksRootRelative() + "/Shelf";
+        s.tree.addBook(b + "/old.fb2");
+        s.tree.writeFile(b + "/book.rtf", rtf);
+        if (!indexName.isEmpty())
+            s.tree.writeName(b, indexName);
+        s.tree.writeDatabase({{b + "/old.fb2", 1}}, 5);
+        QVERIFY(s.load());
+        RecordingLogSink log;
+        QVERIFY(updateCollections(*s.media, log));
+        ScriptedPrompt prompt;
+        QVERIFY(saveXml(*s.media, prompt));
+        QCOMPARE(prompt.titles(), QStringList({"OK"}));
+        QVERIFY(s.load());
+        const auto books = booksByPath(s.media->doc(), s.tree);
+        QVERIFY(books.contains(b + "/book.rtf"));
+        QCOMPARE(books.value(b + "/book.rtf").attribute("title"), title);
+        QCOMPARE(books.value(b + "/book.rtf").attribute("author"), author);
+        QCOMPARE(collectionsOf(s.media->doc(), s.tree).value(collection).size(), 2);
+    }
+}
+
+// What the save is about to write is loaded first, byte for byte; a text that
+// would not load again leaves the file and its copy as they were, and the
+// message shows the record.
+void TestXmlSave::saveReadsItsBytesBack()
+{
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative() + "/Shelf";
+    s.tree.addBook(b + "/a.fb2");
+    s.tree.writeDatabase({{b + "/a.fb2", 1}}, 5);
+    QVERIFY(s.load());
+    const QByteArray before = s.fileBytes();
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log));
+    // No book reader hands out such a title any more; one put into the
+    // document by any other way must still not reach the file.
+    for (XmlElement e : elementsNamed(s.media->doc(), s.tree.bookElement()))
+        e.setAttribute("title", QStringLiteral("Bell\x07"));
+    ScriptedPrompt prompt;
+    QVERIFY(!saveXml(*s.media, prompt));
+    QCOMPARE(prompt.titles(), QStringList({"Can't save file"}));
+    const QString text = prompt.boxes.first().text;
+    QVERIFY2(text.contains("it would not load again.<br>Line: "), qPrintable(text));
+    QVERIFY2(text.contains("path=&quot;" + b + "/a.fb2&quot;"), qPrintable(text));
+    QCOMPARE(s.fileBytes(), before);
+    QVERIFY(!QFile::exists(s.tree.databaseFile() + ".bak"));
 }
 
 void TestXmlSave::cancelRereads_data()

@@ -116,6 +116,13 @@ void TestMedia::loadErrors_data()
         << false << mediaXml(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
         << QStringLiteral(
                "File: %1<br>Line: 7, Column: 763 -- element \"a\" is nested deeper than 256 levels");
+    // Let through by the tree's parser, and every save wrote them back.
+    QTest::newRow("document type inside an element")
+        << false << QByteArray("<xdbLite nextID=\"1\"><records>0<!DOCTYPE c>]\n</records>\n</xdbLite>")
+        << QStringLiteral("File: %1<br>Line: 1, Column: *");
+    QTest::newRow("second document type after the first")
+        << true << QByteArray("<!DOCTYPE cache>\n<!DOCTYPE cache>\n<cache nextID=\"1\"/>")
+        << QStringLiteral("File: %1<br>Line: 2, Column: *");
     QTest::newRow("cache.xml read as media.xml") << false << cacheXml("<text id=\"1\" path=\"a.lrf\"/>\n")
                                                  << QStringLiteral("Should be one \"xdbLite\" tag!");
     QTest::newRow("media.xml read as cache.xml")
@@ -146,12 +153,25 @@ void TestMedia::loadErrors_data()
         << false
         << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7 - id \"abc\" is not a number");
+    // The update's stand-ins for new books are negative: a record with one
+    // took their place in a collection.
+    QTest::newRow("negative book id")
+        << false << mediaXml("<cache:text id=\"3\" path=\"a.lrf\"/>\n<cache:text id=\"-2\" path=\"b.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 8 - id -2 is negative");
+    QTest::newRow("negative collection id in cache.xml")
+        << true << cacheXml("<text id=\"7\" path=\"a.lrf\"/>\n<playlist id=\"-1\" title=\"x\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 4 - id -1 is negative");
     QTest::newRow("bad UTF-8 byte on line 7")
         << false << mediaXml("<cache:text id=\"2\" path=\"a\" title=\"x\xff\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7, Column: 37 -- byte 0xff is not valid UTF-8");
     QTest::newRow("unknown encoding")
         << true << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?>\n<cache/>")
         << QStringLiteral("File: %1<br>Line: 1, Column: 1 -- unknown encoding \"x-nothing\"");
+    // Found by the fuzz target: the mark wins for reading, but the save
+    // writes in the declared encoding and could not load the result.
+    QTest::newRow("unknown encoding behind a byte-order mark")
+        << true << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-4\"?>\n<cache/>")
+        << QStringLiteral("File: %1<br>Line: 1, Column: 1 -- unknown encoding \"UTF-4\"");
     {
         // The parser's duplicate check is quadratic in the attributes of one element.
         QByteArray many = "<cache:text id=\"2\" path=\"a\"";
