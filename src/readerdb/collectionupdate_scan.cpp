@@ -403,7 +403,8 @@ std::optional<QString> CollectionUpdate::nameCollection(
 {
     const Settings &s = settings();
     const QString relativeDir = m_media.relativePath(dirPath);
-    if (!relativeDir.startsWith(m_booksRoot) && !m_booksRoot.isEmpty())
+    // Whole names: with the root "books", a sibling "books2" holds no collection.
+    if (!m_booksRoot.isEmpty() && !isOnStorage(relativeDir, m_booksRoot))
         return std::nullopt;
     if (relativeDir.mid(m_booksRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty())
         return std::nullopt;

@@ -149,6 +149,8 @@ void TestCollectionScan::booksRootSettingChangedSinceLoad()
     QFETCH(QStringList, shelves);
     Storage s(false);
     s.tree.addBook("Other/Shelf/o.fb2");
+    // A sibling whose name begins with the root's is not under it.
+    s.tree.addBook("Other2/Elsewhere/e.fb2");
     makeShelves(s);
     QVERIFY(s.load());
     const QString before = XmlText::toText(s.media->doc());
@@ -177,7 +179,7 @@ void TestCollectionScan::booksRootSettingChangedSinceLoad()
     // The old books root's shelves are no collections now; no "others" either
     // when every book outside a shelf is outside the books root.
     QCOMPARE(titles.filter("Shelf"), shelves);
-    QVERIFY2(titles.filter(QRegularExpression("^(A|B)$")).isEmpty(), qPrintable(titles.join(", ")));
+    QVERIFY2(titles.filter(QRegularExpression("^(A|B|Elsewhere)$")).isEmpty(), qPrintable(titles.join(", ")));
 }
 
 // A conversion or copy into the reader works in a hidden file that keeps the
