@@ -140,6 +140,10 @@
         <source>    removed %1, left by an interrupted run</source>
         <translation>    удалён %1, оставшийся от прерванной работы</translation>
     </message>
+    <message>
+        <source>    name holds a character XML does not allow, left out - %1</source>
+        <translation>    в имени символ, недопустимый в XML, пропущено - %1</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -1878,6 +1882,22 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>the file on the storage is no longer the one that was read (changed, removed, or another reader in its place). Look for the eBook again and repeat the update.</source>
         <translation>файл на накопителе уже не тот, что был прочитан (изменён, удалён или на его месте другая книга). Найдите книгу заново и повторите обновление.</translation>
+    </message>
+    <message>
+        <source>id %1 is negative</source>
+        <translation>отрицательный id %1</translation>
+    </message>
+    <message>
+        <source>File: %1&lt;br&gt;Line: %2 - id %3 is negative</source>
+        <translation>Файл: %1&lt;br&gt;Строка: %2 - отрицательный id %3</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Record: &lt;tt&gt;%1&lt;/tt&gt;</source>
+        <translation>&lt;br&gt;Запись: &lt;tt&gt;%1&lt;/tt&gt;</translation>
+    </message>
+    <message>
+        <source>it would not load again.</source>
+        <translation>его нельзя было бы загрузить снова.</translation>
     </message>
 </context>
 <context>

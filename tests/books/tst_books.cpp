@@ -214,7 +214,7 @@ private slots:
     void missingPlainFile();
     void fifoIsNotOpened();
     void dateIsEnglishGmtWithTwoDigitDay();
-    void sizeKeepsLow32Bits();
+    void sizeIs64Bit();
     void cacheAnswersWithoutReading();
     void notBookIgnoresCache();
     void failureIsNotCached();
@@ -762,7 +762,7 @@ void TestBooks::dateIsEnglishGmtWithTwoDigitDay()
         QStringLiteral("Tue, 19 Oct 2010 00:00:00 GMT"));
 }
 
-void TestBooks::sizeKeepsLow32Bits()
+void TestBooks::sizeIs64Bit()
 {
     // A sparse file: the size is recorded, nothing is read.
     const QString path = m_dir.filePath(QStringLiteral("huge.txt"));
@@ -774,7 +774,7 @@ void TestBooks::sizeKeepsLow32Bits()
     BookInfoCache cache;
     BookInfo info;
     QVERIFY(getBookInfo(info, cache, path, Txt));
-    QCOMPARE(info.size, 7);
+    QCOMPARE(info.size, (qint64(1) << 32) + 7);
     QFile::remove(path);
 }
 
