@@ -3,26 +3,15 @@
 
 #include "core/workfiles.h"
 #include "platform/leftovers.h"
+#include "processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The id of a process that has ended.
-qint64 deadPid()
-{
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    p.waitForStarted();
-    const qint64 pid = p.processId();
-    p.waitForFinished();
-    return pid;
-}
 
 void touch(const QString &path)
 {
@@ -82,7 +71,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, removed);
         name.replace(QLatin1String("%H"), WorkFiles::hostTag());
-        name.replace(QLatin1String("%D"), QString::number(deadPid()));
+        name.replace(QLatin1String("%D"), QString::number(endedProcessId()));
         name.replace(QLatin1String("%S"), QString::number(QCoreApplication::applicationPid()));
         QTemporaryDir dir, outside;
         const QString path = dir.filePath(name);
