@@ -3,6 +3,8 @@
 // its document information, the cross-reference table computed as a writer
 // would, padded (in a comment) to the size asked for. Poppler reads it.
 
+#include "pdffile.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -15,22 +17,11 @@ inline QByteArray smallPdf(const QByteArray &title, const QByteArray &author, in
     const QByteArray content = "0 0 1 rg 20 20 160 260 re f";
     objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
     objects << "<< /Title (" + title + ") /Author (" + author + ") >>";
-    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray padding;
     if (padTo > 0) {
         const int pad = padTo - 600 - title.size() - author.size();
         for (int i = 0; i < pad / 64; ++i)
-            pdf += '%' + QByteArray(62, 'x') + '\n';
+            padding += '%' + QByteArray(62, 'x') + '\n';
     }
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfFile(objects, "/Root 1 0 R /Info 5 0 R", padding);
 }

@@ -7,6 +7,7 @@
 #include "books/pdfinfo.h"
 #include "books/pdfprobeclient.h"
 #include "fakepdfprobe.h"
+#include "pdffile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@
 namespace {
 
 // A one-page PDF with the given objects added to its trailer's /Info and
-// /Root; offsets in the cross-reference table are computed, as a writer would.
+// /Root.
 QByteArray makePdf(const QByteArray &info, const QByteArray &metadata = QByteArray(),
     const QByteArray &trailerExtra = QByteArray())
 {
@@ -31,19 +32,7 @@ QByteArray makePdf(const QByteArray &info, const QByteArray &metadata = QByteArr
                                    : "<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(metadata.size())
                 + " >>\nstream\n" + metadata + "\nendstream");
     objects << (info.isEmpty() ? QByteArray("<< >>") : info);
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 6 0 R" + trailerExtra
-        + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfFile(objects, "/Root 1 0 R /Info 6 0 R" + trailerExtra);
 }
 
 const QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"

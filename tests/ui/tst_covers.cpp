@@ -6,6 +6,7 @@
 #include "books/pdfinfo.h"
 #include "ui/covers.h"
 #include "ui/info.h"
+#include "pdffile.h"
 #include "ziptestbuilder.h"
 
 #include <QBuffer>
@@ -89,18 +90,7 @@ QByteArray pdf()
     objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>";
     const QByteArray content = "0 0 1 rg 0 0 200 300 re f";
     objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 5\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfFile(objects, "/Root 1 0 R");
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
