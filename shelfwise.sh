@@ -9,7 +9,8 @@ mode=${1:-run}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-tools-dev
-                qt6-l10n-tools libgl-dev zlib1g-dev libxml2-dev pkg-config libpoppler-qt6-dev)
+                qt6-l10n-tools libgl-dev zlib1g-dev libxml2-dev pkg-config libpoppler-qt6-dev
+                libsqlite3-dev)
 # Tools the tests compare our archives and books with, the validators of the
 # desktop entry and the AppStream metainfo, a FAT file system mounted through
 # FUSE for the file operations, epubcheck for the converted books, and a private

@@ -34,18 +34,18 @@ install(FILES ${CMAKE_BINARY_DIR}/shelfwise.1 DESTINATION ${CMAKE_INSTALL_MANDIR
 set(CPACK_PACKAGE_NAME shelfwise)
 set(CPACK_PACKAGE_VENDOR Tallowby)
 set(CPACK_PACKAGE_CONTACT "Shelfwise developers <shelfwise@tallowby.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager for the Sony Reader PRS-650")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager for the Sony Readers PRS-650 and PRS-T")
 set(CPACK_PACKAGE_DESCRIPTION "Copies, moves, renames and deletes books between a Sony Reader \
-PRS-650 and the computer, rebuilds the reader's collections from its folders, shows author and \
+PRS-650 or PRS-T1/T2/T3 and the computer, rebuilds the reader's collections from its folders, shows author and \
 title of FB2, EPUB and LRF books and converts FB2 books to EPUB or LRF.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY shelfwise)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Library dependencies (Qt, zlib, libxml2, poppler) are read from the binary by
-# dpkg-shlibdeps; libxml2 and poppler are named as well, for a build without dpkg-shlibdeps;
+# Library dependencies (Qt, zlib, libxml2, poppler, SQLite) are read from the binary by
+# dpkg-shlibdeps; libxml2, poppler and SQLite are named as well, for a build without dpkg-shlibdeps;
 # the platform plugin is not linked but loaded, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libxml2, libpoppler-qt6-3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libxml2, libpoppler-qt6-3, libsqlite3-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fbreader, calibre")
 set(CPACK_STRIP_FILES ON)

@@ -103,22 +103,37 @@ void BatchPrompt::error(const QString &title, const QString &text) const
     writeUtf8(stderr, QStringLiteral("shelfwise %1: %2: %3\n").arg(m_command, oneLine(title), oneLine(text)));
 }
 
-int chooseStorage(
-    const QString &command, const QStringList &extraDevices, const QString &storage, DeviceCandidate &chosen)
+QCommandLineOption storageKindOption()
 {
+    return {QStringLiteral("storage-kind"),
+        QStringLiteral("internal or card: which storage a PRS-T reader's books.db is, when its rows\n"
+                       "do not tell (a library without books)."),
+        QStringLiteral("KIND")};
+}
+
+int chooseStorage(const QString &command, const QStringList &extraDevices, const QString &storage,
+    DeviceCandidate &chosen, const QString &storageKind)
+{
+    const QString prefix = QStringLiteral("shelfwise %1: ").arg(command);
+    std::optional<bool> prstCard;
+    if (storageKind == QLatin1String("internal") || storageKind == QLatin1String("card")) {
+        prstCard = storageKind == QLatin1String("card");
+    } else if (!storageKind.isEmpty()) {
+        writeUtf8(stderr, prefix + QStringLiteral("--storage-kind must be internal or card\n"));
+        return 1;
+    }
     for (const QString &dir : extraDevices)
         Platform::addExtraDrive(dir);
     QStringList drives;
     for (const DriveInfo &d : Platform::searchDrives())
         drives.append(d.text);
-    const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
-    const QString prefix = QStringLiteral("shelfwise %1: ").arg(command);
+    const QList<DeviceCandidate> found = DeviceFinder::candidates(drives, prstCard);
     if (found.isEmpty()) {
         writeUtf8(stderr,
             prefix
-                + QStringLiteral("no reader database (%1 or %2) on: %3\n")
+                + QStringLiteral("no reader database (%1, %2 or %3) on: %4\n")
                       .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
-                          drives.join(QStringLiteral(", "))));
+                          DeviceFinder::prstMediaName(), drives.join(QStringLiteral(", "))));
         return 1;
     }
 
@@ -138,7 +153,7 @@ int chooseStorage(
         for (int i = 0; i < found.size(); ++i)
             list += QStringLiteral("  %1  %2  %3\n")
                         .arg(i + 1)
-                        .arg(DeviceFinder::kindText(found.at(i).isSd), found.at(i).mediaFile);
+                        .arg(DeviceFinder::kindText(found.at(i)), found.at(i).mediaFile);
         writeUtf8(stderr, QStringLiteral("Several reader storages found:\n") + list);
         writeUtf8(stderr, prefix + QStringLiteral("choose one with --storage N\n"));
         return 2;

@@ -7,6 +7,7 @@
 #include "core/userprompt.h"
 #include "readerdb/devicefinder.h"
 
+#include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 
@@ -54,5 +55,9 @@ private:
 // one numbered `storage` (1-based; empty: the only one). Returns 0 with
 // `chosen` set, or reports on standard error and returns the exit code: 1
 // when nothing fits, 2 when there are several and none was chosen.
-int chooseStorage(
-    const QString &command, const QStringList &extraDevices, const QString &storage, DeviceCandidate &chosen);
+// `storageKind` ("internal", "card" or empty) says which storage a PRS-T
+// books.db without rows is.
+int chooseStorage(const QString &command, const QStringList &extraDevices, const QString &storage,
+    DeviceCandidate &chosen, const QString &storageKind = QString());
+// The --storage-kind option of the commands that open a storage.
+QCommandLineOption storageKindOption();

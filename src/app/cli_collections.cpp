@@ -12,6 +12,7 @@
 #include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 #include "readerdb/updateplan.h"
+#include "readerdb/databasesave.h"
 #include "readerdb/xmlsave.h"
 
 #include <QCommandLineParser>
@@ -52,6 +53,7 @@ int runCollectionsCommand(const QStringList &args)
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});
+    parser.addOption(storageKindOption());
     parser.addOption({QStringLiteral("write"), QStringLiteral("Write the database back (with a backup).")});
     parser.addOption({QStringLiteral("plan"),
         QStringLiteral("Print what the update changes (books added, moved, removed, collections, ids)\n"
@@ -69,10 +71,10 @@ int runCollectionsCommand(const QStringList &args)
     settings().loadSettings();
     DeviceCandidate c;
     if (const int code = chooseStorage(QStringLiteral("collections"), parser.values(QStringLiteral("device")),
-            parser.value(QStringLiteral("storage")), c))
+            parser.value(QStringLiteral("storage")), c, parser.value(QStringLiteral("storage-kind"))))
         return code;
 
-    const QString bookRoot = DeviceFinder::bookRootSetting(c.isSd);
+    const QString bookRoot = DeviceFinder::bookRootSetting(c);
     const QString root = DeviceFinder::rootPath(c.drive, bookRoot);
     // As the window does: without its books root the storage would look as
     // if every book on it had been deleted.
@@ -122,5 +124,5 @@ int runCollectionsCommand(const QStringList &args)
     // The plan as JSON stays the whole of standard output.
     if (json)
         prompt.setQuiet(true);
-    return saveXml(media, prompt) ? 0 : 1;
+    return saveDatabase(media, prompt) ? 0 : 1;
 }

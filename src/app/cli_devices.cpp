@@ -65,14 +65,14 @@ int runDevicesCommand(const QStringList &args)
 
     bool anyLoaded = false;
     for (const DeviceCandidate &c : found) {
-        const QString root = DeviceFinder::rootPath(c.drive, DeviceFinder::bookRootSetting(c.isSd));
+        const QString root = DeviceFinder::rootPath(c.drive, DeviceFinder::bookRootSetting(c));
         BookInfoCache cache;
         QList<BookInfo> records;
         Media media(cache, records);
         QString error;
         const bool loaded = DeviceFinder::loadDatabase(media, c, root, error);
         anyLoaded = anyLoaded || loaded;
-        const QStringList line = {field(c.drive), DeviceFinder::kindText(c.isSd), field(c.mediaFile), field(root),
+        const QStringList line = {field(c.drive), DeviceFinder::kindText(c), field(c.mediaFile), field(root),
                                   loaded ? QStringLiteral("loaded") : QStringLiteral("not loaded: ") + field(error)};
         write(stdout, line.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     }

@@ -44,9 +44,9 @@ struct OpenStorage
 int openStorage(const QCommandLineParser &parser, OpenStorage &s)
 {
     if (const int code = chooseStorage(kCommand, parser.values(QStringLiteral("device")),
-            parser.value(QStringLiteral("storage")), s.candidate))
+            parser.value(QStringLiteral("storage")), s.candidate, parser.value(QStringLiteral("storage-kind"))))
         return code;
-    s.booksRoot = DeviceFinder::rootPath(s.candidate.drive, DeviceFinder::bookRootSetting(s.candidate.isSd));
+    s.booksRoot = DeviceFinder::rootPath(s.candidate.drive, DeviceFinder::bookRootSetting(s.candidate));
     QString error;
     if (!DeviceFinder::loadDatabase(s.media, s.candidate, s.booksRoot, error))
         return fail(
@@ -144,6 +144,7 @@ int runSortCommand(const QStringList &args)
         QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
         "(repeatable)."),
         QStringLiteral("DIR")});
+    parser.addOption(storageKindOption());
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Use the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});

@@ -324,6 +324,7 @@ QWidget *Config::buildCollections()
     column(tab);
     text(group(tab, tr("eBook reader root directory")), "root_prs", &S::root_prs);
     text(group(tab, tr("SD card root directory")), "root_sd", &S::root_sd);
+    text(group(tab, tr("PRS-T books directory (internal memory and SD card)")), "root_prst", &S::root_prst);
 
     QGroupBox *g = group(tab, tr("Concatenate nested directory names to collection name"));
     auto *row = new QHBoxLayout;

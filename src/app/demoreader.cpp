@@ -1,4 +1,5 @@
 #include "app/demoreader.h"
+#include "app/demoprst.h"
 
 #include "books/getbookinfo.h"
 #include "core/orderfile.h"
@@ -21,7 +22,10 @@ namespace {
 
 const char *const internalDir = "internal";
 const char *const sdDir = "sdcard";
+const char *const prstDir = "prs-t";
 const char *const doneMarker = ".complete";
+// The PRS-T storage came later: a demo made before it gets it on its own.
+const char *const prstDoneMarker = ".complete-prs-t";
 
 struct DemoBook
 {
@@ -204,24 +208,34 @@ QStringList prepare(QString *error)
         return {};
     }
     const QStringList roots = {base + QLatin1Char('/') + QLatin1String(internalDir),
-                               base + QLatin1Char('/') + QLatin1String(sdDir)};
-    if (QFileInfo::exists(base + QLatin1Char('/') + QLatin1String(doneMarker)))
-        return roots;
-
+                               base + QLatin1Char('/') + QLatin1String(sdDir),
+                               base + QLatin1Char('/') + QLatin1String(prstDir)};
+    const QString prstMarker = base + QLatin1Char('/') + QLatin1String(prstDoneMarker);
     initDemoResources();
+    if (QFileInfo::exists(base + QLatin1Char('/') + QLatin1String(doneMarker))) {
+        if (QFileInfo::exists(prstMarker))
+            return roots;
+        QDir(roots.at(2)).removeRecursively();
+        QFile marker(prstMarker);
+        if (!makePrstStorage(roots.at(2), error) || !marker.open(QIODevice::WriteOnly))
+            return {};
+        return roots;
+    }
+
     // A half-made demo (the program stopped while making it) is made anew.
     QDir(base).removeRecursively();
     const bool made = QDir().mkpath(base)
         && makeStorage(roots.at(0), false, internalBooks, int(std::size(internalBooks)), internalCollections, error)
         && makeStorage(roots.at(1), true, sdBooks, int(std::size(sdBooks)), sdCollections, error)
-        && decorate(roots.at(0), roots.at(1), error);
+        && decorate(roots.at(0), roots.at(1), error) && makePrstStorage(roots.at(2), error);
     if (!made) {
         if (error && error->isEmpty())
             *error = QStringLiteral("cannot create %1").arg(base);
         return {};
     }
     QFile marker(base + QLatin1Char('/') + QLatin1String(doneMarker));
-    if (!marker.open(QIODevice::WriteOnly)) {
+    QFile prst(prstMarker);
+    if (!marker.open(QIODevice::WriteOnly) || !prst.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(marker.fileName(), marker.errorString());
         return {};

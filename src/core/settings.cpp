@@ -180,6 +180,7 @@ const std::vector<Key> &keys()
             colorKey("ord_unchanged_color", &S::ord_unchanged_color, 128, 255, 128),
             stringKey("root_prs", &S::root_prs, QStringLiteral("database/media/books")),
             stringKey("root_sd", &S::root_sd, QStringLiteral("Sony Reader/database/media/books")),
+            stringKey("root_prst", &S::root_prst, QStringLiteral("Sony_Reader/media/books")),
             boolKey("conf_non_empty_dirs", &S::conf_non_empty_dirs, true),
             boolKey("conf_overwrite", &S::conf_overwrite, true),
             boolKey("conf_exit", &S::conf_exit, true),

@@ -26,6 +26,7 @@ struct Settings
     // Reader layout
     QString root_prs;
     QString root_sd;
+    QString root_prst; // books root of a PRS-T storage (internal memory and card alike)
 
     // Confirmations and reports
     bool conf_non_empty_dirs = true;

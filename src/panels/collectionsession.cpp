@@ -2,6 +2,7 @@
 
 #include "panels/previewxml.h"
 #include "readerdb/media.h"
+#include "readerdb/databasesave.h"
 #include "readerdb/xmlsave.h"
 #include "ui/logwidget.h"
 
@@ -85,7 +86,7 @@ void CollectionSession::end()
 bool CollectionSession::save()
 {
     stopPreviews();
-    if (m_gone || !m_media || !m_pending || !saveXml(*m_media, *m_prompt))
+    if (m_gone || !m_media || !m_pending || !saveDatabase(*m_media, *m_prompt))
         return false;
     end();
     return true;

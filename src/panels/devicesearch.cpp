@@ -31,7 +31,7 @@ public:
     {
         DeviceSelect dialog(&m_panel);
         for (const DeviceCandidate &c : candidates)
-            dialog.addDevice(deviceIcon(c.isSd), c.drive);
+            dialog.addDevice(deviceIcon(c.isSd), DeviceFinder::choiceText(c));
         if (dialog.exec() != QDialog::Accepted)
             return QString();
         return dialog.selectedDevice;
@@ -44,7 +44,9 @@ public:
         m_panel.mode = c.isSd ? SdCard : InternalMemory;
         // The panel says which storage of the reader it shows.
         if (m_panel.titleLabel)
-            m_panel.titleLabel->setText(c.isSd ? FPanel::tr("SD card") : FPanel::tr("Internal memory"));
+            m_panel.titleLabel->setText(c.isPrst ? DeviceFinder::kindText(c)
+                    : c.isSd                   ? FPanel::tr("SD card")
+                                               : FPanel::tr("Internal memory"));
     }
 
     bool enterDirectory(const QString &path) override

@@ -293,6 +293,13 @@ bool CollectionUpdate::removeRecords(const QList<XmlElement> &records,
 void CollectionUpdate::transliterate()
 {
     const Settings &s = settings();
+    // The "X: " author prefix and the title sorter are how a PRS-650 sorts;
+    // a PRS-T would show the prefix as part of the author's name.
+    if (m_media.booksDbView()) {
+        for (const XmlElement &e : m_media.elements(Media::BookElement))
+            m_media.bookPaths().insert(idOf(e), e.attribute(QStringLiteral("path")));
+        return;
+    }
     const QString authorKey = QStringLiteral("author");
     const QString sorterKey = QStringLiteral("titleSorter");
     for (XmlElement e : m_media.elements(Media::BookElement)) {
@@ -330,7 +337,7 @@ void CollectionUpdate::collectOthers()
             others.append(it.key());
     }
     if (!others.isEmpty())
-        m_media.collections().insert(m_media.isSdCard() ? s.others_sdname : s.others_prsname, others);
+        m_media.collections().insert(m_media.isCardStorage() ? s.others_sdname : s.others_prsname, others);
 }
 
 void CollectionUpdate::createCollections()
@@ -392,7 +399,7 @@ void CollectionUpdate::planCollection(const QString &name, const QString &title,
     const auto old = std::find_if(m_oldCollections.begin(), m_oldCollections.end(),
         [&title](const OldCollection &c) { return !c.matched && c.title == title; });
     if (old == m_oldCollections.end()) {
-        planned.in = ids;
+        planned.in = QList<qint64>(ids.cbegin(), ids.cend());
         m_plan.collectionsMade.append(planned);
         m_log.appendText(tr("    new collection - %1\n").arg(name));
         return;
@@ -454,7 +461,7 @@ bool updateCollections(
     const PdfProbeWaitPump pump([&log] { log.pump(); });
     if (update.run()) {
         if (plan)
-            *plan = update.plan();
+            *plan = media.storePlan(update.plan());
         return true;
     }
     if (error)

@@ -158,8 +158,7 @@ bool CollectionUpdate::scanStorage()
 // every collection would go.
 bool CollectionUpdate::findBooksRoot()
 {
-    const Settings &s = settings();
-    const QString setting = m_media.isSdCard() ? s.root_sd : s.root_prs;
+    const QString setting = m_media.booksRootSetting();
     m_booksRoot = setting;
     while (m_booksRoot.startsWith(QLatin1Char('/')))
         m_booksRoot.remove(0, 1);
@@ -173,7 +172,9 @@ bool CollectionUpdate::findBooksRoot()
     }
     if (QFileInfo(booksRoot).isDir())
         return true;
-    const QString label = m_media.isSdCard() ? tr("SD card root directory") : tr("eBook reader root directory");
+    const QString label = m_media.booksDbView() ? tr("PRS-T books directory")
+        : m_media.isSdCard()                    ? tr("SD card root directory")
+                                                : tr("eBook reader root directory");
     m_error = tr("The books root directory %1 was not found. It comes from the setting \"%2\" (%3). Create "
                  "the directory or choose another in Configuration > Configure... > Collections.")
                   .arg(booksRoot, label, setting);
@@ -279,6 +280,14 @@ void CollectionUpdate::applyRereads()
         const QString author = XmlChars::clean(fresh->author), title = XmlChars::clean(fresh->title);
         book.setAttribute(QStringLiteral("author"), author);
         book.setAttribute(QStringLiteral("title"), title);
+        // The size and date of the broken file would keep a later move of
+        // the book from finding its record.
+        const QFileInfo file(full);
+        book.setAttribute(QStringLiteral("size"), QString::number(file.size()));
+        if (book.hasAttribute(QStringLiteral("date")))
+            book.setAttribute(QStringLiteral("date"),
+                formatBookDate(file.lastModified().isValid() ? file.lastModified() : QDateTime::currentDateTime()));
+        m_plan.reread.append({idOf(book), book.attribute(QStringLiteral("path"))});
         const auto cached = cache.find(full);
         if (cached != cache.end()) {
             cached->author = author;
@@ -478,6 +487,14 @@ bool CollectionUpdate::scanDirectory(
             }
         }
         const BookType type = bookType(path);
+        if (type != NotBook && !m_media.readsBookType(type)) {
+            const auto known = cache.constFind(path);
+            if (known == cache.constEnd() || !known->inDatabase) {
+                logLine(type == Fb2 ? tr("    not a book for this reader (convert it to EPUB with F9) - %1").arg(path)
+                                    : tr("    not a book for this reader - %1").arg(path));
+                continue;
+            }
+        }
         BookInfo info;
         BookReadError why = BookReadError::None;
         QString note;

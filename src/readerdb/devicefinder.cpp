@@ -3,6 +3,7 @@
 #include "core/richtext.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
+#include "readerdb/booksdb.h"
 #include "readerdb/media.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,11 @@ QString sdMediaName()
     return QStringLiteral("Sony Reader/database/cache.xml");
 }
 
+QString prstMediaName()
+{
+    return BooksDb::fileName();
+}
+
 QString joinPath(const QString &dir, const QString &name)
 {
     if (dir.endsWith(QLatin1Char('/')))
@@ -40,7 +46,7 @@ QString joinPath(const QString &dir, const QString &name)
     return dir + QLatin1Char('/') + name;
 }
 
-QList<DeviceCandidate> candidates(const QStringList &drives)
+QList<DeviceCandidate> candidates(const QStringList &drives, std::optional<bool> prstCard)
 {
     QList<DeviceCandidate> out;
     QSet<QString> seen;
@@ -56,9 +62,21 @@ QList<DeviceCandidate> candidates(const QStringList &drives)
             const QString name = isSd ? sdMediaName() : internalMediaName();
             const QString file = joinPath(drive, name);
             if (QFileInfo(file).isFile()) {
-                out.append({drive, file, name, isSd});
+                out.append({drive, file, name, isSd, false});
                 break;
             }
+        }
+        if (!out.isEmpty() && out.constLast().drive == drive)
+            continue;
+        const QString library = joinPath(drive, prstMediaName());
+        if (!QFileInfo(library).isFile())
+            continue;
+        const std::optional<bool> card = prstCard ? prstCard : BooksDb::isCard(library);
+        if (card) {
+            out.append({drive, library, prstMediaName(), *card, true});
+        } else {
+            out.append({drive, library, prstMediaName(), false, true});
+            out.append({drive, library, prstMediaName(), true, true});
         }
     }
     return out;
@@ -69,9 +87,26 @@ QString kindText(bool isSd)
     return isSd ? tr("SD card") : tr("Internal memory");
 }
 
+QString kindText(const DeviceCandidate &c)
+{
+    if (!c.isPrst)
+        return kindText(c.isSd);
+    return c.isSd ? tr("PRS-T SD card") : tr("PRS-T internal memory");
+}
+
+QString choiceText(const DeviceCandidate &c)
+{
+    return c.isPrst ? QStringLiteral("%1 (%2)").arg(c.drive, kindText(c)) : c.drive;
+}
+
 QString bookRootSetting(bool isSd)
 {
     return isSd ? settings().root_sd : settings().root_prs;
+}
+
+QString bookRootSetting(const DeviceCandidate &c)
+{
+    return c.isPrst ? settings().root_prst : bookRootSetting(c.isSd);
 }
 
 QString rootPath(const QString &drive, const QString &bookRoot)
@@ -84,6 +119,8 @@ QString rootPath(const QString &drive, const QString &bookRoot)
 
 bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPath, QString &error)
 {
+    if (c.isPrst)
+        return media.loadBooksDb(c.drive, rootPath, c.mediaFile, c.isSd, error);
     return c.isSd ? media.loadCacheXml(c.drive, rootPath, c.mediaFile, error)
                   : media.loadMediaXml(c.drive, rootPath, c.mediaFile, error);
 }
@@ -94,23 +131,25 @@ QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot)
               "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</b> not found "
               "inside the book<br><br>Please create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> "
               "configuration screen and define another root directory for reader.")
-        .arg(richPath(kindText(c.isSd)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
+        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
 }
 
 QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error)
 {
     QString status;
     if (loaded) {
-        status = c.isSd ? tr("<b><font color=#008000>Cache file has been read and parsed OK</font></b>")
+        status = c.isPrst ? tr("<b><font color=#008000>Library books.db has been read OK</font></b>")
+            : c.isSd      ? tr("<b><font color=#008000>Cache file has been read and parsed OK</font></b>")
                         : tr("<b><font color=#008000>Media file has been read and parsed OK</font></b>");
     } else {
-        status = (c.isSd ? tr("<font color=#ff0000><b>Cache file error:</b><br>%1")
+        status = (c.isPrst ? tr("<font color=#ff0000><b>Library books.db error:</b><br>%1")
+            : c.isSd      ? tr("<font color=#ff0000><b>Cache file error:</b><br>%1")
                          : tr("<font color=#ff0000><b>Media file error:</b><br>%1"))
                      .arg(error);
     }
     return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
               "color=#0000ff>%3</font></b><br>Start in <b><font color=#0000ff>%4</b><br>%5")
-        .arg(richPath(kindText(c.isSd)), richPath(c.drive), richPath(c.mediaName), richPath(rootPath), status);
+        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(rootPath), status);
 }
 
 } // namespace DeviceFinder
@@ -130,13 +169,13 @@ bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives,
         if (selected.isEmpty())
             return true;
         const auto it = std::find_if(found.cbegin(), found.cend(),
-                                     [&](const DeviceCandidate &c) { return c.drive == selected; });
+                                     [&](const DeviceCandidate &c) { return choiceText(c) == selected; });
         if (it == found.cend())
             return true;
         chosen = *it;
     }
 
-    const QString bookRoot = bookRootSetting(chosen.isSd);
+    const QString bookRoot = bookRootSetting(chosen);
     const QString root = rootPath(chosen.drive, bookRoot);
     host.setDevice(chosen);
     if (!host.enterDirectory(root)) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Media;
 class UserPrompt;
 
@@ -16,6 +18,7 @@ struct DeviceCandidate
     QString mediaFile; // drive + "/" + mediaName, the file that exists
     QString mediaName; // the database name relative to the drive
     bool isSd = false;
+    bool isPrst = false; // a PRS-T books.db (SQLite), not media.xml / cache.xml
 };
 
 namespace DeviceFinder {
@@ -23,16 +26,26 @@ namespace DeviceFinder {
 // The database names, relative to a drive's root.
 QString internalMediaName(); // "database/cache/media.xml"
 QString sdMediaName();       // "Sony Reader/database/cache.xml"
+QString prstMediaName();     // "Sony_Reader/database/books.db"
 
 // Drives holding a database, in drive order; a drive gives at most one
 // candidate (internal memory winning), a drive listed twice counts once. The
-// candidate's drive is the canonical path of the one given.
-QList<DeviceCandidate> candidates(const QStringList &drives);
+// candidate's drive is the canonical path of the one given. A PRS-T
+// books.db tells by its rows whether it is the internal memory's or the
+// card's; one without rows gives both candidates, for the user to choose.
+// `prstCard`, when set, decides that for every books.db found.
+QList<DeviceCandidate> candidates(const QStringList &drives, std::optional<bool> prstCard = std::nullopt);
 
 // "Internal memory" or "SD card".
 QString kindText(bool isSd);
+// The same for a candidate: "PRS-T internal memory" and "PRS-T SD card" too.
+QString kindText(const DeviceCandidate &c);
+// What the device choice shows for a candidate: its drive, and the kind
+// where the drive alone does not tell.
+QString choiceText(const DeviceCandidate &c);
 // The books-root setting of the kind ("root_prs" / "root_sd"), as stored.
 QString bookRootSetting(bool isSd);
+QString bookRootSetting(const DeviceCandidate &c);
 // drive + "/" + bookRoot without trailing '/' (an empty root gives the drive).
 QString rootPath(const QString &drive, const QString &bookRoot);
 // `dir` + "/" + `name` without doubling the separator after a root "/".

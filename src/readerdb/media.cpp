@@ -1,8 +1,11 @@
 #include "readerdb/media.h"
+#include "readerdb/booksdbview.h"
 #include "readerdb/xmldecode.h"
 #include "readerdb/xmlwellformed.h"
 
+#include "core/booktype.h"
 #include "core/logging.h"
+#include "core/settings.h"
 #include "core/xmlencoding.h"
 #include "core/xmllimits.h"
 
@@ -75,6 +78,8 @@ QString Media::elementName(ElementKind kind) const
 
 QString Media::fileKindName() const
 {
+    if (m_booksDb)
+        return QStringLiteral("books.db");
     return m_sdCard ? QStringLiteral("cache.xml") : QStringLiteral("media.xml");
 }
 
@@ -104,7 +109,69 @@ bool Media::loadCacheXml(
 bool Media::reload(QString &error)
 {
     const QString root = m_deviceRoot, books = m_booksRoot, file = m_fileName;
+    if (m_booksDb)
+        return loadBooksDb(root, books, file, m_booksDb->isCard(), error);
     return load(m_sdCard, root, books, file, error);
+}
+
+bool Media::loadBooksDb(
+    const QString &deviceRoot, const QString &startDir, const QString &fileName, bool card, QString &error)
+{
+    QString root = deviceRoot;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    QByteArray digest;
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reset(false, fileName);
+            error = tr("Can't open file %1: %2").arg(fileName, file.errorString());
+            return false;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(&file);
+        digest = hash.result();
+    }
+    BooksDbContent content;
+    if (!BooksDb::read(fileName, root, content, error)) {
+        reset(false, fileName);
+        error = error.toHtmlEscaped();
+        return false;
+    }
+    auto view = std::make_shared<const BooksDbView>(std::move(content), card);
+    const QString text = view->toXml();
+    if (!loadText(false, deviceRoot, startDir, fileName, text, error))
+        return false;
+    m_booksDb = std::move(view);
+    m_fileDigest = digest;
+    return true;
+}
+
+bool Media::isCardStorage() const
+{
+    return m_booksDb ? m_booksDb->isCard() : m_sdCard;
+}
+
+QString Media::booksRootSetting() const
+{
+    const Settings &s = settings();
+    if (m_booksDb)
+        return s.root_prst;
+    return m_sdCard ? s.root_sd : s.root_prs;
+}
+
+bool Media::readsBookType(quint32 type) const
+{
+    // The PRS-T readers open EPUB, PDF and plain text; the PRS-650 family
+    // every type the program knows.
+    if (m_booksDb)
+        return type == Epub || type == Pdf || type == Txt;
+    return true;
+}
+
+UpdatePlan Media::storePlan(const UpdatePlan &plan) const
+{
+    return m_booksDb ? m_booksDb->translate(plan, *this) : plan;
 }
 
 void Media::reset(bool sdCard, const QString &fileName)
@@ -112,6 +179,7 @@ void Media::reset(bool sdCard, const QString &fileName)
     m_loaded = false;
     // Later lookups and messages use the new file and kind even when the load fails.
     m_sdCard = sdCard;
+    m_booksDb.reset();
     m_fileName = fileName;
     m_doc.clear();
     m_container = XmlElement();

@@ -14,9 +14,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class BooksDbView;
 class LogSink;
+struct UpdatePlan;
 class UserPrompt;
 
 class Media : public QObject
@@ -63,6 +66,10 @@ public:
         const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error);
     bool loadCacheXml(
         const QString &deviceRoot, const QString &startDir, const QString &fileName, QString &error);
+    // A PRS-T library (books.db): its rows become the document the update
+    // works on; `card` tells the SD card's database from the internal one.
+    bool loadBooksDb(const QString &deviceRoot, const QString &startDir, const QString &fileName, bool card,
+        QString &error);
     // The same load again with the remembered arguments (discarding edits).
     bool reload(QString &error);
     // The load of a database given as text instead of a file: the checks of
@@ -128,7 +135,18 @@ public:
     // file is written back in it.
     QString encoding() const { return m_encoding; }
     bool isLoaded() const { return m_loaded; }
+    // The document's form: cache.xml's (true) or media.xml's.
     bool isSdCard() const { return m_sdCard; }
+    // An SD card, whatever its database.
+    bool isCardStorage() const;
+    // The database is a PRS-T books.db: null for media.xml and cache.xml.
+    const BooksDbView *booksDbView() const { return m_booksDb.get(); }
+    // The setting naming the storage's books root, as it reads now.
+    QString booksRootSetting() const;
+    // Whether the reader of this storage opens books of this type.
+    bool readsBookType(quint32 type) const;
+    // The update's plan with the ids the database file gives its records.
+    UpdatePlan storePlan(const UpdatePlan &plan) const;
 
     qint32 nextId() const { return m_nextId; }
     void setNextId(qint32 id) { m_nextId = id; }
@@ -209,6 +227,7 @@ private:
     // their count: "nextID" may lie, so newId checks here before handing out.
     QHash<qint32, int> m_liveIds;
     bool m_sdCard = false;
+    std::shared_ptr<const BooksDbView> m_booksDb; // set by loadBooksDb only
     QString m_editedText;
     bool m_textEdited = false;
     QStringList m_listing;

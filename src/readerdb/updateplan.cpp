@@ -12,10 +12,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("UpdatePlan", text);
 }
 
-QJsonArray idArray(const QList<qint32> &ids)
+QJsonArray idArray(const QList<qint64> &ids)
 {
     QJsonArray out;
-    for (qint32 id : ids)
+    for (qint64 id : ids)
         out.append(id);
     return out;
 }
@@ -46,10 +46,10 @@ QJsonArray collectionArray(const QList<UpdatePlan::Collection> &collections)
     return out;
 }
 
-QString idList(const QList<qint32> &ids)
+QString idList(const QList<qint64> &ids)
 {
     QStringList parts;
-    for (qint32 id : ids)
+    for (qint64 id : ids)
         parts.append(QString::number(id));
     return parts.join(QLatin1Char(' '));
 }
@@ -76,6 +76,8 @@ QStringList UpdatePlan::summaryLines() const
                      .arg(removed.size())
                      .arg(unreadable.size())
                      .arg(booksLeft));
+    if (!reread.isEmpty())
+        lines.append(tr("Books now readable, their title and author read again: %1").arg(reread.size()));
     if (!cannotRead.isEmpty())
         lines.append(tr("Files that could not be read, left without a record: %1").arg(cannotRead.size()));
     lines.append(tr("Collections: %1 made, %2 changed, %3 removed")
@@ -107,6 +109,8 @@ QString UpdatePlan::toText() const
                  .arg(m.from, m.to));
     for (const Book &b : removed)
         line(QStringLiteral("book removed      %1 %2").arg(b.id).arg(b.path));
+    for (const Book &b : reread)
+        line(QStringLiteral("book now readable %1 %2").arg(b.id).arg(b.path));
     for (const QString &p : unreadable)
         line(QStringLiteral("book unreadable   %1").arg(p));
     for (const QString &p : cannotRead)
@@ -141,6 +145,7 @@ QJsonObject UpdatePlan::toJson() const
         {QStringLiteral("added"), bookArray(added)},
         {QStringLiteral("moved"), moves},
         {QStringLiteral("removed"), bookArray(removed)},
+        {QStringLiteral("nowReadable"), bookArray(reread)},
         {QStringLiteral("unreadable"), QJsonArray::fromStringList(unreadable)},
         {QStringLiteral("notRead"), QJsonArray::fromStringList(cannotRead)},
         {QStringLiteral("mediaRemoved"), mediaRemoved},

@@ -12,12 +12,12 @@ struct UpdatePlan
 {
     struct Book
     {
-        qint32 id = 0;
+        qint64 id = 0;
         QString path; // as the database records it
     };
     struct Move
     {
-        qint32 id = 0;
+        qint64 id = 0;
         QString from;
         QString to;
         bool caseOnly = false; // only the letter case of the path changed
@@ -26,8 +26,8 @@ struct UpdatePlan
     {
         QString title; // as written
         int books = 0; // entries after the update (before it, for a removed one)
-        QList<qint32> in; // book ids that join it (every id for a new one)
-        QList<qint32> out; // book ids that leave it
+        QList<qint64> in; // book ids that join it (every id for a new one)
+        QList<qint64> out; // book ids that leave it
         bool reordered = false; // same books, another order
         bool madeOnReader = false; // its "sourceid" was not "0"
     };
@@ -35,13 +35,14 @@ struct UpdatePlan
     QList<Book> added;
     QList<Move> moved;
     QList<Book> removed;
+    QList<Book> reread; // placeholder records of books that read now: title, author, size and date from the file
     QStringList unreadable; // full paths: recorded with placeholder author and title
     QStringList cannotRead; // full paths: could not be opened or read, no record
     int mediaRemoved = 0; // picture and sound records of vanished files
     QList<Collection> collectionsMade;
     QList<Collection> collectionsChanged;
     QList<Collection> collectionsRemoved;
-    QList<qint32> idsTaken; // in the order they were handed out
+    QList<qint64> idsTaken; // in the order they were handed out
     int booksLeft = 0; // book records after the update
 
     int movedCount() const;

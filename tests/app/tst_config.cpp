@@ -257,7 +257,7 @@ private slots:
         for (const char *name : radios)
             QVERIFY2(dialog.findChild<QRadioButton *>(QLatin1String(name)), name);
         const char *const fields[] = {"hide_files", "fb2viewer_l", "lrfviewer_l", "dir_rules", "fb2_patt",
-            "root_prs", "root_sd", "concat_s", "others_prs", "others_sd", "s1_re", "s2_re", "s3_re",
+            "root_prs", "root_sd", "root_prst", "concat_s", "others_prs", "others_sd", "s1_re", "s2_re", "s3_re",
             "epub_tmp_l", "fb2lrf_l", "fb2styles_l", "fb2lrf_tmp_l", "fb2lrf_cmd", "fb2lrf_drv"};
         for (const char *name : fields)
             QVERIFY2(dialog.findChild<QLineEdit *>(QLatin1String(name)), name);

@@ -28,6 +28,7 @@ private slots:
         QVERIFY(s.loaded);
         QCOMPARE(s.hide_files, QStringLiteral(".*,*.tmp"));
         QCOMPARE(s.root_sd, QStringLiteral("Sony Reader/database/media/books"));
+        QCOMPARE(s.root_prst, QStringLiteral("Sony_Reader/media/books"));
         QCOMPARE(s.conf_max_files, 100);
         QCOMPARE(s.nf_reg_bg_color, QColor(196, 196, 196));
         QCOMPARE(s.EPUB_styles, Settings::defaultStyleSheet());

@@ -5,7 +5,9 @@
 #include "app/demoreader.h"
 
 #include "readerdb/devicefinder.h"
+#include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
+#include "recordinglogsink.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,16 +37,19 @@ void TestDemoReader::bothStoragesLoadAndMatchTheirFiles()
 {
     QString error;
     const QStringList roots = DemoReader::prepare(&error);
-    QVERIFY2(roots.size() == 2, qPrintable(error));
+    QVERIFY2(roots.size() == 3, qPrintable(error));
     QVERIFY(roots.at(0).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
 
     const QList<DeviceCandidate> found = DeviceFinder::candidates(roots);
-    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.size(), 3);
     QVERIFY(!found.at(0).isSd);
     QVERIFY(found.at(1).isSd);
+    QVERIFY(found.at(2).isPrst && !found.at(2).isSd);
 
     int booksInDatabases = 0;
     for (const DeviceCandidate &c : found) {
+        if (c.isPrst)
+            continue; // below
         const QString bookRoot = DeviceFinder::rootPath(
             c.drive, c.isSd ? QStringLiteral("Sony Reader/database/media/books") : QStringLiteral("database/media/books"));
         QVERIFY2(QFileInfo(bookRoot).isDir(), qPrintable(bookRoot));
@@ -85,6 +90,25 @@ void TestDemoReader::bothStoragesLoadAndMatchTheirFiles()
     }
     QCOMPARE(booksInDatabases, 9);
 
+    // The PRS-T storage: one book moved since the reader saw it, two new
+    // ones, one it cannot open, and a collection without its folder.
+    const DeviceCandidate &prst = found.at(2);
+    const QString prstRoot = DeviceFinder::rootPath(prst.drive, QStringLiteral("Sony_Reader/media/books"));
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media(cache, records);
+    QVERIFY2(DeviceFinder::loadDatabase(media, prst, prstRoot, error), qPrintable(error));
+    QCOMPARE(records.size(), 2);
+    RecordingLogSink log;
+    UpdatePlan plan;
+    QVERIFY2(updateCollections(media, log, &error, {}, &plan), qPrintable(error));
+    QCOMPARE(plan.moved.size(), 1);
+    QCOMPARE(plan.moved.at(0).to, QStringLiteral("Sony_Reader/media/books/Poetry/river-songs.epub"));
+    QCOMPARE(plan.added.size(), 2);
+    QCOMPARE(plan.collectionsRemoved.size(), 1);
+    QCOMPARE(plan.collectionsRemoved.at(0).title, QStringLiteral("Verse"));
+    QVERIFY(log.screen.contains(QStringLiteral("not a book for this reader")));
+
     // Every book type the program knows is on the demo reader.
     QSet<QString> suffixes;
     for (const QString &root : roots) {
@@ -100,7 +124,7 @@ void TestDemoReader::madeOnlyOnce()
 {
     QString error;
     const QStringList roots = DemoReader::prepare(&error);
-    QCOMPARE(roots.size(), 2);
+    QCOMPARE(roots.size(), 3);
     // A change the user made survives the next start.
     const QString note = roots.at(0) + QStringLiteral("/database/media/books/mine.txt");
     QFile f(note);
@@ -117,9 +141,19 @@ void TestDemoReader::unfinishedDemoIsMadeAgain()
     QFile::remove(DemoReader::location() + QStringLiteral("/.complete"));
     QFile::remove(roots.at(1) + QStringLiteral("/Sony Reader/database/cache.xml"));
     roots = DemoReader::prepare(&error);
-    QCOMPARE(roots.size(), 2);
+    QCOMPARE(roots.size(), 3);
     QVERIFY(QFileInfo::exists(roots.at(1) + QStringLiteral("/Sony Reader/database/cache.xml")));
     QVERIFY(!QFileInfo::exists(roots.at(0) + QStringLiteral("/database/media/books/mine.txt")));
+
+    // A demo made before it had a PRS-T storage gets one, and keeps the rest.
+    QFile::remove(DemoReader::location() + QStringLiteral("/.complete-prs-t"));
+    QDir(roots.at(2)).removeRecursively();
+    QFile mine(roots.at(0) + QStringLiteral("/database/media/books/mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QCOMPARE(DemoReader::prepare(&error), roots);
+    QVERIFY(QFileInfo::exists(roots.at(2) + QStringLiteral("/Sony_Reader/database/books.db")));
+    QVERIFY(QFileInfo::exists(mine.fileName()));
 }
 
 QTEST_GUILESS_MAIN(TestDemoReader)

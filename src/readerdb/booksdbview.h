@@ -1,0 +1,45 @@
+#pragma once
+// A PRS-T library seen by the collection update: its rows as the document
+// the update works on (the media.xml form, with ids of its own), and the
+// document after the update turned back into rows to write, with the ids
+// they get in books.db.
+
+#include "readerdb/booksdb.h"
+#include "readerdb/updateplan.h"
+
+#include <QList>
+#include <QString>
+
+class Media;
+
+class BooksDbView
+{
+public:
+    BooksDbView() = default;
+    // `card`: new rows get the SD card's ids and source_id.
+    BooksDbView(BooksDbContent content, bool card);
+
+    // The rows as media.xml text: book i has id i + 1, collections follow.
+    QString toXml() const;
+
+    // What writing the update's document changes, with books.db ids.
+    BooksDbChanges changes(const Media &media) const;
+    // The update's plan with books.db ids in place of the document's.
+    UpdatePlan translate(const UpdatePlan &plan, const Media &media) const;
+
+    const BooksDbContent &content() const { return m_content; }
+    bool isCard() const { return m_card; }
+
+private:
+    struct Doc;
+    Doc read(const Media &media) const;
+    qint64 firstNewId(qint64 last) const;
+
+    BooksDbContent m_content;
+    bool m_card = false;
+    // What the document said of each row and collection when it was made:
+    // a title cleaned for XML is not a change the update made.
+    QList<QString> m_viewTitles;
+    QList<QString> m_viewAuthors;
+    QList<QString> m_viewCollectionTitles;
+};

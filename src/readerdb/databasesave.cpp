@@ -1,0 +1,69 @@
+#include "readerdb/databasesave.h"
+
+#include "core/userprompt.h"
+#include "readerdb/booksdbview.h"
+#include "readerdb/media.h"
+#include "readerdb/xmlsave.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Media", text);
+}
+
+void refuse(UserPrompt &prompt, const Media &media, const QString &why)
+{
+    prompt.critical(tr("Can't save file"),
+        tr("<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
+}
+
+} // namespace
+
+bool saveBooksDb(Media &media, UserPrompt &prompt)
+{
+    const BooksDbView *view = media.booksDbView();
+    if (!view)
+        return false;
+    const QString fileName = media.fileName();
+    for (const QString &name : QStringList {fileName, fileName + QLatin1String(".bak")}) {
+        if (QFileInfo(name).isSymLink()) {
+            refuse(prompt, media, tr("%1 is a symbolic link; nothing is written through it.").arg(name.toHtmlEscaped()));
+            return false;
+        }
+    }
+    if (!media.fileUnchanged()) {
+        refuse(prompt, media,
+            tr("the file on the storage is no longer the one that was read (changed, removed, or another "
+               "reader in its place). Look for the eBook again and repeat the update."));
+        return false;
+    }
+    const BooksDbChanges changes = view->changes(media);
+    if (changes.isEmpty()) {
+        prompt.information(tr("OK"),
+            tr("<b><font color=#0000ff>%1</font></b> already agrees with the folders: nothing was written.")
+                .arg(fileName.toHtmlEscaped()));
+        return cancelXml(media, prompt);
+    }
+    QString error;
+    if (!BooksDb::write(fileName, changes, error)) {
+        refuse(prompt, media, error.toHtmlEscaped());
+        cancelXml(media, prompt);
+        return false;
+    }
+    QString shown = fileName;
+    shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    prompt.information(tr("OK"),
+        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
+    // Read back, so that a second update starts from the rows as written.
+    cancelXml(media, prompt);
+    return true;
+}
+
+bool saveDatabase(Media &media, UserPrompt &prompt)
+{
+    return media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+}
