@@ -112,6 +112,8 @@ bool FPanel::updateColl()
     row->addStretch();
     row->addWidget(preview);
     row->addStretch();
+    // A books.db is no text to read or edit: the log above lists every change.
+    preview->setVisible(!db->booksDbView());
     log->gridLayout()->addLayout(row, 2, 0);
     log->pump();
     return true;

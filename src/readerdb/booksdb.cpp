@@ -220,6 +220,20 @@ QString refusal(const QString &file)
 
 namespace {
 
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QSaveFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.commit();
+}
+
 bool copyToBackup(const QString &file, QString &error)
 {
     QFile in(file);
@@ -442,6 +456,21 @@ bool write(const QString &file, const BooksDbChanges &changes, QString &error)
         return fail(tr("the integrity check after the changes says: %1").arg(check));
     if (!db.exec(QStringLiteral("COMMIT")))
         return fail(db.errorString());
+    db.close();
+    // Read back from the storage itself: a file system that loses writes
+    // (a failing card, some FUSE drivers) shows here, not in SQLite's cache.
+    SqliteDb written;
+    const QString after = written.open(file, true) ? written.integrityCheck() : written.errorString();
+    written.close();
+    if (after != QLatin1String("ok")) {
+        const bool restored = copyFile(file + QLatin1String(".bak"), file);
+        error = restored ? tr("%1 failed its check once written (%2); the copy made before was put back.")
+                               .arg(file, after)
+                         : tr("%1 failed its check once written (%2), and the copy %1.bak could not be put back: "
+                              "copy it over %1 before the reader is used.")
+                               .arg(file, after);
+        return false;
+    }
     return true;
 }
 

@@ -234,12 +234,9 @@ UpdatePlan BooksDbView::translate(const UpdatePlan &plan, const Media &media) co
                 id = real(id);
         }
     }
-    // The ids books.db hands out: new books, then new collections.
+    // The book ids books.db hands out (its collections count apart).
     out.idsTaken.clear();
     for (qint32 id : doc.newBooks)
         out.idsTaken.append(doc.realIds.value(id));
-    const BooksDbChanges written = changes(media);
-    for (const BooksDbChanges::Collection &c : written.newCollections)
-        out.idsTaken.append(c.id);
     return out;
 }

@@ -170,7 +170,10 @@ bool Collector::run()
     const QString backup = database + QLatin1String(".bak");
     if (QFileInfo::exists(backup) && !copyFile(backup, copyName(databaseName + QLatin1String(".bak"))))
         return false;
-    if (!writeFile(QLatin1String("new-") + copyName(databaseName), XmlText::toBytes(m_media.doc())))
+    // For a books.db, the update's document its changes are made from.
+    const QString updated = m_media.booksDbView() ? QString(databaseName + QLatin1String("-update.xml"))
+                                                  : QString(QLatin1String("new-") + copyName(databaseName));
+    if (!writeFile(updated, XmlText::toBytes(m_media.doc())))
         return false;
 
     if (settings().collect_debug) {
