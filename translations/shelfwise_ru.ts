@@ -153,11 +153,11 @@
     </message>
     <message>
         <source>General 1</source>
-        <translation>Общие 1</translation>
+        <translation>Основные</translation>
     </message>
     <message>
         <source>General 2</source>
-        <translation>Общие 2</translation>
+        <translation>Дополнительные</translation>
     </message>
     <message>
         <source>Colors</source>
@@ -401,7 +401,7 @@
     </message>
     <message>
         <source>Greedy</source>
-        <translation>Жадный поиск</translation>
+        <translation>Жадное сопоставление</translation>
     </message>
     <message>
         <source>FB2 file matching patterns</source>
@@ -597,7 +597,7 @@
     </message>
     <message>
         <source>%1 does not exist or cannot be used</source>
-        <translation>%1 не существует или не годится</translation>
+        <translation>Путь %1 не существует или недоступен</translation>
     </message>
     <message>
         <source> min</source>
@@ -619,12 +619,12 @@
         <translation>&amp;Открыть в левой панели</translation>
     </message>
     <message>
-        <source>Dismiss</source>
-        <translation>Скрыть</translation>
-    </message>
-    <message>
         <source>An eBook storage was plugged in: %1</source>
         <translation>Подключён накопитель электронной книги: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Dismiss</source>
+        <translation>С&amp;крыть</translation>
     </message>
 </context>
 <context>
@@ -635,11 +635,11 @@
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Cache file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
-        <translation>&lt;b&gt;&lt;font color=#008000&gt;Файл cache прочитан и разобран без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
+        <translation>&lt;b&gt;&lt;font color=#008000&gt;База cache.xml прочитана без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Media file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
-        <translation>&lt;b&gt;&lt;font color=#008000&gt;Файл media прочитан и разобран без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
+        <translation>&lt;b&gt;&lt;font color=#008000&gt;База media.xml прочитана без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>&lt;font color=#ff0000&gt;&lt;b&gt;Cache file error:&lt;/b&gt;&lt;br&gt;%1</source>
@@ -669,6 +669,14 @@
         <source>Found</source>
         <translation>Найдено</translation>
     </message>
+    <message>
+        <source>SD card on %1: its database %2 was read without errors. Showing %3</source>
+        <translation>SD-карта на %1: база %2 прочитана без ошибок. Открыта папка %3</translation>
+    </message>
+    <message>
+        <source>Internal memory on %1: its database %2 was read without errors. Showing %3</source>
+        <translation>Внутренняя память на %1: база %2 прочитана без ошибок. Открыта папка %3</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSelect</name>
@@ -676,9 +684,13 @@
         <source>Select device</source>
         <translation>Выбор устройства</translation>
     </message>
-    <message>
-        <source>There are a few devices which are&lt;br&gt;suitable for collection management.&lt;br&gt;&lt;b&gt;&lt;center&gt;Please select one of them.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</source>
-        <translation>Найдено несколько устройств, на которых&lt;br&gt;можно управлять коллекциями.&lt;br&gt;&lt;b&gt;&lt;center&gt;Выберите одно из них.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</translation>
+    <message numerus="yes">
+        <source>%n storage(s) suitable for collection management were found.&lt;br&gt;&lt;b&gt;&lt;center&gt;Please select one of them.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</source>
+        <translation>
+            <numerusform>Найден %n накопитель, на котором можно вести коллекции.&lt;br&gt;&lt;b&gt;&lt;center&gt;Выберите его.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</numerusform>
+            <numerusform>Найдено %n накопителя, на которых можно вести коллекции.&lt;br&gt;&lt;b&gt;&lt;center&gt;Выберите один из них.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</numerusform>
+            <numerusform>Найдено %n накопителей, на которых можно вести коллекции.&lt;br&gt;&lt;b&gt;&lt;center&gt;Выберите один из них.&lt;/center&gt;&lt;/b&gt;&lt;br&gt;</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -798,10 +810,6 @@
     <message>
         <source>Un&amp;mount SD card</source>
         <translation>&amp;Извлечь SD-карту</translation>
-    </message>
-    <message>
-        <source>Trying to cd from &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;to &lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Some changes in the old directory are not saved.&lt;br&gt;Do you want to discard them and continue?</source>
-        <translation>Переход из папки&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в папку&lt;br&gt;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;&lt;br&gt;Изменения в прежней папке не сохранены.&lt;br&gt;Отказаться от них и продолжить?</translation>
     </message>
     <message>
         <source>Write nothing to eBook</source>
@@ -978,44 +986,8 @@
         <translation>Источник и цель — один и тот же каталог</translation>
     </message>
     <message>
-        <source>... more files/dirs skipped&lt;br&gt;</source>
-        <translation>... остальные файлы/каталоги не показаны&lt;br&gt;</translation>
-    </message>
-    <message>
-        <source>Move</source>
-        <translation>Переместить</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source> and convert</source>
-        <translation> с преобразованием</translation>
-    </message>
-    <message>
-        <source>%1 %2 files/dirs from:</source>
-        <translation>%1 %2 файлов/каталогов из:</translation>
-    </message>
-    <message>
         <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;To:&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</source>
         <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;&lt;br&gt;в:&lt;br&gt;&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;&lt;br&gt;</translation>
-    </message>
-    <message>
-        <source>moved</source>
-        <translation>перемещены</translation>
-    </message>
-    <message>
-        <source>copied</source>
-        <translation>скопированы</translation>
-    </message>
-    <message>
-        <source> and converted</source>
-        <translation> с преобразованием</translation>
-    </message>
-    <message>
-        <source>The following file(s)/dir(s) will be %1:</source>
-        <translation>Следующие файлы/каталоги будут %1:</translation>
     </message>
     <message>
         <source>Directory:</source>
@@ -1024,10 +996,6 @@
     <message>
         <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
         <translation>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</translation>
-    </message>
-    <message>
-        <source>Delete %1 file(s)/dir(s):</source>
-        <translation>Удалить файлов/каталогов: %1</translation>
     </message>
     <message>
         <source>Create directory</source>
@@ -1166,16 +1134,136 @@
         <translation>Переименовать 1 элемент в &lt;b&gt;%1&lt;/b&gt;?</translation>
     </message>
     <message>
-        <source>Rename %1 entries in &lt;b&gt;%2&lt;/b&gt;?</source>
-        <translation>Переименовать элементы в &lt;b&gt;%2&lt;/b&gt; (%1)?</translation>
-    </message>
-    <message>
         <source>Enumerate</source>
         <translation>Пронумеровать</translation>
     </message>
     <message>
         <source>Unenumerate</source>
         <translation>Убрать нумерацию</translation>
+    </message>
+    <message>
+        <source>... more files/folders not listed&lt;br&gt;</source>
+        <translation>... остальные файлы и папки не показаны&lt;br&gt;</translation>
+    </message>
+    <message numerus="yes">
+        <source>Copy and convert %n file(s)/folder(s) from:</source>
+        <translation>
+            <numerusform>Скопировать с преобразованием %n файл или папку из:</numerusform>
+            <numerusform>Скопировать с преобразованием %n файла и папки из:</numerusform>
+            <numerusform>Скопировать с преобразованием %n файлов и папок из:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n file(s)/folder(s) from:</source>
+        <translation>
+            <numerusform>Переместить %n файл или папку из:</numerusform>
+            <numerusform>Переместить %n файла и папки из:</numerusform>
+            <numerusform>Переместить %n файлов и папок из:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copy %n file(s)/folder(s) from:</source>
+        <translation>
+            <numerusform>Скопировать %n файл или папку из:</numerusform>
+            <numerusform>Скопировать %n файла и папки из:</numerusform>
+            <numerusform>Скопировать %n файлов и папок из:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The following file(s)/folder(s) will be copied and converted:</source>
+        <translation>
+            <numerusform>Будет скопирован с преобразованием:</numerusform>
+            <numerusform>Будут скопированы с преобразованием:</numerusform>
+            <numerusform>Будут скопированы с преобразованием:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The following file(s)/folder(s) will be moved:</source>
+        <translation>
+            <numerusform>Будет перемещён:</numerusform>
+            <numerusform>Будут перемещены:</numerusform>
+            <numerusform>Будут перемещены:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The following file(s)/folder(s) will be copied:</source>
+        <translation>
+            <numerusform>Будет скопирован:</numerusform>
+            <numerusform>Будут скопированы:</numerusform>
+            <numerusform>Будут скопированы:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n file(s)/folder(s):</source>
+        <translation>
+            <numerusform>Удалить %n файл или папку:</numerusform>
+            <numerusform>Удалить %n файла и папки:</numerusform>
+            <numerusform>Удалить %n файлов и папок:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The collection name %1 is not saved.</source>
+        <translation>Название коллекции %1 не сохранено.</translation>
+    </message>
+    <message>
+        <source>The order of the entries and the collection name %1 are not saved.</source>
+        <translation>Порядок файлов и название коллекции %1 не сохранены.</translation>
+    </message>
+    <message>
+        <source>The order of the entries is not saved.</source>
+        <translation>Порядок файлов не сохранён.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n entries in &lt;b&gt;%1&lt;/b&gt;?</source>
+        <translation>
+            <numerusform>Переименовать %n запись в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+            <numerusform>Переименовать %n записи в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+            <numerusform>Переименовать %n записей в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>Папки %1 нет.</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder.</source>
+        <translation>%1 — это файл, а не папка.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: you have no permission to read it.</source>
+        <translation>Папку %1 нельзя открыть: нет прав на чтение.</translation>
+    </message>
+    <message>
+        <source>Go to folder</source>
+        <translation>Переход в папку</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation> ТБ</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation> ГБ</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation> МБ</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation> КБ</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation> Б</translation>
+    </message>
+    <message>
+        <source>Leaving %1&lt;br&gt;for %2.&lt;br&gt;&lt;br&gt;%3&lt;br&gt;Save the changes before leaving, or discard them?</source>
+        <translation>Переход из %1&lt;br&gt;в %2.&lt;br&gt;&lt;br&gt;%3&lt;br&gt;Сохранить изменения перед переходом или отбросить их?</translation>
+    </message>
+    <message>
+        <source>%1 is not on the eBook storage %2 shown in this panel.</source>
+        <translation>Папка %1 не на накопителе ридера %2, который открыт в этой панели.</translation>
     </message>
 </context>
 <context>
@@ -1336,20 +1424,12 @@ Can&apos;t copy: %1
         <translation>исправлена 1 ошибка, в строке %1</translation>
     </message>
     <message>
-        <source>repaired %1 faults, the first at line %2</source>
-        <translation>исправлено ошибок: %1, первая в строке %2</translation>
-    </message>
-    <message>
         <source>picture %1 left out: its data is damaged</source>
         <translation>рисунок %1 пропущен: его данные повреждены</translation>
     </message>
     <message>
         <source>picture %1 left out: not a PNG, JPEG or GIF picture</source>
         <translation>рисунок %1 пропущен: это не рисунок PNG, JPEG или GIF</translation>
-    </message>
-    <message>
-        <source>the archive holds %1 books; each becomes an EPUB</source>
-        <translation>в архиве книг: %1; из каждой делается EPUB</translation>
     </message>
     <message>
         <source>&lt;br&gt;Book %1: %2 -&amp;gt; %3</source>
@@ -1372,6 +1452,22 @@ Book %1: %2 -&gt; %3</source>
         <translation>
     Отменено
 </translation>
+    </message>
+    <message numerus="yes">
+        <source>repaired %n fault(s), the first at line %1</source>
+        <translation>
+            <numerusform>исправлена %n ошибка, первая в строке %1</numerusform>
+            <numerusform>исправлено %n ошибки, первая в строке %1</numerusform>
+            <numerusform>исправлено %n ошибок, первая в строке %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the archive holds %n book(s); each becomes an EPUB</source>
+        <translation>
+            <numerusform>в архиве %n книга; из каждой будет EPUB</numerusform>
+            <numerusform>в архиве %n книги; из каждой будет EPUB</numerusform>
+            <numerusform>в архиве %n книг; из каждой будет EPUB</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1635,14 +1731,225 @@ Book %1: %2 -&gt; %3</source>
     </message>
 </context>
 <context>
+    <name>KeysHelp</name>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Make the other list active</source>
+        <translation>Перейти в другую панель</translation>
+    </message>
+    <message>
+        <source>Arrows, Page Up/Down, Home, End</source>
+        <translation>Стрелки, Page Up/Down, Home, End</translation>
+    </message>
+    <message>
+        <source>Move the cursor</source>
+        <translation>Передвинуть курсор</translation>
+    </message>
+    <message>
+        <source>Enter, double click</source>
+        <translation>Enter, двойной щелчок</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Up one folder</source>
+        <translation>Папка уровнем выше</translation>
+    </message>
+    <message>
+        <source>Letters and digits</source>
+        <translation>Буквы и цифры</translation>
+    </message>
+    <message>
+        <source>Find the first entry whose name begins so (on the reader, or whose title does); a second&apos;s pause or Escape ends the search</source>
+        <translation>Быстрый поиск: курсор встаёт на первый файл, имя которого (на ридере — или название книги) начинается с набранного; поиск заканчивается через секунду паузы или по Escape</translation>
+    </message>
+    <message>
+        <source>Ctrl+L</source>
+        <translation>Ctrl+L</translation>
+    </message>
+    <message>
+        <source>Type a path into the box above the list: Enter goes there, Escape comes back</source>
+        <translation>Ввести путь в строку над панелью: Enter — перейти, Escape — вернуться в панель</translation>
+    </message>
+    <message>
+        <source>Insert, right click</source>
+        <translation>Insert, правый щелчок</translation>
+    </message>
+    <message>
+        <source>Mark or unmark the entry; copy, move and delete work on the marked entries</source>
+        <translation>Выделить файл или снять выделение; копирование, перенос и удаление работают с выделенными</translation>
+    </message>
+    <message>
+        <source>+ and -</source>
+        <translation>+ и -</translation>
+    </message>
+    <message>
+        <source>Mark and unmark by patterns such as *.fb2,*.zip</source>
+        <translation>Выделить и снять выделение по маскам, например *.fb2,*.zip</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>Этот список клавиш</translation>
+    </message>
+    <message>
+        <source>F2, Ctrl+R</source>
+        <translation>F2, Ctrl+R</translation>
+    </message>
+    <message>
+        <source>Refresh the list</source>
+        <translation>Обновить панель</translation>
+    </message>
+    <message>
+        <source>F3</source>
+        <translation>F3</translation>
+    </message>
+    <message>
+        <source>View the book in a viewer</source>
+        <translation>Просмотр книги</translation>
+    </message>
+    <message>
+        <source>F4</source>
+        <translation>F4</translation>
+    </message>
+    <message>
+        <source>Rename in place (Escape keeps the old name)</source>
+        <translation>Переименовать на месте (Escape оставляет старое имя)</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+    <message>
+        <source>Copy into the other list&apos;s folder</source>
+        <translation>Копировать в папку другой панели</translation>
+    </message>
+    <message>
+        <source>F6</source>
+        <translation>F6</translation>
+    </message>
+    <message>
+        <source>Move into the other list&apos;s folder</source>
+        <translation>Переместить в папку другой панели</translation>
+    </message>
+    <message>
+        <source>F7</source>
+        <translation>F7</translation>
+    </message>
+    <message>
+        <source>Make a folder</source>
+        <translation>Создать папку</translation>
+    </message>
+    <message>
+        <source>F8, Delete</source>
+        <translation>F8, Delete</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>F9</source>
+        <translation>F9</translation>
+    </message>
+    <message>
+        <source>Copy, converting FB2 books</source>
+        <translation>Копировать с преобразованием книг FB2</translation>
+    </message>
+    <message>
+        <source>F10</source>
+        <translation>F10</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Shift+Up, Shift+Down</source>
+        <translation>Shift+Вверх, Shift+Вниз</translation>
+    </message>
+    <message>
+        <source>Move the entry up or down in the collection&apos;s order</source>
+        <translation>Передвинуть файл вверх или вниз в порядке коллекции</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Save the order and the collection name</source>
+        <translation>Сохранить порядок и название коллекции</translation>
+    </message>
+    <message>
+        <source>Ctrl+E, Ctrl+W</source>
+        <translation>Ctrl+E, Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Number the entries in their order, and take the numbers off</source>
+        <translation>Пронумеровать файлы по порядку и убрать номера</translation>
+    </message>
+    <message>
+        <source>Ctrl+F3</source>
+        <translation>Ctrl+F3</translation>
+    </message>
+    <message>
+        <source>Sort the books by author, title and date</source>
+        <translation>Сортировать книги по автору, названию и дате</translation>
+    </message>
+    <message>
+        <source>Ctrl+F4</source>
+        <translation>Ctrl+F4</translation>
+    </message>
+    <message>
+        <source>Sort the books in the order of the reader&apos;s database</source>
+        <translation>Сортировать книги в порядке базы ридера</translation>
+    </message>
+    <message>
+        <source>Ctrl+F5</source>
+        <translation>Ctrl+F5</translation>
+    </message>
+    <message>
+        <source>Sort every collection</source>
+        <translation>Сортировать все коллекции</translation>
+    </message>
+    <message>
+        <source>Ctrl+Right in the left list, Ctrl+Left in the right</source>
+        <translation>Ctrl+Вправо в левой панели, Ctrl+Влево в правой</translation>
+    </message>
+    <message>
+        <source>Open the folder under the cursor in the other list; the opposite arrow brings the other list&apos;s folder here</source>
+        <translation>Открыть папку под курсором в другой панели; стрелка в обратную сторону открывает здесь папку другой панели</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Клавиши</translation>
+    </message>
+</context>
+<context>
     <name>LogWindow</name>
     <message>
         <source>Shelfwise: log</source>
         <translation>Shelfwise: отчёт</translation>
     </message>
-    <message>
-        <source>%1 of %2, %3 of %4 files</source>
-        <translation>%1 из %2, файлов %3 из %4</translation>
+    <message numerus="yes">
+        <source>%1 of %2, %3 of %n file(s)</source>
+        <translation>
+            <numerusform>%1 из %2, файл %3 из %n</numerusform>
+            <numerusform>%1 из %2, файл %3 из %n</numerusform>
+            <numerusform>%1 из %2, файл %3 из %n</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1938,10 +2245,6 @@ Book %1: %2 -&gt; %3</source>
         <translation>программа чтения PDF не запускается: %1</translation>
     </message>
     <message>
-        <source>gave up after %1 seconds</source>
-        <translation>прервано через %1 с</translation>
-    </message>
-    <message>
         <source>the PDF reader crashed on it</source>
         <translation>программа чтения PDF на нём аварийно завершилась</translation>
     </message>
@@ -1952,6 +2255,14 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>damaged or not a PDF</source>
         <translation>повреждён или не PDF</translation>
+    </message>
+    <message numerus="yes">
+        <source>gave up after %n second(s)</source>
+        <translation>
+            <numerusform>нет ответа за %n секунду</numerusform>
+            <numerusform>нет ответа за %n секунды</numerusform>
+            <numerusform>нет ответа за %n секунд</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2026,6 +2337,13 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>[further output of the converter is not shown]</source>
         <translation>[дальнейший вывод конвертера не показан]</translation>
+    </message>
+</context>
+<context>
+    <name>TypeToFind</name>
+    <message>
+        <source>Find: %1</source>
+        <translation>Поиск: %1</translation>
     </message>
 </context>
 <context>
@@ -2217,7 +2535,7 @@ Process output:
     </message>
     <message>
         <source>F7 - Make dir</source>
-        <translation>F7 - Каталог</translation>
+        <translation>F7 - Новая папка</translation>
     </message>
     <message>
         <source>F8 - Delete</source>
@@ -2301,7 +2619,7 @@ Process output:
     </message>
     <message>
         <source>Sort by &amp;XML</source>
-        <translation>Сортировать по &amp;XML</translation>
+        <translation>Сортировать по &amp;базе ридера</translation>
     </message>
     <message>
         <source>Sort &amp;all collections</source>
@@ -2361,7 +2679,7 @@ Process output:
     </message>
     <message>
         <source>Sort by XML</source>
-        <translation>Сортировать по XML</translation>
+        <translation>Сортировать по базе ридера</translation>
     </message>
     <message>
         <source>Sort all collections</source>
@@ -2384,10 +2702,6 @@ to work with another device?</source>
         <translation>Изменения не сохранены.
 Отказаться от них и перейти
 к другому устройству?</translation>
-    </message>
-    <message>
-        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip and .epub formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
-        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридера Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно ридеру Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip и .epub и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
     </message>
     <message>
         <source>&amp;Unselect</source>
@@ -2420,6 +2734,14 @@ to work with another device?</source>
     <message>
         <source>The eBook on %1 was removed. The left panel shows your home folder.</source>
         <translation>Книга на %1 отключена. Левая панель показывает домашнюю папку.</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
+        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридера Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно ридеру Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip, .epub, .pdf и .rtf и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>&amp;Клавиши</translation>
     </message>
 </context>
 </TS>

@@ -22,8 +22,13 @@ DeviceBar::DeviceBar(QWidget *parent)
     m_text->setTextFormat(Qt::PlainText);
     m_open = new QPushButton(tr("&Open in the left panel"), this);
     m_open->setObjectName(QStringLiteral("deviceBarOpen"));
-    m_close = new QPushButton(tr("Dismiss"), this);
+    m_close = new QPushButton(tr("&Dismiss"), this);
     m_close->setObjectName(QStringLiteral("deviceBarClose"));
+    // A button with the focus would take it from the panels, and the F-key
+    // buttons go grey whenever no panel has it.
+    m_open->setFocusPolicy(Qt::NoFocus);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
     row->addWidget(m_text, 1);
     row->addWidget(m_open);
     row->addWidget(m_close);
@@ -48,6 +53,12 @@ void DeviceBar::tell(const QString &text)
     show();
 }
 
+void DeviceBar::forgetMessage()
+{
+    if (m_drive.isEmpty())
+        hide();
+}
+
 void DeviceBar::dismiss()
 {
     m_drive.clear();
@@ -67,7 +78,7 @@ void DeviceBar::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!m_drive.isEmpty() && !m_close->hasFocus()) {
+        if (!m_drive.isEmpty()) {
             open();
             return;
         }

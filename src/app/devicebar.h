@@ -1,8 +1,8 @@
 #pragma once
 // The strip under the function keys that tells about readers plugged in or pulled
-// out while the program runs. It never takes the keyboard focus by itself, so
-// it cannot interrupt typing: "Open" is one click, Alt+O, or Enter once the
-// strip has the focus.
+// out while the program runs. Neither it nor its buttons are on the Tab
+// chain, so Tab keeps going from panel to panel: "Open" is one click or
+// Alt+O, "Dismiss" Alt+D, and Enter or Escape work once the strip is clicked.
 
 #include <QFrame>
 
@@ -19,6 +19,9 @@ public:
     void offer(const QString &drive);
     // A message without an offer.
     void tell(const QString &text);
+    // Hides a message told, leaving an offer in place: what it said is
+    // over once another reader is opened.
+    void forgetMessage();
     // The drive on offer; empty when the strip only tells or is hidden.
     QString offeredDrive() const { return m_drive; }
     void dismiss();

@@ -38,7 +38,8 @@ int runWindow(int argc, char **argv, const WindowOptions &options)
 
     QTranslator qtTranslator;
     QTranslator ownTranslator;
-    installTranslators(*app, qtTranslator, ownTranslator);
+    QTranslator plurals;
+    installTranslators(*app, qtTranslator, ownTranslator, plurals);
 
     int code = 0;
     {

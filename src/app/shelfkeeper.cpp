@@ -3,6 +3,7 @@
 #include "app/config.h"
 
 #include "app/devicebar.h"
+#include "app/keyshelp.h"
 #include "platform/mounttable.h"
 #include "readerdb/readerwatch.h"
 #include "ui/covers.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 
 // Resources of a static library are registered by hand; outside any
 // namespace, as Q_INIT_RESOURCE requires.
@@ -63,6 +65,12 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
         connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
+        connect(panel, &FPanel::statusMessage, statusBar(), [this](const QString &text) {
+            if (text.isEmpty())
+                statusBar()->clearMessage();
+            else
+                statusBar()->showMessage(text);
+        });
         // Each panel keeps the covers of its own books.
         auto *covers = new CoverCache(panel);
         connect(panel, &FPanel::infoReq, info,
@@ -184,7 +192,16 @@ void shelfkeeper::confExit()
 
 bool shelfkeeper::searchDevice(bool *ok)
 {
-    return lFPanel->findDevice(ok);
+    const bool found = lFPanel->findDevice(ok);
+    readerOpened();
+    return found;
+}
+
+void shelfkeeper::readerOpened()
+{
+    // "The eBook on ... was removed" is old news once a reader is open again.
+    if (lFPanel->mode != Filesystem)
+        deviceBar->forgetMessage();
 }
 
 bool shelfkeeper::mayLeaveDevice()
@@ -254,6 +271,7 @@ void shelfkeeper::openOfferedReader(const QString &drive)
     if (!mayLeaveDevice())
         return;
     lFPanel->openDevice(drive);
+    readerOpened();
     lFPanel->setFocus();
 }
 
@@ -337,14 +355,20 @@ void shelfkeeper::config_export()
     Settings::exportTo(file);
 }
 
+void shelfkeeper::keysHelp()
+{
+    KeysHelp dialog(this);
+    dialog.exec();
+}
+
 void shelfkeeper::about()
 {
     QMessageBox::about(nullptr, tr("Shelfwise"),
         tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
            "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
            "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
-           "the .lrf, .fb2, .fb2.zip and .epub formats and shows author/title information for these types of "
-           "files</p><center>Version: %1</center>")
+           "the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for "
+           "these types of files</p><center>Version: %1</center>")
             .arg(shelfwiseVersion()));
 }
 

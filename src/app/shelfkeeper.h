@@ -54,6 +54,7 @@ public Q_SLOTS:
     void config_import();
     void config_export();
     void about();
+    void keysHelp(); // F1
     void umount();
 
 private Q_SLOTS:
@@ -111,6 +112,7 @@ private:
     bool searchDevice(bool *ok);
     // The left panel's unsaved order changes may be dropped (asks).
     bool mayLeaveDevice();
+    void readerOpened();
     void searchDeviceAgain();
     UserPrompt &prompt();
 

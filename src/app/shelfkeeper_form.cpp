@@ -5,6 +5,7 @@
 
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
+#include "panels/pathcombo.h"
 #include "app/devicebar.h"
 #include "ui/info.h"
 
@@ -114,10 +115,8 @@ shelfkeeper::Pane shelfkeeper::buildPane(QWidget *host, bool left)
     grid->setContentsMargins(0, 0, 0, 0);
 
     Pane p;
-    p.combo = new QComboBox(host);
+    p.combo = new PathCombo(host);
     p.combo->setObjectName(name("lFselect", "rFselect"));
-    p.combo->setEditable(true);
-    p.combo->setFocusPolicy(Qt::NoFocus);
     QSizePolicy cp(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cp.setHorizontalStretch(1);
     p.combo->setSizePolicy(cp);
@@ -225,6 +224,8 @@ void shelfkeeper::buildMenus()
 
     QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
+    QAction *keys = help->addAction(tr("&Keys"), QKeySequence(Qt::Key_F1), this, &shelfkeeper::keysHelp);
+    keys->setObjectName(QStringLiteral("keysAction"));
     help->addAction(icon("shelfkeeper.png"), tr("&About"), this, &shelfkeeper::about);
     help->addAction(icon("qticon.png"), tr("About &Qt"), qApp, &QApplication::aboutQt);
 }

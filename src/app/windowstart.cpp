@@ -140,15 +140,27 @@ std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv)
     return app;
 }
 
-void installTranslators(QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator)
+namespace {
+
+// shelfwise_<locale>.qm: the working directory first, then beside the
+// executable (the build tree), then where an installation keeps it.
+bool loadOwn(QTranslator &translator, const QString &name)
 {
+    return translator.load(name) || translator.load(name, QCoreApplication::applicationDirPath())
+        || translator.load(name, installedTranslations());
+}
+
+} // namespace
+
+void installTranslators(
+    QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals)
+{
+    if (loadOwn(plurals, QStringLiteral("shelfwise_en")))
+        app.installTranslator(&plurals);
     const QString locale = QLocale::system().name();
     if (qtTranslator.load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
-    // shelfwise_<locale>.qm: the working directory first, then beside the
-    // executable (the build tree), then where an installation keeps it.
-    const QString name = QStringLiteral("shelfwise_") + locale;
-    if (ownTranslator.load(name) || ownTranslator.load(name, QCoreApplication::applicationDirPath())
-        || ownTranslator.load(name, installedTranslations()))
+    // An English locale has its texts already, and its plurals above.
+    if (!locale.startsWith(QLatin1String("en")) && loadOwn(ownTranslator, QStringLiteral("shelfwise_") + locale))
         app.installTranslator(&ownTranslator);
 }

@@ -31,4 +31,7 @@ bool displayAvailable(const QStringList &args, QString *reason);
 std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv);
 
 // Qt's own texts and the program's, in the language of the system locale.
-void installTranslators(QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator);
+// `plurals` carries the English plural forms of counted texts ("1 file", "2
+// files"): installed first, it answers whatever the locale's catalogue does not.
+void installTranslators(
+    QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals);

@@ -365,7 +365,7 @@ public:
             }
             if (clock.elapsed() >= limitMs) {
                 end(); // the next file gets a fresh probe
-                return failed(PdfProbeText::tr("gave up after %1 seconds").arg(qMax(1, limitMs / 1000)));
+                return failed(PdfProbeText::tr("gave up after %n second(s)", nullptr, qMax(1, limitMs / 1000)));
             }
             if (m_process->bytesAvailable() > kMaxAnswerBytes) {
                 end();

@@ -34,9 +34,8 @@ void Fb2EpubReport::parseError(qint64 line, qint64 column, const QString &messag
 
 void Fb2EpubReport::repaired(int faults, qint64 firstLine)
 {
-    const QString text = faults == 1
-        ? tr("repaired 1 fault, at line %1").arg(firstLine)
-        : tr("repaired %1 faults, the first at line %2").arg(faults).arg(firstLine);
+    const QString text = faults == 1 ? tr("repaired 1 fault, at line %1").arg(firstLine)
+                                     : tr("repaired %n fault(s), the first at line %1", nullptr, faults).arg(firstLine);
     m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(text),
         QStringLiteral("    ") + text);
 }
@@ -57,7 +56,7 @@ void Fb2EpubReport::pictureLeftOut(const QString &id, bool damaged)
 
 void Fb2EpubReport::archiveBooks(int count)
 {
-    const QString text = tr("the archive holds %1 books; each becomes an EPUB").arg(count);
+    const QString text = tr("the archive holds %n book(s); each becomes an EPUB", nullptr, count);
     m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(text),
         QStringLiteral("    ") + text);
 }

@@ -17,6 +17,8 @@ public:
         NoToAll = 0x08,
         Ok = 0x10,
         Cancel = 0x20,
+        Save = 0x40,
+        Discard = 0x80,
     };
     using Buttons = int; // OR of Button values
 

@@ -49,8 +49,12 @@ WildcardList::WildcardList(const QString &list, Qt::CaseSensitivity cs)
     const QStringList pieces = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
         Wildcard pattern(piece, cs);
-        if (pattern.isValid())
+        if (pattern.isValid()) {
             m_patterns.append(pattern);
+        } else if (m_invalid.isEmpty()) {
+            m_invalid = piece;
+            m_error = pattern.errorString();
+        }
     }
 }
 

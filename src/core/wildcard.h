@@ -42,6 +42,14 @@ public:
     // True when any of the patterns matches the whole name.
     bool matches(const QString &name) const;
 
+    // The first piece that is not a valid pattern, and the engine's words
+    // for it; both empty when every piece is valid. Where a list is typed
+    // for one use (marking), a bad piece is reported rather than skipped.
+    QString invalidPattern() const { return m_invalid; }
+    QString errorString() const { return m_error; }
+
 private:
     QList<Wildcard> m_patterns;
+    QString m_invalid;
+    QString m_error;
 };

@@ -26,7 +26,7 @@ QString html(const QString &text)
 
 void tellFailure(FPanel &panel, const QString &root, const QString &reason)
 {
-    panel.prompt().information(Tr::tr("Unmount failure"),
+    panel.prompt().critical(Tr::tr("Unmount failure"),
         Tr::tr("Can't unmount eBook on %1").arg(html(root)) + QStringLiteral("<br>") + html(reason));
 }
 

@@ -74,6 +74,8 @@ public:
         m_panel.umountAction->setIcon(deviceIcon(isSd));
     }
 
+    void showStatus(const QString &text) override { Q_EMIT m_panel.statusMessage(text); }
+
     void setDeviceActionsEnabled(bool enabled) override
     {
         if (m_panel.umountAction)
@@ -114,6 +116,7 @@ void FPanel::detachDevice(const QString &root)
     }
     if (scanAction)
         scanAction->setEnabled(false);
+    Q_EMIT statusMessage(QString());
 }
 
 bool FPanel::openDevice(const QString &drive, bool *ok)

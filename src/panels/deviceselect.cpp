@@ -17,10 +17,8 @@ DeviceSelect::DeviceSelect(QWidget *parent)
 {
     setWindowTitle(tr("Select device"));
     auto *grid = new QGridLayout(this);
-    auto *label = new QLabel(tr("There are a few devices which are<br>suitable for collection "
-                                "management.<br><b><center>Please select one of them.</center></b><br>"),
-        this);
-    grid->addWidget(label, 0, 0);
+    m_label = new QLabel(this);
+    grid->addWidget(m_label, 0, 0);
 
     m_devices = new QDialogButtonBox(Qt::Vertical, this);
     m_devices->setObjectName(QStringLiteral("devices"));
@@ -38,6 +36,9 @@ void DeviceSelect::addDevice(const QIcon &icon, const QString &text)
     auto *button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     button->setProperty(kDeviceProperty, text);
     m_devices->addButton(button, QDialogButtonBox::ActionRole);
+    m_label->setText(tr("%n storage(s) suitable for collection management were found.<br><b><center>Please "
+                        "select one of them.</center></b><br>",
+        nullptr, int(m_devices->buttons().size())));
     // Enter takes the first device: the buttons come after Cancel in the
     // focus chain, which would otherwise make Enter cancel.
     if (m_devices->buttons().size() == 1) {

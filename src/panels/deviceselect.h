@@ -8,6 +8,7 @@
 class QAbstractButton;
 class QDialogButtonBox;
 class QIcon;
+class QLabel;
 
 class DeviceSelect : public QDialog
 {
@@ -25,4 +26,5 @@ public Q_SLOTS:
 
 private:
     QDialogButtonBox *m_devices = nullptr; // owned by the dialog
+    QLabel *m_label = nullptr; // owned by the dialog; says how many were found
 };

@@ -10,6 +10,8 @@
 #include "core/userprompt.h"
 #include "core/wildcard.h"
 #include "panels/nameedit.h"
+#include "panels/pathcombo.h"
+#include "panels/typetofind.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
 #include "platform/leftovers.h"
@@ -26,6 +28,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
@@ -111,6 +114,16 @@ FPanel::FPanel(QWidget *parent)
     markedTextColour = &s.sel_fg_color;
     markedBaseColour = &s.sel_bg_color;
 
+    // On the reader, a book is found by its title too, as far as the
+    // reader's database or an earlier look at the file knows it: typing
+    // never waits for book files to be read.
+    m_find = new TypeToFind(this);
+    m_find->setSecondText([this](const QListWidgetItem *it) {
+        if (mode == Filesystem)
+            return QString();
+        return bookInfoCache.value(currentPath + QLatin1Char('/') + it->text()).title;
+    });
+
     connect(this, &QListWidget::itemActivated, this, &FPanel::action);
     connect(this, &QListWidget::currentItemChanged, this, &FPanel::newCurent);
     connect(this, &QListWidget::entered, this, &FPanel::entered);
@@ -163,9 +176,13 @@ void FPanel::wire(const PanelControls &c)
         connect(rootButton, &QAbstractButton::pressed, this, &FPanel::cdRoot);
     if (upButton)
         connect(upButton, &QAbstractButton::pressed, this, &FPanel::cdUp);
-    if (pathCombo) {
+    // A path typed into the box is gone to with Enter, not letter by letter
+    // ("/" on the way to "/home" would list the root).
+    if (pathCombo)
         connect(pathCombo, &QComboBox::textActivated, this, &FPanel::pathChosen);
-        connect(pathCombo, &QComboBox::editTextChanged, this, &FPanel::pathChosen);
+    if (auto *box = qobject_cast<PathCombo *>(pathCombo)) {
+        connect(box, &PathCombo::pathEntered, this, &FPanel::goToTypedPath);
+        connect(box, &PathCombo::escaped, this, &FPanel::leavePathBox);
     }
     if (nameEdit)
         connect(nameEdit, &QLineEdit::textChanged, this, &FPanel::cname_changed);
@@ -182,18 +199,10 @@ bool FPanel::cd(const QString &dir)
 
 bool FPanel::cd(const QString &dir, bool force)
 {
-    if (orderChanged) {
-        const QString text
-            = tr("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to <br><b><font "
-                 "color=#0000ff>%2</font></b><br><br>Some changes in the old directory are not "
-                 "saved.<br>Do you want to discard them and continue?")
-                  .arg(directory.canonicalPath(),
-                      QDir::cleanPath(dir.isEmpty() ? directory.absolutePath() : directory.absoluteFilePath(dir)));
-        if (prompt().question(tr("cd confirmation"), text, UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
-            != UserPrompt::Yes)
-            return false;
-        setOrderChanged(false);
-    }
+    if (orderChanged
+        && !mayLeaveUnsaved(
+            QDir::cleanPath(dir.isEmpty() ? directory.absolutePath() : directory.absoluteFilePath(dir))))
+        return false;
 
     QString resolved = directory.absolutePath();
     if (!dir.isEmpty() && dir != QLatin1String("."))
@@ -326,6 +335,7 @@ FPanelItem *FPanel::panelItem(int row) const
 
 void FPanel::refresh()
 {
+    m_find->close();
     DirListing listing = Platform::readDirectory(currentPath);
     if (!listing.ok())
         qCWarning(lcPanels) << "cannot list" << currentPath << listing.error;
@@ -482,6 +492,7 @@ void FPanel::focusInEvent(QFocusEvent *event)
 
 void FPanel::focusOutEvent(QFocusEvent *event)
 {
+    m_find->close();
     for (QAbstractButton *b : std::as_const(functionKeyButtons))
         b->setEnabled(false);
     setActive(false);
@@ -543,18 +554,21 @@ void FPanel::leaveEvent(QEvent *event)
 
 QString FPanel::formatSize(quint64 n)
 {
+    // The units as the user's language writes them, with its decimal sign.
     static const struct
     {
         quint64 limit;
-        char unit;
-    } units[] = {{quint64(1) << 40, 'T'}, {quint64(1) << 30, 'G'}, {quint64(1) << 20, 'M'}, {1024, 'K'}};
+        const char *unit;
+    } units[] = {{quint64(1) << 40, QT_TR_NOOP("T")}, {quint64(1) << 30, QT_TR_NOOP("G")},
+        {quint64(1) << 20, QT_TR_NOOP("M")}, {1024, QT_TR_NOOP("K")}};
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     for (const auto &u : units) {
         if (n > u.limit)
             return QStringLiteral("<font color=#0000ff>%1</font>%2")
-                .arg(QString::number(double(n) / double(u.limit), 'f', 1))
-                .arg(QLatin1Char(u.unit));
+                .arg(locale.toString(double(n) / double(u.limit), 'f', 1), tr(u.unit));
     }
-    return QStringLiteral("<font color=#0000ff>%1</font>B").arg(n);
+    return QStringLiteral("<font color=#0000ff>%1</font>%2").arg(n).arg(tr("B"));
 }
 
 QStringList FPanel::logicalDrives()

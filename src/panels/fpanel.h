@@ -29,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class FPanel;
+class TypeToFind;
 
 enum PanelMode { InternalMemory = 0, SdCard = 1, Filesystem = 2 };
 
@@ -112,17 +113,33 @@ public:
     // The volume roots offered in the local panel's path combo.
     static QStringList logicalDrives();
 
+    // ---- The path box (fpanel_path.cpp) ----
+    // Why the panel cannot go to a path typed into its path box; empty when it can.
+    QString typedPathRefusal(const QString &typed) const;
+    // Enter in the path box: there, or a warning saying why not.
+    void goToTypedPath(const QString &typed);
+    // Escape in the path box: its text is the listed folder again, and the
+    // keys go to the list.
+    void leavePathBox();
+    void focusPathBox(); // Ctrl+L
+
+    // ---- Leaving a folder with unsaved order or name (fpanel_leave.cpp) ----
+    // Asks whether to save, discard or stay; true when the panel may go to
+    // `target`, the changes then saved or dropped.
+    bool mayLeaveUnsaved(const QString &target);
+
     // ---- Marking (fpanel_selection.cpp) ----
     void toggleMark(QListWidgetItem *item);
     void markItem(QListWidgetItem *item);
     void unmarkItem(QListWidgetItem *item);
-    // Returns false (after the "Selection error" warning) for an invalid pattern.
+    // `pattern` is a comma-separated list of wildcards, matched ignoring case.
+    // Returns false (after the "Selection error" warning) when a piece is invalid.
     bool markByPattern(const QString &pattern, bool mark);
     void markDialog();
     void unmarkDialog();
 
     // ---- Order and collection-name files (fpanel_order.cpp) ----
-    void saveOrder();
+    bool saveOrder(); // false when a file could not be written
     void enumerate();
     void unEnumerate();
     void moveUp();
@@ -177,8 +194,11 @@ Q_SIGNALS:
     void infoReq(FPanel *panel, const QString &dirname, const QString &fname);
     // F10 in the panel: the window asks about leaving (confExit).
     void confExitRequested();
+    // A line for the window's status bar; empty clears it.
+    void statusMessage(const QString &text);
 
 protected:
+    bool event(QEvent *event) override; // fpanel_keys.cpp
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -256,6 +276,7 @@ private:
     bool applyRenames(const QList<EntryRename> &renames);
     void finishRenaming(bool allRenamed);
 
+    TypeToFind *m_find = nullptr; // child
     UserPrompt *m_prompt = nullptr; // not owned
     std::unique_ptr<UserPrompt> m_defaultPrompt; // used when none is given
     std::unique_ptr<UserPrompt> m_panelPrompt; // parented to the panel, when none is given

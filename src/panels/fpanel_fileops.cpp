@@ -68,7 +68,7 @@ void listEntries(Confirm &dialog, const QString &dir, const QStringList &names)
     const QDir d(dir);
     for (int i = 0; i < names.size(); ++i) {
         if (max > 0 && i >= max) {
-            dialog.flist()->append(FPanel::tr("... more files/dirs skipped<br>"));
+            dialog.flist()->append(FPanel::tr("... more files/folders not listed<br>"));
             break;
         }
         const QString colour = QFileInfo(d.filePath(names.at(i))).isDir() ? QStringLiteral("#a00000")
@@ -108,18 +108,18 @@ void FPanel::transferSelection(bool move, bool convert)
     const QString destination = otherPanel->currentPath;
 
     Confirm dialog(this);
-    QString what = move ? tr("Move") : tr("Copy");
-    if (convert)
-        what += tr(" and convert");
-    dialog.t1()->setText(tr("%1 %2 files/dirs from:").arg(what).arg(names.size()));
+    const int n = int(names.size());
+    // Whole sentences: the verb's form follows the count in some languages.
+    dialog.t1()->setText(convert ? tr("Copy and convert %n file(s)/folder(s) from:", nullptr, n)
+            : move               ? tr("Move %n file(s)/folder(s) from:", nullptr, n)
+                                 : tr("Copy %n file(s)/folder(s) from:", nullptr, n));
     dialog.t2()->setText(
         tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#0000ff>%1</font></b><br>To:<br>&nbsp;&nbsp;&nbsp;"
            "&nbsp;<b><font color=#0000ff>%2</font></b><br>")
             .arg(richPath(currentPath), richPath(destination)));
-    QString how = move ? tr("moved") : tr("copied");
-    if (convert)
-        how += tr(" and converted");
-    dialog.t3()->setText(tr("The following file(s)/dir(s) will be %1:").arg(how));
+    dialog.t3()->setText(convert ? tr("The following file(s)/folder(s) will be copied and converted:", nullptr, n)
+            : move               ? tr("The following file(s)/folder(s) will be moved:", nullptr, n)
+                                 : tr("The following file(s)/folder(s) will be copied:", nullptr, n));
     listEntries(dialog, currentPath, names);
     if (!confirmed(dialog))
         return;
@@ -155,7 +155,7 @@ void FPanel::deleteSelection()
     dialog.t1()->setText(tr("Directory:"));
     dialog.t2()->setText(
         tr("&nbsp;&nbsp;&nbsp;&nbsp;<b><font color=#0000ff>%1</font></b>").arg(richPath(currentPath)));
-    dialog.t3()->setText(tr("Delete %1 file(s)/dir(s):").arg(names.size()));
+    dialog.t3()->setText(tr("Delete %n file(s)/folder(s):", nullptr, int(names.size())));
     listEntries(dialog, currentPath, names);
     if (!confirmed(dialog))
         return;

@@ -1,7 +1,9 @@
-// The panel's own keyboard handling: marking, order, the function keys and
-// the Ctrl+arrow jumps between the two panels, tested in this order.
+// The panel's own keyboard handling: type-to-find, marking, order, the
+// function keys and the Ctrl+arrow jumps between the two panels, tested in
+// this order.
 
 #include "panels/fpanel.h"
+#include "panels/typetofind.h"
 
 #include "core/settings.h"
 
@@ -18,8 +20,22 @@ Qt::KeyboardModifiers plainModifiers(const QKeyEvent *event)
 
 } // namespace
 
+bool FPanel::event(QEvent *event)
+{
+    // Keys typed into an open search are text, not the window's shortcuts
+    // ("+" would open the Select dialog).
+    if (event->type() == QEvent::ShortcutOverride && m_find->wouldTake(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListWidget::event(event);
+}
+
 void FPanel::keyPressEvent(QKeyEvent *event)
 {
+    if (m_find->keyPress(event))
+        return;
+
     const int key = event->key();
     const Qt::KeyboardModifiers mods = plainModifiers(event);
     const bool ctrl = mods == Qt::ControlModifier;
@@ -52,6 +68,10 @@ void FPanel::keyPressEvent(QKeyEvent *event)
         }
     }
 
+    if (ctrl && key == Qt::Key_L) {
+        focusPathBox();
+        return;
+    }
     if (ctrl && key == Qt::Key_S) {
         saveOrder();
         return;

@@ -56,10 +56,10 @@ void FPanel::warnCantOpen(const QString &path, const QString &error)
             .arg(richPath(path), error.toHtmlEscaped()));
 }
 
-void FPanel::saveOrder()
+bool FPanel::saveOrder()
 {
     if (currentPath.isEmpty())
-        return;
+        return false;
     const QDir dir(currentPath);
 
     QStringList names;
@@ -70,14 +70,20 @@ void FPanel::saveOrder()
             names.append(name);
     }
     QString error;
-    if (!OrderFile::writeOrder(currentPath, names, &error))
+    bool written = true;
+    if (!OrderFile::writeOrder(currentPath, names, &error)) {
         warnCantOpen(dir.filePath(OrderFile::orderFileName()), error);
+        written = false;
+    }
 
     // Without an editor there is no name to save; an existing file stays.
-    if (nameEdit && !OrderFile::writeName(currentPath, nameEdit->text(), &error))
+    if (nameEdit && !OrderFile::writeName(currentPath, nameEdit->text(), &error)) {
         warnCantOpen(dir.filePath(OrderFile::nameFileName()), error);
+        written = false;
+    }
 
     setOrderChanged(false);
+    return written;
 }
 
 bool FPanel::renameEntry(const QString &from, const QString &to)
@@ -113,7 +119,7 @@ bool FPanel::confirmRenames(
         lines.append(tr("%1  ->  %2").arg(rename.from, rename.to));
     QString text = renames.size() == 1
         ? tr("Rename 1 entry in <b>%1</b>?").arg(richPath(currentPath))
-        : tr("Rename %1 entries in <b>%2</b>?").arg(renames.size()).arg(richPath(currentPath));
+        : tr("Rename %n entries in <b>%1</b>?", nullptr, int(renames.size())).arg(richPath(currentPath));
     // The keys work in both panels; on this side a slip renames the user's own files.
     if (mode == Filesystem)
         text += tr("<br><br><b><font color=#ff0000>These are the computer's own files, not the "

@@ -60,11 +60,14 @@ void FPanel::unmarkItem(QListWidgetItem *item)
 
 bool FPanel::markByPattern(const QString &pattern, bool mark)
 {
-    const Wildcard wildcard(pattern, Qt::CaseSensitive);
-    if (!wildcard.isValid()) {
+    // The same lists as the settings' patterns ("*.fb2,*.zip"), and like
+    // them blind to case; a bad piece spoils the whole list, since marking
+    // only part of what was asked for would go unnoticed.
+    const WildcardList wildcard(pattern, Qt::CaseInsensitive);
+    if (!wildcard.invalidPattern().isEmpty()) {
         panelPrompt().warning(tr("Selection error"),
             tr("Expression: <b>%1</b><br><center><b><font color=#ff0000>%2</font></b></center>")
-                .arg(pattern.toHtmlEscaped(), wildcard.errorString().toHtmlEscaped()));
+                .arg(wildcard.invalidPattern().toHtmlEscaped(), wildcard.errorString().toHtmlEscaped()));
         return false;
     }
     for (int row = 0; row < count(); ++row) {

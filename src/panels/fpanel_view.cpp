@@ -50,5 +50,5 @@ void FPanel::viewCurrentFile()
     }
     // The viewer runs on its own and deletes itself when it ends.
     new Viewer(viewer.program, path, this,
-        [this](const QString &title, const QString &text) { prompt().information(title, text); });
+        [this](const QString &title, const QString &text) { prompt().warning(title, text); });
 }

@@ -152,6 +152,13 @@ QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded
         .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(rootPath), status);
 }
 
+QString foundStatus(const DeviceCandidate &c, const QString &rootPath)
+{
+    return (c.isSd ? tr("SD card on %1: its database %2 was read without errors. Showing %3")
+                   : tr("Internal memory on %1: its database %2 was read without errors. Showing %3"))
+        .arg(c.drive, c.mediaName, rootPath);
+}
+
 } // namespace DeviceFinder
 
 bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives, bool *ok)
@@ -179,7 +186,7 @@ bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives,
     const QString root = rootPath(chosen.drive, bookRoot);
     host.setDevice(chosen);
     if (!host.enterDirectory(root)) {
-        prompt.information(QCoreApplication::translate("DeviceFinder", "Directory not found"), directoryNotFoundText(chosen, bookRoot));
+        prompt.warning(QCoreApplication::translate("DeviceFinder", "Directory not found"), directoryNotFoundText(chosen, bookRoot));
         host.setDeviceActionsEnabled(false);
         return true;
     }
@@ -191,6 +198,9 @@ bool findDevice(DeviceHost &host, UserPrompt &prompt, const QStringList &drives,
     host.setDeviceActionsEnabled(loaded);
     if (ok)
         *ok = loaded;
-    prompt.information(QCoreApplication::translate("DeviceFinder", "Found"), foundText(chosen, root, loaded, error));
+    if (loaded)
+        host.showStatus(foundStatus(chosen, root));
+    else
+        prompt.critical(QCoreApplication::translate("DeviceFinder", "Found"), foundText(chosen, root, loaded, error));
     return true;
 }

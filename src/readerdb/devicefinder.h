@@ -57,6 +57,8 @@ bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPat
 // Rich texts of the two boxes of the search.
 QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot);
 QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error);
+// The plain status line of a storage whose database was read without fault.
+QString foundStatus(const DeviceCandidate &c, const QString &rootPath);
 
 } // namespace DeviceFinder
 
@@ -78,6 +80,9 @@ public:
     virtual void setEjectKind(bool isSd) = 0;
     // The collection scan and the eject.
     virtual void setDeviceActionsEnabled(bool enabled) = 0;
+    // A database read without fault is told in one line, not a box to close
+    // after every open.
+    virtual void showStatus(const QString &text) = 0;
 };
 
 // The whole search: false when no drive holds a database (nothing shown or

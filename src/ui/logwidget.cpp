@@ -331,8 +331,7 @@ void LogWidget::applyProgress(const LogProgress &p) const
     m_progressBar->setValue(value);
     const QLocale locale;
     m_progressText->setText(
-        QCoreApplication::translate("LogWindow", "%1 of %2, %3 of %4 files")
+        QCoreApplication::translate("LogWindow", "%1 of %2, %3 of %n file(s)", nullptr, int(p.filesTotal))
             .arg(locale.formattedDataSize(p.bytesDone), locale.formattedDataSize(p.bytesTotal))
-            .arg(p.filesDone)
-            .arg(p.filesTotal));
+            .arg(p.filesDone));
 }

@@ -20,6 +20,8 @@ constexpr ButtonPair kButtons[] = {
     {UserPrompt::NoToAll, QMessageBox::NoToAll},
     {UserPrompt::Ok, QMessageBox::Ok},
     {UserPrompt::Cancel, QMessageBox::Cancel},
+    {UserPrompt::Save, QMessageBox::Save},
+    {UserPrompt::Discard, QMessageBox::Discard},
 };
 
 QMessageBox::StandardButtons toToolkit(UserPrompt::Buttons buttons)

@@ -6,12 +6,15 @@
 #include "app/shelfkeeper.h"
 #include "core/settings.h"
 #include "panels/fpanel.h"
+#include "platform/drives.h"
 #include "platform/mounttable.h"
 #include "readertree.h"
 #include "readerdb/media.h"
 #include "scriptedprompt.h"
 #include "ui/logwidget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,7 +121,8 @@ private Q_SLOTS:
         QCOMPARE(w.leftPanel()->deviceRoot, canonical(reader));
         QCOMPARE(w.leftPanel()->mode, InternalMemory);
         QCOMPARE(w.leftPanel()->currentPath, canonical(reader) + QStringLiteral("/database/media/books"));
-        QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Found")});
+        QVERIFY(prompt.boxes.isEmpty());
+        QVERIFY(w.statusBar()->currentMessage().contains(canonical(reader)));
 
         // Mounted again while open (the same reader): no offer of what is shown.
         mounts.set({{"1", "/"}, {"7", plain}, {"8", reader}, {"9", tmp.path()}});
@@ -173,6 +178,52 @@ private Q_SLOTS:
         QVERIFY(bar(w)->isVisible());
         QVERIFY(barText(w)->text().contains(canonical(tmp.path())));
         QVERIFY(w.findChild<QPushButton *>(QStringLiteral("deviceBarOpen"))->isHidden());
+    }
+
+    // The strip's buttons are off the Tab chain: Tab goes from panel to
+    // panel with the strip shown, and the F-key buttons stay usable. Its
+    // "was removed" message goes once another reader is open.
+    void stripKeepsOutOfTheWay()
+    {
+        QTemporaryDir tmp;
+        const QString first = tmp.filePath(QStringLiteral("first"));
+        const QString second = tmp.filePath(QStringLiteral("second"));
+        layOutReader(first);
+        layOutReader(second);
+        FakeMounts mounts;
+        mounts.set({{"1", "/"}, {"5", first}});
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.watchMounts(&mounts);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.leftPanel()->openDevice(canonical(first)));
+        mounts.set({{"1", "/"}});
+        QVERIFY(bar(w)->isVisible());
+        mounts.set({{"1", "/"}, {"6", second}});
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("deviceBarOpen"))->isVisible());
+
+        w.rightPanel()->setFocus();
+        QPushButton *f5 = w.findChild<QPushButton *>(QStringLiteral("F5"));
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(qobject_cast<FPanel *>(QApplication::focusWidget()),
+                qPrintable(QApplication::focusWidget()->objectName()));
+            QVERIFY(f5->isEnabled());
+        }
+
+        // The reader on offer opened, then pulled out: told. Another reader
+        // opened by the search: the message goes.
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("deviceBarOpen")), Qt::LeftButton);
+        QCOMPARE(w.leftPanel()->deviceRoot, canonical(second));
+        mounts.set({{"1", "/"}});
+        QVERIFY(bar(w)->isVisible());
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("deviceBarOpen"))->isHidden());
+        Platform::addExtraDrive(canonical(first));
+        auto forget = qScopeGuard([] { Platform::clearExtraDrives(); });
+        w.findChild<QAction *>(QStringLiteral("findAction"))->trigger();
+        QCOMPARE(w.leftPanel()->deviceRoot, canonical(first));
+        QVERIFY(bar(w)->isHidden());
     }
 
     // A finished update waits for OK when its storage goes away and another

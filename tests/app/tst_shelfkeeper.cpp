@@ -1,6 +1,7 @@
 // The main window: its form, start-up, the exit and device-change questions,
 // and the window state kept between runs.
 
+#include "app/keyshelp.h"
 #include "app/shelfkeeper.h"
 #include "core/settings.h"
 #include "panels/fpanel.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -229,7 +231,7 @@ private Q_SLOTS:
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
                 "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
                 "Look for eBook or SD card", "&Scan and create collections", "Un&mount"}));
-        QCOMPARE(menuTexts(menus[3]), QStringList({"&About", "About &Qt"}));
+        QCOMPARE(menuTexts(menus[3]), QStringList({"&Keys", "&About", "About &Qt"}));
         const QList<QAction *> acts = menus[2]->actions();
         QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(acts[2]->shortcutContext(), Qt::WidgetShortcut);
@@ -554,11 +556,11 @@ private Q_SLOTS:
 
         prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
-        QCOMPARE(prompt.titles().last(), QStringLiteral("Found"));
+        QVERIFY(w.statusBar()->currentMessage().contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
         prompt.answers << ini;
         w.config_import();
-        QCOMPARE(prompt.titles().last(), QStringLiteral("Found"));
+        QVERIFY(w.statusBar()->currentMessage().contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
 
         // The folder has gone: the book root, as for a new storage.
@@ -566,6 +568,60 @@ private Q_SLOTS:
         prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
         QCOMPARE(w.leftPanel()->currentPath, books);
+    }
+
+    // F1 shows the window's keys, in the user's language.
+    void keysHelp()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        auto *keys = w.findChild<QAction *>(QStringLiteral("keysAction"));
+        QVERIFY(keys);
+        QCOMPARE(keys->shortcut(), QKeySequence(Qt::Key_F1));
+        const QList<ModalBox> seen = modalBoxes([&] { keys->trigger(); });
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().title, QStringLiteral("Keys"));
+        for (const char *key : {"Tab", "Ctrl+L", "Insert", "F1", "F10", "Shift+Up", "Ctrl+F5"})
+            QVERIFY2(KeysHelp::text().contains(QLatin1String(key)), key);
+
+        QTranslator ru;
+        if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
+            QSKIP("shelfwise_ru.qm is not built here (no lrelease)");
+        QCoreApplication::installTranslator(&ru);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
+        QVERIFY(KeysHelp::text().contains(QStringLiteral("Обновить панель")));
+        QVERIFY(KeysHelp::text().contains(QStringLiteral("Ctrl+L")));
+    }
+
+    // Counted texts take the count's plural form: English from its own
+    // small catalogue, Russian with its three forms.
+    void pluralForms_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en 1") << "en" << 1 << "Move 1 file or folder from:";
+        QTest::newRow("en 2") << "en" << 2 << "Move 2 files and folders from:";
+        QTest::newRow("en 21") << "en" << 21 << "Move 21 files and folders from:";
+        QTest::newRow("ru 1") << "ru" << 1 << "Переместить 1 файл или папку из:";
+        QTest::newRow("ru 3") << "ru" << 3 << "Переместить 3 файла и папки из:";
+        QTest::newRow("ru 5") << "ru" << 5 << "Переместить 5 файлов и папок из:";
+        QTest::newRow("ru 11") << "ru" << 11 << "Переместить 11 файлов и папок из:";
+        QTest::newRow("ru 21") << "ru" << 21 << "Переместить 21 файл или папку из:";
+        QTest::newRow("ru 22") << "ru" << 22 << "Переместить 22 файла и папки из:";
+    }
+
+    void pluralForms()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QTranslator catalogue;
+        if (!catalogue.load(QStringLiteral("shelfwise_") + language, QStringLiteral(SHELFWISE_QM_DIR)))
+            QSKIP("the catalogue is not built here (no lrelease)");
+        QCoreApplication::installTranslator(&catalogue);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&catalogue); });
+        QCOMPARE(QCoreApplication::translate("FPanel", "Move %n file(s)/folder(s) from:", nullptr, n), text);
     }
 
     // The toolkit's Russian catalogue lacks the file dialog's type names

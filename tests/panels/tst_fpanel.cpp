@@ -6,6 +6,7 @@
 #include "fifotrap.h"
 #include "processes.h"
 #include "panels/fpanel.h"
+#include "panels/pathcombo.h"
 #include "scriptedprompt.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ struct Fixture
 {
     ScriptedPrompt prompt;
     QLabel title, freeSpace, nameLabel;
-    QComboBox combo;
+    PathCombo combo;
     QPushButton root, up, revert;
     QLineEdit name;
     QPushButton fkey1, fkey2;
@@ -278,26 +279,46 @@ private Q_SLOTS:
         QVERIFY(f.panel.cd(d));
         f.panel.setOrderChanged(true);
 
-        // No: refused, even for the directory already shown.
-        f.prompt.answers << UserPrompt::No << UserPrompt::No;
+        // Cancel: refused, even for the directory already shown.
+        f.prompt.answers << UserPrompt::Cancel << UserPrompt::Cancel;
         QVERIFY(!f.panel.cd(QStringLiteral("sub")));
         QVERIFY(!f.panel.cd(d));
         QCOMPARE(f.panel.currentPath, d);
         QVERIFY(f.panel.orderChanged);
         QCOMPARE(f.prompt.boxes.size(), 2);
         QCOMPARE(f.prompt.boxes[0].title, QStringLiteral("cd confirmation"));
+        // Only the order differs from the files (there is no index.order yet).
         QCOMPARE(f.prompt.boxes[0].text,
-            QStringLiteral("Trying to cd from <br><b><font color=#0000ff>%1</font></b><br>to "
-                           "<br><b><font color=#0000ff>%1/sub</font></b><br><br>Some changes in the "
-                           "old directory are not saved.<br>Do you want to discard them and continue?")
+            QStringLiteral("Leaving <b><font color=#0000ff>%1</font></b><br>for <b><font "
+                           "color=#0000ff>%1/sub</font></b>.<br><br>The order of the entries is not "
+                           "saved.<br>Save the changes before leaving, or discard them?")
                 .arg(d));
+        // The name typed differs too: the question says so.
+        f.name.setText(QStringLiteral("Shelf"));
+        f.prompt.answers << UserPrompt::Cancel;
+        QVERIFY(!f.panel.cd(QStringLiteral("sub")));
+        QVERIFY2(f.prompt.boxes[2].text.contains(QStringLiteral(
+                     "The order of the entries and the collection name <b><font color=#0000ff>Shelf</font></b> "
+                     "are not saved.")),
+            qPrintable(f.prompt.boxes[2].text));
 
-        // Yes: the changes are dropped and the panel moves.
-        f.prompt.answers << UserPrompt::Yes;
+        // Save: both files are written, then the panel moves.
+        f.prompt.answers << UserPrompt::Save;
         QVERIFY(f.panel.cd(QStringLiteral("sub")));
         QCOMPARE(f.panel.currentPath, d + QStringLiteral("/sub"));
+        QVERIFY(QFile::exists(d + QStringLiteral("/index.order")));
+        QFile name(d + QStringLiteral("/index.name"));
+        QVERIFY(name.open(QIODevice::ReadOnly));
+        QCOMPARE(name.readAll().trimmed(), QByteArray("Shelf"));
+
+        // Discard: the changes are dropped and the panel moves.
+        f.panel.setOrderChanged(true);
+        f.prompt.answers << UserPrompt::Discard;
+        QVERIFY(f.panel.cd(QStringLiteral("..")));
+        QCOMPARE(f.panel.currentPath, d);
         QVERIFY(!f.panel.orderChanged);
-        QCOMPARE(f.prompt.boxes.size(), 3);
+        QCOMPARE(f.prompt.boxes.size(), 5);
+        QVERIFY(!QFile::exists(d + QStringLiteral("/sub/index.order")));
     }
 
     void cdSameDirectoryKeepsListing()
@@ -514,31 +535,95 @@ private Q_SLOTS:
         QCOMPARE(f.combo.currentText(), d);
         QVERIFY(f.combo.findText(d) >= 0);
 
-        // Typing a path that does not exist, letter by letter: nothing moves.
+        // Typing, letter by letter, goes nowhere and asks nothing, even
+        // through prefixes that are folders ("/", "/tmp").
         f.panel.setOrderChanged(true);
-        const QString typed = d + QStringLiteral("/nowhere/at/all");
+        const QString typed = d + QStringLiteral("/sub");
         for (int i = 1; i <= typed.size(); ++i)
             f.combo.setEditText(typed.left(i));
         QCOMPARE(f.panel.currentPath, d);
-        // Only prefixes that are real directories ("/", "/tmp") asked, once each.
-        QVERIFY(f.prompt.boxes.size() <= d.count(QLatin1Char('/')));
-        for (const auto &box : std::as_const(f.prompt.boxes))
-            QCOMPARE(box.title, QStringLiteral("cd confirmation"));
-        const int asked = f.prompt.boxes.size();
+        QVERIFY(f.prompt.boxes.isEmpty());
 
-        // A real directory chosen while changes are pending: one question, not two.
-        f.prompt.answers.clear();
-        f.prompt.answers << UserPrompt::No;
+        // Enter asks about the unsaved changes; declined, the panel stays
+        // and the box shows its folder again.
+        f.prompt.answers << UserPrompt::Cancel;
+        QTest::keyClick(&f.combo, Qt::Key_Return);
+        QCOMPARE(f.prompt.titles(), QStringList {QStringLiteral("cd confirmation")});
+        QCOMPARE(f.panel.currentPath, d);
+        QCOMPARE(f.combo.currentText(), d);
+
+        // A folder from the drop-down while changes are pending: one question, not two.
+        f.prompt.answers << UserPrompt::Cancel;
         f.combo.addItem(d + QStringLiteral("/sub"));
         f.combo.setCurrentIndex(f.combo.count() - 1);
         Q_EMIT f.combo.textActivated(d + QStringLiteral("/sub"));
-        QCOMPARE(f.prompt.boxes.size(), asked + 1);
+        QCOMPARE(f.prompt.boxes.size(), 2);
         QCOMPARE(f.panel.currentPath, d);
         QCOMPARE(f.combo.currentText(), d);
 
         f.panel.setOrderChanged(false);
-        f.combo.setEditText(d + QStringLiteral("/sub"));
+        f.combo.setEditText(QStringLiteral("sub"));
+        QTest::keyClick(&f.combo, Qt::Key_Enter);
         QCOMPARE(f.panel.currentPath, d + QStringLiteral("/sub"));
+        QCOMPARE(f.combo.currentText(), d + QStringLiteral("/sub"));
+
+        // Escape puts the listed folder back into the box.
+        f.combo.setEditText(QStringLiteral("/half/typed"));
+        QTest::keyClick(&f.combo, Qt::Key_Escape);
+        QCOMPARE(f.combo.currentText(), d + QStringLiteral("/sub"));
+        QCOMPARE(f.prompt.boxes.size(), 2);
+    }
+
+    void typedPathRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("onReader");
+        QTest::addColumn<QString>("reason"); // empty: the panel goes there
+
+        QTest::newRow("missing") << "nowhere/at/all" << false << "does not exist";
+        QTest::newRow("a file") << "book.fb2" << false << "is a file, not a folder";
+        QTest::newRow("relative folder") << "sub/.." << false << "";
+        QTest::newRow("absolute folder") << "@/sub" << false << "";
+        QTest::newRow("on the reader, inside") << "@/sub" << true << "";
+        QTest::newRow("on the reader, outside") << "/" << true << "is not on the eBook storage";
+        if (::geteuid() != 0)
+            QTest::newRow("no permission") << "locked" << false << "no permission";
+    }
+
+    void typedPathRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, onReader);
+        QFETCH(QString, reason);
+        QTemporaryDir tmp;
+        const QString d = QDir(tmp.path()).canonicalPath();
+        QDir(d).mkdir(QStringLiteral("sub"));
+        QDir(d).mkdir(QStringLiteral("locked"));
+        QFile(d + QStringLiteral("/locked")).setPermissions(QFileDevice::WriteOwner);
+        makeFile(d + QStringLiteral("/book.fb2"));
+        typed.replace(QLatin1Char('@'), d);
+        Fixture f;
+        if (onReader) {
+            f.panel.deviceRoot = d;
+            f.panel.mode = InternalMemory;
+        }
+        QVERIFY(f.panel.cd(d));
+
+        f.combo.setEditText(typed);
+        QTest::keyClick(&f.combo, Qt::Key_Return);
+        QFile(d + QStringLiteral("/locked")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        if (reason.isEmpty()) {
+            QVERIFY(f.prompt.boxes.isEmpty());
+            QCOMPARE(f.panel.currentPath, QDir::cleanPath(QDir(d).absoluteFilePath(typed)));
+            return;
+        }
+        QCOMPARE(f.prompt.kinds(), QStringList {QStringLiteral("warning")});
+        QCOMPARE(f.prompt.boxes[0].title, QStringLiteral("Go to folder"));
+        QVERIFY2(f.prompt.boxes[0].text.contains(reason), qPrintable(f.prompt.boxes[0].text));
+        QCOMPARE(f.panel.currentPath, d);
+        // Kept for correcting.
+        QCOMPARE(f.combo.currentText(), typed);
     }
 
     void vanishingDirectory()

@@ -64,6 +64,8 @@ public:
     }
     void setEjectKind(bool isSd) override { ejectKind = isSd ? 1 : 0; }
     void setDeviceActionsEnabled(bool enabled) override { actionsEnabled = enabled ? 1 : 0; }
+    QStringList statusLines;
+    void showStatus(const QString &text) override { statusLines.append(text); }
 };
 
 } // namespace
@@ -170,16 +172,12 @@ void TestDeviceFinder::oneInternalMemory()
     QCOMPARE(host.media->booksRoot(), QStringLiteral("my books"));
     QVERIFY(host.cache.contains(drive + QStringLiteral("/database/media/books/a.fb2")));
 
-    QCOMPARE(prompt.boxes.size(), 1);
-    QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("information"));
-    QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Found"));
-    const QString nbspDrive = QString(drive).replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    QCOMPARE(prompt.boxes.at(0).text,
-             QStringLiteral("Internal&nbsp;memory found on <b><font color=#0000ff>%1</font></b>, media file is "
-                            "<b><font color=#0000ff>database/cache/media.xml</font></b><br>Start in <b><font "
-                            "color=#0000ff>%1/my&nbsp;books</b><br><b><font color=#008000>Media file has been "
-                            "read and parsed OK</font></b>")
-                 .arg(nbspDrive));
+    // A good database is told in the status line, without a box to close.
+    QVERIFY(prompt.boxes.isEmpty());
+    QCOMPARE(host.statusLines,
+             QStringList {QStringLiteral("Internal memory on %1: its database database/cache/media.xml was read "
+                                         "without errors. Showing %1/my books")
+                              .arg(drive)});
 }
 
 void TestDeviceFinder::choiceBetweenTwoDrives()
@@ -197,9 +195,9 @@ void TestDeviceFinder::choiceBetweenTwoDrives()
     QVERIFY(host.device.isSd);
     QCOMPARE(host.ejectKind, 1);
     QVERIFY(host.media->isSdCard());
-    QCOMPARE(prompt.boxes.size(), 1);
-    QVERIFY(prompt.boxes.at(0).text.startsWith(QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font color=#0000ff>Sony&nbsp;Reader/database/cache.xml").arg(f)));
-    QVERIFY(prompt.boxes.at(0).text.endsWith(QStringLiteral("<b><font color=#008000>Cache file has been read and parsed OK</font></b>")));
+    QVERIFY(prompt.boxes.isEmpty());
+    QCOMPARE(host.statusLines.size(), 1);
+    QVERIFY(host.statusLines.at(0).startsWith(QStringLiteral("SD card on %1: its database Sony Reader/database/cache.xml").arg(f)));
 }
 
 void TestDeviceFinder::choiceCancelledOrUnknown_data()
@@ -239,6 +237,7 @@ void TestDeviceFinder::bookRootMissing()
     QCOMPARE(host.ejectKind, -1);
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Directory not found"));
+    QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("warning"));
     QCOMPARE(prompt.boxes.at(0).text,
              QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font "
                             "color=#0000ff>Sony&nbsp;Reader/database/cache.xml</font></b> but directory <b><font "
@@ -262,6 +261,8 @@ void TestDeviceFinder::brokenDatabase()
     QVERIFY(!host.media->isLoaded());
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes.at(0).title, QStringLiteral("Found"));
+    QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("critical"));
+    QVERIFY(host.statusLines.isEmpty());
     const QString head = QStringLiteral("<br><font color=#ff0000><b>Media file error:</b><br>File: %1/database/cache/media.xml<br>Line: 1, Column: ").arg(drive);
     QVERIFY2(prompt.boxes.at(0).text.contains(head), qPrintable(prompt.boxes.at(0).text));
 }

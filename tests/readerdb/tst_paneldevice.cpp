@@ -102,7 +102,7 @@ void TestPanelDevice::opensReaderAndDetaches()
     QCOMPARE(f.umount.text(), QStringLiteral("Un&mount SD card"));
     QVERIFY(f.umount.isEnabled());
     QVERIFY(f.scan.isEnabled());
-    QCOMPARE(f.prompt.titles(), QStringList{QStringLiteral("Found")});
+    QVERIFY(f.prompt.boxes.isEmpty());
     QCOMPARE(f.title.text(), QStringLiteral("SD card"));
 
     f.panel.detachDevice(QStringLiteral("/"));

@@ -103,8 +103,8 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_F5);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t1, QStringLiteral("Copy 3 files/dirs from:"));
-        QCOMPARE(seen.t3, QStringLiteral("The following file(s)/dir(s) will be copied:"));
+        QCOMPARE(seen.t1, QStringLiteral("Copy 3 file(s)/folder(s) from:"));
+        QCOMPARE(seen.t3, QStringLiteral("The following file(s)/folder(s) will be copied:"));
         QCOMPARE(seen.list.split('\n', Qt::SkipEmptyParts).size(), 3);
         QVERIFY(m_left->markedNames.isEmpty());
         QCOMPARE(rowTexts(m_right), QStringList({"..", "d1", "a.txt", "c.txt"}));
@@ -134,10 +134,10 @@ private slots:
         answerConfirm(&seen, false);
         press(Qt::Key_F6);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t1, QStringLiteral("Move %1 files/dirs from:").arg(marked.size()));
+        QCOMPARE(seen.t1, QStringLiteral("Move %1 file(s)/folder(s) from:").arg(marked.size()));
         const QStringList lines = seen.list.split('\n', Qt::SkipEmptyParts);
         QTEST(int(lines.size()), "lines");
-        QTEST(lines.last() == QStringLiteral("... more files/dirs skipped"), "skippedLine");
+        QTEST(lines.last() == QStringLiteral("... more files/folders not listed"), "skippedLine");
         // Rejected: nothing moved, marks kept.
         QCOMPARE(namesOnDisk(m_dst), QStringList());
         QCOMPARE(int(m_left->markedNames.size()), marked.size());
@@ -157,7 +157,7 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_Delete);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t3, QStringLiteral("Delete 0 file(s)/dir(s):"));
+        QCOMPARE(seen.t3, QStringLiteral("Delete 0 file(s)/folder(s):"));
         QCOMPARE(namesOnDisk(m_src).size(), 5);
     }
 
@@ -199,7 +199,7 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_F8);
         QCOMPARE(seen.t1, QStringLiteral("Directory:"));
-        QCOMPARE(seen.t3, QStringLiteral("Delete 2 file(s)/dir(s):"));
+        QCOMPARE(seen.t3, QStringLiteral("Delete 2 file(s)/folder(s):"));
         QCOMPARE(m_pair->prompt.titles(), QStringList {"Confirmation"});
         QCOMPARE(rowTexts(m_left), QStringList({"..", "d2", "a.txt", "b.txt"}));
         QVERIFY(m_left->markedNames.isEmpty());

@@ -60,10 +60,13 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("marked");
 
-        QTest::newRow("case matters") << true << "*.fb2" << QStringList({"a.fb2", "b.fb2"});
-        QTest::newRow("upper case") << true << "?.FB2" << QStringList({"B.FB2"});
-        QTest::newRow("set") << true << "[ab].*" << QStringList({"a.fb2", "b.fb2"});
-        QTest::newRow("negated set") << true << "[!a].fb2" << QStringList({"b.fb2"});
+        QTest::newRow("case ignored") << true << "*.fb2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
+        QTest::newRow("upper case") << true << "?.FB2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
+        QTest::newRow("list") << true << "*.fb2,*.txt" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
+        QTest::newRow("list, empty pieces") << true << ",a.FB2,,C.TXT," << QStringList({"a.fb2", "c.txt"});
+        QTest::newRow("list of dirs and files") << false << "sub*,c.*" << QStringList({"c.txt"});
+        QTest::newRow("set") << true << "[ab].*" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
+        QTest::newRow("negated set") << true << "[!a].fb2" << QStringList({"B.FB2", "b.fb2"});
         QTest::newRow("files only") << false << "*" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
         QTest::newRow("dirs too, never ..")
             << true << "*" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt", "sub1", "sub2"});
@@ -112,6 +115,15 @@ private slots:
                            "terminating ] for character class</font></b></center>"));
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.txt"));
         QCOMPARE(sortedMarks(m_left), QStringList({"c.txt"}));
+
+        // One bad piece in a list: it is named, and the good ones mark nothing.
+        m_pair->prompt.answers.enqueue(QStringLiteral("*.fb2,[!b,*.txt"));
+        QTest::keyClick(m_left, Qt::Key_Plus);
+        QCOMPARE(m_pair->prompt.kinds(), QStringList({"input", "warning", "input", "warning"}));
+        QVERIFY2(m_pair->prompt.boxes[3].text.startsWith(QStringLiteral("Expression: <b>[!b</b>")),
+            qPrintable(m_pair->prompt.boxes[3].text));
+        QCOMPARE(sortedMarks(m_left), QStringList({"c.txt"}));
+        QCOMPARE(m_left->lastPattern, QStringLiteral("*.txt"));
     }
 
     void unmarkDialogAndCancel()
@@ -122,14 +134,14 @@ private slots:
         QTest::keyClick(m_left, Qt::Key_Minus);
         QCOMPARE(m_pair->prompt.boxes.last().title, QStringLiteral("Unselect"));
         QCOMPARE(m_pair->prompt.boxes.last().text, QStringLiteral("Clear selection: "));
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2", "c.txt", "sub1", "sub2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"c.txt", "sub1", "sub2"}));
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.fb2"));
 
         // No answer queued: the dialog is cancelled and nothing changes.
         QTest::keyClick(m_left, Qt::Key_Minus);
         QTest::keyClick(m_left, Qt::Key_Plus);
         QCOMPARE(m_pair->prompt.boxes.size(), 3);
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2", "c.txt", "sub1", "sub2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"c.txt", "sub1", "sub2"}));
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.fb2"));
     }
 

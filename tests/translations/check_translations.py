@@ -40,7 +40,9 @@ def main():
     for ts in ts_files:
         copy = work / ts.name
         shutil.copyfile(ts, copy)
-        subprocess.run([str(lupdate), "-silent", "-no-obsolete", "-locations", "none",
+        # The source language's own catalogue only gives the plural forms.
+        plural_only = ["-pluralonly"] if ts.stem.endswith("_en") else []
+        subprocess.run([str(lupdate), "-silent", "-no-obsolete", "-locations", "none", *plural_only,
                         str(sources), "-ts", str(copy)], check=True)
         missing = untranslated(copy)
         if missing:
