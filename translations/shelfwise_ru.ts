@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BooksDb</name>
+    <message>
+        <source>%1 is there: another program is writing the database, or a write was cut off. Let the reader open it once (plug it out and in), then try again.</source>
+        <translation>Рядом лежит %1: базу сейчас записывает другая программа, или запись была прервана. Дайте ридеру один раз открыть базу (отключите и снова подключите его) и повторите.</translation>
+    </message>
+    <message>
+        <source>the database fails its integrity check: %1</source>
+        <translation>база не прошла проверку целостности: %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t make the copy %1.bak: %2</source>
+        <translation>Не удалось сделать копию %1.bak: %2</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>Ничего не записано: %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open %1: %2</source>
+        <translation>Не удалось открыть %1: %2</translation>
+    </message>
+    <message>
+        <source>Not written (%1 is as it was): %2</source>
+        <translation>Ничего не записано (%1 осталась прежней): %2</translation>
+    </message>
+    <message>
+        <source>the integrity check after the changes says: %1</source>
+        <translation>проверка целостности после изменений сообщает: %1</translation>
+    </message>
+    <message>
+        <source>%1 failed its check once written (%2); the copy made before was put back.</source>
+        <translation>%1 после записи не прошла проверку (%2); копия, сделанная до записи, возвращена на место.</translation>
+    </message>
+    <message>
+        <source>%1 failed its check once written (%2), and the copy %1.bak could not be put back: copy it over %1 before the reader is used.</source>
+        <translation>%1 после записи не прошла проверку (%2), и копию %1.bak не удалось вернуть на место: скопируйте её поверх %1, прежде чем пользоваться ридером.</translation>
+    </message>
+    <message>
+        <source>it has no table &quot;%1&quot;</source>
+        <translation>в ней нет таблицы «%1»</translation>
+    </message>
+    <message>
+        <source>its table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>в её таблице «%1» нет столбца «%2»</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read %1: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>CollectionSession</name>
     <message>
         <source>The storage was removed: the update is dropped and nothing is written.</source>
@@ -143,6 +194,36 @@
     <message>
         <source>    name holds a character XML does not allow, left out - %1</source>
         <translation>    в имени символ, недопустимый в XML, пропущено - %1</translation>
+    </message>
+    <message>
+        <source>    none
+</source>
+        <translation>    нет
+</translation>
+    </message>
+    <message>
+        <source>    changed collection - %1: same books, another order
+</source>
+        <translation>    изменена коллекция - %1: те же книги в другом порядке
+</translation>
+    </message>
+    <message>
+        <source>    changed collection - %1: books in: %2, out: %3
+</source>
+        <translation>    изменена коллекция - %1: добавлено книг: %2, убрано: %3
+</translation>
+    </message>
+    <message>
+        <source>PRS-T books directory</source>
+        <translation>Папка книг PRS-T</translation>
+    </message>
+    <message>
+        <source>    not a book for this reader (convert it to EPUB with F9) - %1</source>
+        <translation>    эта модель не читает такие книги (преобразуйте в EPUB клавишей F9) - %1</translation>
+    </message>
+    <message>
+        <source>    not a book for this reader - %1</source>
+        <translation>    эта модель не читает такие книги - %1</translation>
     </message>
 </context>
 <context>
@@ -611,6 +692,10 @@
         <source>Stop FB2LRF when one book takes longer than</source>
         <translation>Остановить FB2LRF, если одна книга занимает дольше</translation>
     </message>
+    <message>
+        <source>PRS-T books directory (internal memory and SD card)</source>
+        <translation>Папка книг PRS-T (встроенная память и SD-карта)</translation>
+    </message>
 </context>
 <context>
     <name>DeviceBar</name>
@@ -676,6 +761,26 @@
     <message>
         <source>Internal memory on %1: its database %2 was read without errors. Showing %3</source>
         <translation>Внутренняя память на %1: база %2 прочитана без ошибок. Открыта папка %3</translation>
+    </message>
+    <message>
+        <source>PRS-T SD card</source>
+        <translation>SD-карта PRS-T</translation>
+    </message>
+    <message>
+        <source>PRS-T internal memory</source>
+        <translation>Встроенная память PRS-T</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#008000&gt;Library books.db has been read OK&lt;/font&gt;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;&lt;font color=#008000&gt;Библиотека books.db прочитана без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=#ff0000&gt;&lt;b&gt;Library books.db error:&lt;/b&gt;&lt;br&gt;%1</source>
+        <translation>&lt;font color=#ff0000&gt;&lt;b&gt;Ошибка библиотеки books.db:&lt;/b&gt;&lt;br&gt;%1</translation>
+    </message>
+    <message>
+        <source>%1 on %2: its database %3 was read without errors. Showing %4</source>
+        <translation>%1 на %2: база %3 прочитана без ошибок. Показана папка %4</translation>
     </message>
 </context>
 <context>
@@ -2206,6 +2311,10 @@ Book %1: %2 -&gt; %3</source>
         <source>it would not load again.</source>
         <translation>его нельзя было бы загрузить снова.</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; already agrees with the folders: nothing was written.</source>
+        <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; уже соответствует папкам: ничего не записано.</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -2379,6 +2488,10 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>Record ids taken: %1</source>
         <translation>Занято номеров записей: %1</translation>
+    </message>
+    <message>
+        <source>Books now readable, their title and author read again: %1</source>
+        <translation>Книг, которые теперь читаются (название и автор прочитаны заново): %1</translation>
     </message>
 </context>
 <context>

@@ -47,6 +47,18 @@ qint64 lastId(SqliteDb &db, const QString &table)
     return last;
 }
 
+} // namespace
+
+bool BooksDbChanges::isEmpty() const
+{
+    return added.isEmpty() && moved.isEmpty() && retitled.isEmpty() && removedBooks.isEmpty()
+        && newCollections.isEmpty() && changedCollections.isEmpty() && removedCollections.isEmpty();
+}
+
+namespace BooksDb {
+
+namespace {
+
 const QStringList &requiredColumns(const QString &table)
 {
     static const QStringList books = {QStringLiteral("_id"), QStringLiteral("title"), QStringLiteral("author"),
@@ -83,14 +95,6 @@ bool failWith(QString &error, const QString &file, const QString &why)
 }
 
 } // namespace
-
-bool BooksDbChanges::isEmpty() const
-{
-    return added.isEmpty() && moved.isEmpty() && retitled.isEmpty() && removedBooks.isEmpty()
-        && newCollections.isEmpty() && changedCollections.isEmpty() && removedCollections.isEmpty();
-}
-
-namespace BooksDb {
 
 QString fileName()
 {

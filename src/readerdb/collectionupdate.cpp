@@ -248,6 +248,8 @@ bool CollectionUpdate::removeMissingMedia()
     const bool done = removeRecords(m_media.elements(Media::PictureElement), missing, &removed)
         && removeRecords(m_media.elements(Media::SoundElement), missing, &removed);
     m_plan.mediaRemoved = int(removed.size());
+    if (done && removed.isEmpty())
+        m_log.appendText(tr("    none\n"));
     return done;
 }
 
@@ -255,9 +257,12 @@ bool CollectionUpdate::removeMissingBooks()
 {
     m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("Remove nonexistent books")));
     m_log.pump();
-    return removeRecords(
+    const bool done = removeRecords(
         m_media.elements(Media::BookElement), [this](const QString &path) { return !scanMet(path); },
         &m_plan.removed);
+    if (done && m_plan.removed.isEmpty())
+        m_log.appendText(tr("    none\n"));
+    return done;
 }
 
 bool CollectionUpdate::scanMet(const QString &path) const
@@ -276,7 +281,7 @@ bool CollectionUpdate::removeRecords(const QList<XmlElement> &records,
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
             if (missing(path)) {
-                m_log.appendText(path + QLatin1Char('\n'));
+                m_log.appendText(m_media.deviceRoot() + QLatin1Char('/') + path + QLatin1Char('\n'));
                 if (removed)
                     removed->append({idOf(e), path});
                 e.parentNode().removeChild(e);
@@ -384,14 +389,14 @@ void CollectionUpdate::createCollections()
         QList<qint32> entries = ids;
         if (ids.isEmpty() && coll.hasChildNodes())
             entries.append(idOf(coll.firstChildElement()));
-        planCollection(it.key(), title, entries);
+        planCollection(title, entries);
     }
     planRemovedCollections();
 }
 
 // One definition of "the same collection" for the log and the plan: the
 // title as written, compared exactly.
-void CollectionUpdate::planCollection(const QString &name, const QString &title, const QList<qint32> &ids)
+void CollectionUpdate::planCollection(const QString &title, const QList<qint32> &ids)
 {
     UpdatePlan::Collection planned;
     planned.title = title;
@@ -401,7 +406,7 @@ void CollectionUpdate::planCollection(const QString &name, const QString &title,
     if (old == m_oldCollections.end()) {
         planned.in = QList<qint64>(ids.cbegin(), ids.cend());
         m_plan.collectionsMade.append(planned);
-        m_log.appendText(tr("    new collection - %1\n").arg(name));
+        m_log.appendText(tr("    new collection - %1\n").arg(title));
         return;
     }
     old->matched = true;
@@ -417,8 +422,15 @@ void CollectionUpdate::planCollection(const QString &name, const QString &title,
             planned.out.append(id);
     }
     planned.reordered = planned.in.isEmpty() && planned.out.isEmpty() && ids != old->ids;
-    if (!planned.in.isEmpty() || !planned.out.isEmpty() || planned.reordered)
+    if (!planned.in.isEmpty() || !planned.out.isEmpty() || planned.reordered) {
         m_plan.collectionsChanged.append(planned);
+        m_log.appendText(planned.reordered
+                ? tr("    changed collection - %1: same books, another order\n").arg(title)
+                : tr("    changed collection - %1: books in: %2, out: %3\n")
+                      .arg(title)
+                      .arg(planned.in.size())
+                      .arg(planned.out.size()));
+    }
 }
 
 // Folders are the collections, so one the scan does not make again goes,

@@ -86,7 +86,7 @@ private:
     void transliterate();
     void collectOthers();
     void createCollections();
-    void planCollection(const QString &name, const QString &title, const QList<qint32> &ids);
+    void planCollection(const QString &title, const QList<qint32> &ids);
     void planRemovedCollections();
     void logSummary();
     void stamp();

@@ -360,8 +360,13 @@ void CollectionUpdate::moveRecord(XmlElement record, const NewBook &book)
     const QString from = record.attribute(QStringLiteral("path"));
     const QString &to = book.relative;
     const bool caseOnly = from.compare(to, Qt::CaseInsensitive) == 0;
-    logLine((caseOnly ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2")).arg(from, to));
-    m_plan.moved.append({idOf(record), from, to, caseOnly});
+    // Renamed in its own folder (by Enumerate, or its letter case): the
+    // book has not gone anywhere.
+    const auto folder = [](const QString &path) { return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0)); };
+    const bool renamed = folder(from).compare(folder(to), Qt::CaseInsensitive) == 0;
+    const QString root = m_media.deviceRoot() + QLatin1Char('/');
+    logLine((renamed ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2")).arg(root + from, root + to));
+    m_plan.moved.append({idOf(record), from, to, caseOnly, renamed});
     // Everything the reader stored stays: only where the file is changes.
     record.setAttribute(QStringLiteral("path"), to);
     BookInfoCache &cache = m_media.cache();
@@ -444,8 +449,13 @@ bool CollectionUpdate::scanDirectory(
     if (!enterDirectory(dir, entries))
         return m_error.isEmpty();
     const QString &dirPath = dir.path;
-    m_log.appendText(dirPath + QLatin1Char('\n'));
-    m_log.pump();
+    // The reader's own folders above the books root hold no collection: not
+    // worth a line each.
+    const QString relativeDir = m_media.relativePath(dirPath);
+    if (m_booksRoot.isEmpty() || (dir.depth > 0 && isOnStorage(relativeDir, m_booksRoot))) {
+        m_log.appendText(dirPath + QLatin1Char('\n'));
+        m_log.pump();
+    }
 
     QString ignored;
     const QStringList order = OrderFile::readOrder(dir.path, &ignored);

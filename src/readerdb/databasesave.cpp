@@ -10,15 +10,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Media", text);
-}
-
 void refuse(UserPrompt &prompt, const Media &media, const QString &why)
 {
-    prompt.critical(tr("Can't save file"),
-        tr("<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
+    prompt.critical(QCoreApplication::translate("Media", "Can't save file"),
+        QCoreApplication::translate("Media", "<b><font color=#0000ff>%1</font></b> was not written:<br>%2").arg(media.fileName(), why));
 }
 
 } // namespace
@@ -31,20 +26,20 @@ bool saveBooksDb(Media &media, UserPrompt &prompt)
     const QString fileName = media.fileName();
     for (const QString &name : QStringList {fileName, fileName + QLatin1String(".bak")}) {
         if (QFileInfo(name).isSymLink()) {
-            refuse(prompt, media, tr("%1 is a symbolic link; nothing is written through it.").arg(name.toHtmlEscaped()));
+            refuse(prompt, media, QCoreApplication::translate("Media", "%1 is a symbolic link; nothing is written through it.").arg(name.toHtmlEscaped()));
             return false;
         }
     }
     if (!media.fileUnchanged()) {
         refuse(prompt, media,
-            tr("the file on the storage is no longer the one that was read (changed, removed, or another "
+            QCoreApplication::translate("Media", "the file on the storage is no longer the one that was read (changed, removed, or another "
                "reader in its place). Look for the eBook again and repeat the update."));
         return false;
     }
     const BooksDbChanges changes = view->changes(media);
     if (changes.isEmpty()) {
-        prompt.information(tr("OK"),
-            tr("<b><font color=#0000ff>%1</font></b> already agrees with the folders: nothing was written.")
+        prompt.information(QCoreApplication::translate("Media", "OK"),
+            QCoreApplication::translate("Media", "<b><font color=#0000ff>%1</font></b> already agrees with the folders: nothing was written.")
                 .arg(fileName.toHtmlEscaped()));
         return cancelXml(media, prompt);
     }
@@ -56,8 +51,8 @@ bool saveBooksDb(Media &media, UserPrompt &prompt)
     }
     QString shown = fileName;
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    prompt.information(tr("OK"),
-        tr("File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
+    prompt.information(QCoreApplication::translate("Media", "OK"),
+        QCoreApplication::translate("Media", "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
     // Read back, so that a second update starts from the rows as written.
     cancelXml(media, prompt);
     return true;

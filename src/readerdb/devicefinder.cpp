@@ -154,6 +154,10 @@ QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded
 
 QString foundStatus(const DeviceCandidate &c, const QString &rootPath)
 {
+    if (c.isPrst) {
+        return tr("%1 on %2: its database %3 was read without errors. Showing %4")
+            .arg(kindText(c), c.drive, c.mediaName, rootPath);
+    }
     return (c.isSd ? tr("SD card on %1: its database %2 was read without errors. Showing %3")
                    : tr("Internal memory on %1: its database %2 was read without errors. Showing %3"))
         .arg(c.drive, c.mediaName, rootPath);

@@ -58,7 +58,7 @@ QString idList(const QList<qint64> &ids)
 
 int UpdatePlan::movedCount() const
 {
-    return int(std::count_if(moved.cbegin(), moved.cend(), [](const Move &m) { return !m.caseOnly; }));
+    return int(std::count_if(moved.cbegin(), moved.cend(), [](const Move &m) { return !m.renamed; }));
 }
 
 int UpdatePlan::renamedCount() const
@@ -92,7 +92,6 @@ QStringList UpdatePlan::summaryLines() const
                 : QCoreApplication::translate("UpdatePlan", "    removed collection - %1 (%n book(s))", nullptr, c.books)
                       .arg(c.title));
     }
-    lines.append(tr("Record ids taken: %1").arg(idsTaken.size()));
     return lines;
 }
 
@@ -104,7 +103,7 @@ QString UpdatePlan::toText() const
         line(QStringLiteral("book added        %1 %2").arg(b.id).arg(b.path));
     for (const Move &m : moved)
         line(QStringLiteral("%1 %2 %3 -> %4")
-                 .arg(m.caseOnly ? QStringLiteral("book renamed     ") : QStringLiteral("book moved       "))
+                 .arg(m.renamed ? QStringLiteral("book renamed     ") : QStringLiteral("book moved       "))
                  .arg(m.id)
                  .arg(m.from, m.to));
     for (const Book &b : removed)
@@ -132,6 +131,7 @@ QString UpdatePlan::toText() const
         line(QStringLiteral("ids taken          %1").arg(idList(idsTaken)));
     for (const QString &s : summaryLines())
         line(s);
+    line(tr("Record ids taken: %1").arg(idsTaken.size()));
     return out;
 }
 
@@ -140,7 +140,8 @@ QJsonObject UpdatePlan::toJson() const
     QJsonArray moves;
     for (const Move &m : moved)
         moves.append(QJsonObject {{QStringLiteral("id"), m.id}, {QStringLiteral("from"), m.from},
-            {QStringLiteral("to"), m.to}, {QStringLiteral("caseOnly"), m.caseOnly}});
+            {QStringLiteral("to"), m.to}, {QStringLiteral("caseOnly"), m.caseOnly},
+            {QStringLiteral("renamed"), m.renamed}});
     return QJsonObject {
         {QStringLiteral("added"), bookArray(added)},
         {QStringLiteral("moved"), moves},

@@ -21,6 +21,7 @@ struct UpdatePlan
         QString from;
         QString to;
         bool caseOnly = false; // only the letter case of the path changed
+        bool renamed = false; // another name in the same folder
     };
     struct Collection
     {

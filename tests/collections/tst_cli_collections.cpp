@@ -2,6 +2,7 @@
 
 #include "collectionfixture.h"
 #include "commandline.h"
+#include "prstlibrary.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -63,6 +64,7 @@ private slots:
     void lockedStorage();
     void planIsWhatIsWritten();
     void emptiedReaderWritten();
+    void prstReader();
 };
 
 namespace {
@@ -134,7 +136,7 @@ void TestCliCollections::planIsWhatIsWritten()
     QCOMPARE(text.exitCode, 0);
     QVERIFY2(text.out.contains("book moved        3 " + b + "/SF/dune.fb2 -> " + b + "/Klassika/dune.fb2\n"),
         qPrintable(text.out));
-    QVERIFY(text.out.contains("Books: 1 added, 2 moved, 0 renamed, 1 removed, 0 unreadable, 4 left\n"));
+    QVERIFY(text.out.contains("Books: 1 added, 1 moved, 1 renamed, 1 removed, 0 unreadable, 4 left\n"));
     QVERIFY(!text.out.contains("Scan for books"));
 
     const Run dry = shelfwise({"--device", tree.root(), "--plan", "--json"});
@@ -425,6 +427,57 @@ void TestCliCollections::unreadableDirectoryWritesNothing()
     QVERIFY(!r.out.contains("Remove nonexistent books"));
     QCOMPARE(readAll(tree.databaseFile()), before);
     QVERIFY(!QFile::exists(tree.databaseFile() + ".bak"));
+}
+
+// A PRS-T storage end to end: the plan, a lock held by another update, the
+// write, and a library without rows that needs --storage-kind.
+void TestCliCollections::prstReader()
+{
+    QTemporaryDir dir;
+    PrstLibrary lib(dir.path());
+    QVERIFY(lib.create());
+    const qint64 kept = lib.addBook("Shelf/kept.epub", "kept", 0, "Kept", "A. Writer");
+    const qint64 moved = lib.addRow(lib.relative("Old/moved.txt"), 5, 0, "moved", "Unknown", 1);
+    lib.writeFile("Shelf/moved.txt", "12345");
+    lib.addCollection("Old", {moved});
+
+    const Run plan = shelfwise({"--device", dir.path(), "--plan"});
+    QCOMPARE(plan.exitCode, 0);
+    QVERIFY2(plan.out.contains(QStringLiteral("book moved        %1 %2 -> %3")
+                                   .arg(moved)
+                                   .arg(lib.relative("Old/moved.txt"), lib.relative("Shelf/moved.txt"))),
+        qPrintable(plan.out));
+    QVERIFY(plan.out.contains("collection made    Shelf (books: 2)"));
+    QVERIFY(plan.out.contains("collection removed Old (books: 1)"));
+
+    const QByteArray original = readAll(lib.databaseFile());
+    {
+        QLockFile held(lib.databaseFile() + ".lock");
+        QVERIFY(held.tryLock(0));
+        const Run r = shelfwise({"--device", dir.path(), "--write"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(errorLines(r).value(0).contains("is being updated by"), qPrintable(r.err));
+        QCOMPARE(readAll(lib.databaseFile()), original);
+    }
+    const Run write = shelfwise({"--device", dir.path(), "--write"});
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(lib.idsByPath(), (QMap<QString, qint64> {{lib.relative("Shelf/kept.epub"), kept},
+                                  {lib.relative("Shelf/moved.txt"), moved}}));
+    QCOMPARE(lib.contentIds("history"), (QList<qint64> {kept, moved}));
+
+    // Without rows the file cannot tell which storage it is.
+    QTemporaryDir emptyDir;
+    PrstLibrary empty(emptyDir.path());
+    QVERIFY(empty.create());
+    empty.writeFile("Shelf/new.txt", "new");
+    const Run ask = shelfwise({"--device", emptyDir.path(), "--plan"});
+    QCOMPARE(ask.exitCode, 2);
+    QVERIFY2(ask.err.contains("PRS-T internal memory") && ask.err.contains("PRS-T SD card"), qPrintable(ask.err));
+    const Run card = shelfwise({"--device", emptyDir.path(), "--storage-kind", "card", "--write"});
+    QCOMPARE(card.exitCode, 0);
+    QCOMPARE(empty.idsByPath().value(empty.relative("Shelf/new.txt")), BooksDb::CardIdBase);
+    QCOMPARE(empty.value("SELECT source_id FROM books").toLongLong(), 1);
+    QCOMPARE(shelfwise({"--device", emptyDir.path(), "--storage-kind", "sideways", "--plan"}).exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliCollections)

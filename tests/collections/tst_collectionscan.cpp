@@ -240,7 +240,7 @@ void TestCollectionScan::hostileEntries_data()
         << "controldir" << kept << QStringList {"pic.jpg"}
         << "    name holds a character XML does not allow, left out - %1/Keep/In\\x1F";
     QTest::newRow("picture path out of the storage")
-        << "picture" << kept << QStringList {"pic.jpg"} << "../../../../etc/passwd";
+        << "picture" << kept << QStringList {"pic.jpg"} << "%2/../../../../etc/passwd";
 }
 
 void TestCollectionScan::hostileEntries()
@@ -307,6 +307,8 @@ void TestCollectionScan::hostileEntries()
     QCOMPARE(pictureRecords, pictures);
     if (logged.contains("%1"))
         logged = logged.arg(booksRoot);
+    if (logged.contains("%2"))
+        logged = logged.arg(s.tree.root());
     if (!logged.isEmpty())
         QVERIFY2(log.text.contains(logged + "\n"), qPrintable(log.text.join("")));
 }

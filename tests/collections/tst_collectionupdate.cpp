@@ -125,6 +125,12 @@ void TestCollectionUpdate::collectionsFromDirectories()
     QCOMPARE(titles, QStringList({"Fiction", "Poems by Me", "Sub Dir", " Others PRS"}));
     QVERIFY(!booksByPath(s.media->doc(), s.tree).contains(b + "/Fiction/BOOK.LRF"));
     QVERIFY(log.all().contains("    new collection - Fiction\n"));
+    // Named as the reader will show it, not as the setting spells it.
+    QVERIFY(log.all().contains("    new collection -  Others PRS\n"));
+    // The scan lists the folders where collections come from, not the reader's own.
+    QVERIFY(log.text.contains(s.tree.path(b + "/Fiction\n")));
+    QVERIFY(!log.text.contains(s.tree.path("elsewhere\n")));
+    QVERIFY(!log.text.contains(QFileInfo(s.tree.databaseFile()).path() + "\n"));
     QVERIFY(log.all().contains("    new book       - " + s.tree.path(b + "/root.fb2") + "\n"));
     QCOMPARE(log.html.first(), QStringLiteral("<h3>Scan for books</h3><br>"));
 }
@@ -318,8 +324,9 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     QVERIFY(!byPath.contains(b + "/case.fb2"));
     QVERIFY(byPath.contains(b + "/Case.fb2"));
     QVERIFY(elementsNamed(s.media->doc(), picture).isEmpty());
-    QVERIFY(log.text.contains("pic/none.jpg\n"));
-    QVERIFY(log.text.contains(b + "/gone.fb2\n"));
+    // Removed records are named by their full path, as every other line names a file.
+    QVERIFY(log.text.contains(s.tree.path("pic/none.jpg\n")));
+    QVERIFY(log.text.contains(s.tree.path(b + "/gone.fb2\n")));
 
     const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);

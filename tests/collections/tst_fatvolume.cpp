@@ -229,8 +229,9 @@ void TestFatVolume::reorganisedReader()
     UpdatePlan plan;
     QVERIFY(updateCollections(media, second, nullptr, {}, &plan));
     QVERIFY(saveXml(media, prompt));
-    QCOMPARE(plan.movedCount(), 2);
-    QCOMPARE(plan.renamedCount(), 1);
+    // dune went to another folder; the other two changed their names in theirs.
+    QCOMPARE(plan.movedCount(), 1);
+    QCOMPARE(plan.renamedCount(), 2);
     QCOMPARE(plan.removed.size(), 0);
     QCOMPARE(plan.added.size(), 1);
     QCOMPARE(plan.added.first().path, b + "/Klassika/broken.fb2");

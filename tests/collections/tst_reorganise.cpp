@@ -187,15 +187,19 @@ void TestReorganise::movedBooksKeepRecords()
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Klassika"),
         QStringList({b + "/Klassika/3-b_emma.fb2", b + "/Klassika/Persuasion.fb2",
             b + "/Klassika/brand new.fb2", b + "/Klassika/dune.fb2", b + "/Klassika/renamed by hand.fb2"}));
-    QVERIFY(log.text.contains(
-        "    moved book     - " + b + "/Science_Fiction/dune.fb2 -> " + b + "/Klassika/dune.fb2\n"));
-    QVERIFY(log.text.contains(
-        "    renamed book   - " + b + "/Klassika/persuasion.fb2 -> " + b + "/Klassika/Persuasion.fb2\n"));
+    // Every line names files alike, by their full path; a book that only
+    // changed its name in its own folder is renamed, not moved.
+    QVERIFY(log.text.contains("    moved book     - " + s.tree.path(b + "/Science_Fiction/dune.fb2") + " -> "
+        + s.tree.path(b + "/Klassika/dune.fb2") + "\n"));
+    QVERIFY(log.text.contains("    renamed book   - " + s.tree.path(b + "/Klassika/persuasion.fb2") + " -> "
+        + s.tree.path(b + "/Klassika/Persuasion.fb2") + "\n"));
+    QVERIFY(log.text.contains("    renamed book   - " + s.tree.path(b + "/Klassika/b_emma.fb2") + " -> "
+        + s.tree.path(b + "/Klassika/3-b_emma.fb2") + "\n"));
     QVERIFY(!log.all().contains("new book       - " + s.tree.path(b + "/Klassika/dune.fb2")));
     QVERIFY(log.text.contains("    new book       - " + s.tree.path(b + "/Klassika/brand new.fb2") + "\n"));
 
-    QCOMPARE(plan.movedCount(), 3);
-    QCOMPARE(plan.renamedCount(), 1);
+    QCOMPARE(plan.movedCount(), 1);
+    QCOMPARE(plan.renamedCount(), 3);
     QCOMPARE(plan.added.size(), 3);
     QCOMPARE(plan.removed.size(), 1);
     QCOMPARE(plan.removed.first().id, 15);
@@ -305,13 +309,18 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     QCOMPARE(plan.collectionsChanged.size(), 1);
     const UpdatePlan::Collection kept = plan.collectionsChanged.first();
     QCOMPARE(kept.title, QStringLiteral("Kept"));
-    QCOMPARE(kept.out, QList<qint32>({502}));
+    QCOMPARE(kept.out, QList<qint64>({502}));
     QCOMPARE(kept.in.size(), 1);
     QVERIFY(log.text.contains("    removed collection - Holiday (1 book(s), made on the reader)\n"));
     QVERIFY(log.text.contains("    removed collection - Gone (0 book(s))\n"));
     QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 2 removed\n"));
-    // The summary ends the log, where the window offers OK.
-    QCOMPARE(log.text.last(), QStringLiteral("Record ids taken: %1\n").arg(plan.idsTaken.size()));
+    QVERIFY(log.text.contains("    changed collection - Kept: books in: 1, out: 1\n"));
+    // Sections with nothing to remove say so.
+    QCOMPARE(log.text.count("    none\n"), 1);
+    // The summary ends the log, where the window offers OK; the ids are for --plan.
+    QCOMPARE(log.text.last(), QStringLiteral("    removed collection - Gone (0 book(s))\n"));
+    QVERIFY(log.text.filter("Record ids taken").isEmpty());
+    QVERIFY(plan.toText().contains(QStringLiteral("Record ids taken: %1\n").arg(plan.idsTaken.size())));
 }
 
 void TestReorganise::emptiedReader_data()
