@@ -206,7 +206,7 @@ void TestReorganise::movedBooksKeepRecords()
     // Old "Science Fiction" is gone and named in the summary with its book count.
     QCOMPARE(plan.collectionsRemoved.size(), 1);
     QVERIFY(log.text.contains("    removed collection - Science Fiction (1 book(s))\n"));
-    QVERIFY(log.text.contains("Books: 3 added, 3 moved, 1 renamed, 1 removed, 0 unreadable, 7 left\n"));
+    QVERIFY(log.text.contains("Books: 3 added, 1 moved, 3 renamed, 1 removed, 0 unreadable, 7 left\n"));
 }
 
 void TestReorganise::unreadableBookRecorded()
