@@ -4,6 +4,7 @@
 #include "collectionfixture.h"
 #include "recordinglogsink.h"
 
+#include "books/getbookinfo.h"
 #include "readerdb/bookpairing.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/xmltext.h"
@@ -237,12 +238,20 @@ void TestReorganise::unreadableBookRecorded()
         XmlText::toText(s.media->doc()), error));
     s.tree.addBook(noise, "Mended Author", "Mended Title");
     RecordingLogSink again;
-    QVERIFY(updateCollections(*s.media, again));
+    UpdatePlan second;
+    QVERIFY(updateCollections(*s.media, again, nullptr, {}, &second));
     e = booksByPath(s.media->doc(), s.tree).value(noise);
     QCOMPARE(e.attribute("author"), QStringLiteral("Mended Author"));
     QCOMPARE(e.attribute("title"), QStringLiteral("Mended Title"));
     QCOMPARE(e.attribute("id"), id);
     QVERIFY(again.text.contains("    now readable   - " + s.tree.path(noise) + "\n"));
+    // The plan says so (it is a change), and the record takes the mended
+    // file's size, so that a later move of the book finds its record.
+    QCOMPARE(second.reread.size(), 1);
+    QCOMPARE(second.reread.first().path, noise);
+    QVERIFY(second.toText().contains("book now readable " + id + " " + noise + "\n"));
+    QCOMPARE(e.attribute("size"), QString::number(QFileInfo(s.tree.path(noise)).size()));
+    QCOMPARE(e.attribute("date"), formatBookDate(QFileInfo(s.tree.path(noise)).lastModified()));
 }
 
 // A book of 2-4 GiB was recorded with a negative size and never paired
