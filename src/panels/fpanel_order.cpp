@@ -78,6 +78,7 @@ void FPanel::saveOrder()
         warnCantOpen(dir.filePath(OrderFile::nameFileName()), error);
 
     setOrderChanged(false);
+    refreshOther();
 }
 
 bool FPanel::renameEntry(const QString &from, const QString &to)
@@ -134,11 +135,12 @@ bool FPanel::applyRenames(const QList<EntryRename> &renames)
 void FPanel::finishRenaming(bool allRenamed)
 {
     refresh();
-    if (!allRenamed)
-        return;
-    // The names carry the order now; a stale order file would only disagree.
-    QFile::remove(QDir(currentPath).filePath(OrderFile::orderFileName()));
-    setOrderChanged(false);
+    if (allRenamed) {
+        // The names carry the order now; a stale order file would only disagree.
+        QFile::remove(QDir(currentPath).filePath(OrderFile::orderFileName()));
+        setOrderChanged(false);
+    }
+    refreshOther();
 }
 
 void FPanel::enumerate()
@@ -181,4 +183,5 @@ void FPanel::unEnumerate()
     refresh();
     if (allRenamed)
         setOrderChanged(false);
+    refreshOther();
 }
