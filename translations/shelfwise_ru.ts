@@ -297,8 +297,8 @@
         <translation>Правило записывается так: s/выражение/замена/</translation>
     </message>
     <message>
-        <source>author/title/date should appear only once</source>
-        <translation>автор, название и дата должны встречаться по одному разу</translation>
+        <source>author/title/date/series should appear only once</source>
+        <translation>автор, название, дата и серия не должны повторяться</translation>
     </message>
     <message>
         <source>Select %1</source>
@@ -583,6 +583,14 @@
     <message>
         <source>Date</source>
         <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Серия</translation>
+    </message>
+    <message>
+        <source>The series the book file names, then the book&apos;s number in it; books without a series come last</source>
+        <translation>Серия, указанная в файле книги, затем номер книги в ней; книги вне серий идут последними</translation>
     </message>
     <message>
         <source>Replace for sort regular expression</source>

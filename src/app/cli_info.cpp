@@ -73,8 +73,8 @@ int runInfoCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Shows type, authors, title, size and date of book files, and of FB2 books their own "
-                       "date, series and number, and language."));
+        QStringLiteral("Shows type, authors, title, size and date of book files, the series and number "
+                       "of FB2 and EPUB books, and of FB2 books their own date and language."));
     parser.addHelpOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Write a JSON array instead of tab-separated lines."));

@@ -1,5 +1,5 @@
 // `shelfwise sort [--device DIR]... [--storage N] [--by-database]
-// [--all | DIRECTORY...] [--force]`: the orders the Sort commands of the
+// [--criteria LIST] [--all | DIRECTORY...] [--force]`: the orders the Sort commands of the
 // window write, from a script. An existing "index.order" is replaced only
 // with --force.
 
@@ -130,7 +130,9 @@ int runSortCommand(const QStringList &args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes the \"index.order\" of each DIRECTORY: directories, then other files, then the books by\n"
-        "the sort criteria of the settings (author, title, date and their rules). With --by-database\n"
+        "the sort criteria of the settings (author, title, date, series and their rules), or those given\n"
+        "with --criteria. By series: the series the book file names, then the number in it (1, 1.5, 2,\n"
+        "10); books without a series come last in either direction. With --by-database\n"
         "the books come in the order of the reader's database. With --all every directory under the\n"
         "books root of the reader storage is sorted by the criteria.\n"
         "An existing order file is replaced only with --force. Each order file written is printed;\n"
@@ -154,6 +156,11 @@ int runSortCommand(const QStringList &args)
     parser.addOption(
         {QStringLiteral("all"), QStringLiteral("Sort every directory under the books root of the storage.")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Replace existing order files.")});
+    parser.addOption({QStringLiteral("criteria"),
+        QStringLiteral("Sort by LIST instead of the settings' criteria: up to three of author, title,\n"
+                       "date and series, comma-separated (\"series,title\"); each keeps the replacement\n"
+                       "rule the settings give it, and the direction is the settings' one."),
+        QStringLiteral("LIST")});
     if (const int code = parseSubcommand(parser, QStringLiteral("sort"), args); code >= 0)
         return code;
 
@@ -165,9 +172,19 @@ int runSortCommand(const QStringList &args)
             QStringLiteral("--by-database orders the DIRECTORY arguments; it does not go with --all"));
     if (!all && parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("nothing to sort: give DIRECTORY... or --all (see --help)"));
+    if (parser.isSet(QStringLiteral("criteria")) && parser.isSet(QStringLiteral("by-database")))
+        return fail(QStringLiteral("--by-database orders as the database does; it takes no --criteria"));
 
     settings().loadSettings();
-    const SortCriteria criteria = SortCriteria::fromSettings(settings());
+    SortCriteria criteria = SortCriteria::fromSettings(settings());
+    if (parser.isSet(QStringLiteral("criteria"))) {
+        QString error;
+        const std::optional<SortCriteria> given
+            = SortCriteria::fromList(parser.value(QStringLiteral("criteria")), settings(), &error);
+        if (!given)
+            return fail(QStringLiteral("--criteria: %1").arg(error));
+        criteria = *given;
+    }
     const bool force = parser.isSet(QStringLiteral("force"));
     return all ? sortAll(parser, criteria, force) : sortDirectories(parser, criteria, force);
 }

@@ -316,7 +316,11 @@ void Config::checkCriteria()
     int levels[3];
     for (int i = 0; i < 3; ++i) {
         const Criterion &c = m_criteria[i];
-        levels[i] = c.author->isChecked() ? 0 : c.title->isChecked() ? 1 : c.date->isChecked() ? 2 : -1;
+        levels[i] = c.author->isChecked() ? 0
+            : c.title->isChecked()        ? 1
+            : c.date->isChecked()         ? 2
+            : c.series->isChecked()       ? 3
+                                          : -1;
         // A replacement applies to texts, not to dates.
         const bool text = levels[i] != 2;
         for (QWidget *w : {static_cast<QWidget *>(c.label), static_cast<QWidget *>(c.rule),
@@ -324,7 +328,7 @@ void Config::checkCriteria()
             w->setEnabled(text);
     }
     setVerdict(QStringLiteral("criteria"), ConfigCheck::criteria(levels),
-        tr("author/title/date should appear only once"));
+        tr("author/title/date/series should appear only once"));
 }
 
 // -------------------------------------------------------- buttons and boxes

@@ -50,7 +50,7 @@ Q_SIGNALS:
 private:
     struct Criterion
     {
-        QRadioButton *author, *title, *date;
+        QRadioButton *author, *title, *date, *series;
         QLabel *label;
         QLineEdit *rule;
         QCheckBox *caseSensitive, *greedy;

@@ -385,12 +385,12 @@ QWidget *Config::buildSort()
         QT_TR_NOOP("Second sort criteria"), QT_TR_NOOP("Third sort criteria")};
     struct LevelFields
     {
-        bool S::*author, S::*title, S::*date, S::*caseSensitive, S::*greedy;
+        bool S::*author, S::*title, S::*date, S::*series, S::*caseSensitive, S::*greedy;
     };
-    static const LevelFields fields[3]
-        = {{&S::sort1_author, &S::sort1_title, &S::sort1_date, &S::s1_casesensitive, &S::s1_greedy},
-            {&S::sort2_author, &S::sort2_title, &S::sort2_date, &S::s2_casesensitive, &S::s2_greedy},
-            {&S::sort3_author, &S::sort3_title, &S::sort3_date, &S::s3_casesensitive, &S::s3_greedy}};
+    static const LevelFields fields[3] = {
+        {&S::sort1_author, &S::sort1_title, &S::sort1_date, &S::sort1_series, &S::s1_casesensitive, &S::s1_greedy},
+        {&S::sort2_author, &S::sort2_title, &S::sort2_date, &S::sort2_series, &S::s2_casesensitive, &S::s2_greedy},
+        {&S::sort3_author, &S::sort3_title, &S::sort3_date, &S::sort3_series, &S::s3_casesensitive, &S::s3_greedy}};
     for (int i = 0; i < 3; ++i) {
         const QByteArray p = "s" + QByteArray::number(i + 1) + "_";
         const auto name = [&p](const char *suffix) { return QByteArray(p + suffix); };
@@ -401,9 +401,13 @@ QWidget *Config::buildSort()
         c.author = choice(nullptr, name("a").constData(), tr("Author"), fields[i].author, check);
         c.title = choice(nullptr, name("t").constData(), tr("Title"), fields[i].title, check);
         c.date = choice(nullptr, name("d").constData(), tr("Date"), fields[i].date, check);
+        c.series = choice(nullptr, name("s").constData(), tr("Series"), fields[i].series, check);
+        c.series->setToolTip(tr("The series the book file names, then the book's number in it; "
+                                "books without a series come last"));
         radios->addWidget(c.author);
         radios->addWidget(c.title);
         radios->addWidget(c.date);
+        radios->addWidget(c.series);
         radios->addStretch(1);
         static_cast<QBoxLayout *>(g->layout())->addLayout(radios);
         auto *ruleRow = new QHBoxLayout;

@@ -65,13 +65,13 @@ RuleVerdict rule(const QString &text)
 
 bool criteria(const int levels[3])
 {
-    int uses[3] = {0, 0, 0};
+    bool used[4] = {false, false, false, false};
     for (int i = 0; i < 3; ++i) {
-        if (levels[i] < 0 || levels[i] > 2)
+        if (levels[i] < 0 || levels[i] > 3 || used[levels[i]])
             return false;
-        ++uses[levels[i]];
+        used[levels[i]] = true;
     }
-    return uses[0] == 1 && uses[1] == 1 && uses[2] == 1;
+    return true;
 }
 
 } // namespace ConfigCheck

@@ -26,8 +26,8 @@ struct RuleVerdict
 // An "s/regexp/replacement/" rule text.
 RuleVerdict rule(const QString &text);
 
-// levels[i] is the criterion chosen at level i: 0 author, 1 title, 2 date.
-// Valid when each criterion is used by exactly one level.
+// levels[i] is the criterion chosen at level i: 0 author, 1 title, 2 date,
+// 3 series. Valid when every level has one and no two levels the same.
 bool criteria(const int levels[3]);
 
 } // namespace ConfigCheck

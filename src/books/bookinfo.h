@@ -23,6 +23,9 @@ struct BookInfo
     qint64 size = 0;      // file size in bytes
     bool fromFile = false;
     bool inDatabase = false;
+    // series and seriesNumber are what the file says: a record the reader
+    // database gave knows none (see fillBookSeries).
+    bool seriesKnown = false;
 };
 
 // Why a book file gave no metadata.

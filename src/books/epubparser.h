@@ -1,8 +1,11 @@
 #pragma once
-// Author and title of an EPUB book: the container names the package
-// document, whose Dublin Core creator and title are taken.
+// Author, title and series of an EPUB book: the container names the package
+// document, whose Dublin Core creator and title are taken, and its series
+// as calibre writes it or as an EPUB 3 collection.
 
 #include "books/xmlhandler.h"
+
+#include <QList>
 
 class UnZip;
 struct BookInfo;
@@ -18,12 +21,40 @@ public:
     QString creator() const { return m_creator; }
     QString title() const { return m_title; }
     QString rootfilePath() const { return m_rootfile; }
+    // calibre:series with calibre:series_index where the package has them,
+    // else the first EPUB 3 belongs-to-collection (one typed "series" before
+    // others) with its group-position. A whole number comes without ".0".
+    QString series() const;
+    QString seriesNumber() const;
 
 private:
+    struct Collection
+    {
+        QString id;
+        QString name;
+    };
+    // A <meta refines="#id" property="..."> of a collection.
+    struct Refinement
+    {
+        QString target; // "#id"
+        QString property; // collection-type or group-position
+        QString value;
+    };
+    const Collection *chosenCollection() const;
+    QString refinement(const Collection &c, QLatin1String property) const;
+    void endMeta();
+
     QString m_text; // character data since the last start of element
     QString m_creator;
     QString m_title;
     QString m_rootfile;
+    QString m_calibreSeries;
+    QString m_calibreIndex;
+    QList<Collection> m_collections; // in document order
+    QList<Refinement> m_refinements; // may come before the collection they refine
+    // Attributes of the open <meta>, whose text is known at its end.
+    QString m_metaProperty, m_metaRefines, m_metaId;
+    bool m_inMeta = false;
 };
 
 class EPUBErrorHandler : public XmlErrorHandler

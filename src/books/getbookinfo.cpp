@@ -48,6 +48,28 @@ QString formatBookDate(const QDateTime &time)
         .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
 }
 
+void fillBookSeries(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type)
+{
+    if (info.seriesKnown)
+        return;
+    // Only FB2 and EPUB books name a series.
+    if (type == Fb2 || type == Epub) {
+        BookInfo read;
+        if (!QFileInfo(path).isFile()
+            || !(type == Fb2 ? readFb2Info(path, read, nullptr) : readEpubInfo(path, read)))
+            return;
+        info.series = read.series;
+        info.seriesNumber = read.seriesNumber;
+    }
+    info.seriesKnown = true;
+    const auto cached = cache.find(path);
+    if (cached != cache.end()) {
+        cached->series = info.series;
+        cached->seriesNumber = info.seriesNumber;
+        cached->seriesKnown = true;
+    }
+}
+
 bool getBookInfo(
     BookInfo &info, BookInfoCache &cache, const QString &path, BookType type, BookReadError *error, QString *note)
 {
@@ -111,6 +133,7 @@ bool getBookInfo(
         modified = QDateTime::currentDateTime();
     info.date = formatBookDate(modified);
     info.fromFile = true;
+    info.seriesKnown = true;
     cache.insert(path, info);
     return true;
 }

@@ -15,6 +15,12 @@ class QDateTime;
 bool getBookInfo(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type,
     BookReadError *error = nullptr, QString *note = nullptr);
 
+// Sets the series of `info` (a record getBookInfo gave for `path`) from the
+// book file when the record does not know it yet, as one from the reader's
+// database does not: the file is read once, and the cached record keeps what
+// it said. A file that cannot be read leaves the record as it was.
+void fillBookSeries(BookInfo &info, BookInfoCache &cache, const QString &path, BookType type);
+
 // True when getBookInfo answers without waiting for the PDF probe: the
 // window asks the probe with requestPdfInfo first (see pdfinfo.h) instead.
 bool bookInfoAtHand(const BookInfoCache &cache, const QString &path, BookType type);

@@ -239,4 +239,20 @@ bool writeName(const QString &dir, const QString &name, QString *error)
     return writeAtomically(QDir(dir).filePath(nameFileName()), name.toUtf8(), error);
 }
 
+bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *error)
+{
+    const QStringList order = readOrder(dir);
+    if (!order.contains(from))
+        return true;
+    QStringList renamed;
+    renamed.reserve(order.size());
+    for (const QString &name : order) {
+        if (name == from)
+            renamed.append(to);
+        else if (name != to)
+            renamed.append(name);
+    }
+    return writeOrder(dir, renamed, error);
+}
+
 } // namespace OrderFile

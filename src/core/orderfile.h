@@ -52,4 +52,10 @@ QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
 bool writeOrder(const QString &dir, const QStringList &names, QString *error = nullptr);
 bool writeName(const QString &dir, const QString &name, QString *error = nullptr);
 
+// The entry `from` of `dir` now is `to`: where index.order names `from`, it
+// names `to` in the same place; an older line naming `to` (an entry gone
+// since) is dropped, as it would take that place otherwise. True when nothing
+// needed writing; on failure as writeOrder.
+bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *error = nullptr);
+
 } // namespace OrderFile

@@ -74,9 +74,9 @@ struct Settings
 
     // Sorting
     bool sort_order_asc = true;
-    bool sort1_author = true, sort1_title = false, sort1_date = false;
-    bool sort2_author = false, sort2_title = true, sort2_date = false;
-    bool sort3_author = false, sort3_title = false, sort3_date = true;
+    bool sort1_author = true, sort1_title = false, sort1_date = false, sort1_series = false;
+    bool sort2_author = false, sort2_title = true, sort2_date = false, sort2_series = false;
+    bool sort3_author = false, sort3_title = false, sort3_date = true, sort3_series = false;
     QString s1_sort_replacement;
     bool s1_casesensitive = true, s1_greedy = true;
     QString s2_sort_replacement;

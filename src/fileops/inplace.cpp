@@ -33,6 +33,33 @@ bool makeDirectory(const QString &dir, const QString &name, QString *why)
     return FsUtil::makeDir(path, nullptr);
 }
 
+// Whether `to`, differing from the existing `from` only in letter case,
+// reaches `from` itself: the storage ignores case. Told by the listing, not
+// by inode numbers, which a FAT driver through FUSE gives per spelling.
+static bool caseOnlySpelling(const QDir &dir, const QString &from, const QString &to)
+{
+    if (to.compare(from, Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return names.contains(from) && !names.contains(to);
+}
+
+// A rename between two spellings of one name can be taken for a rename onto
+// itself and do nothing; two renames through a free name cannot. Should the
+// second fail, the entry gets its old name back.
+static bool renameThroughFreeName(const QDir &dir, const QString &from, const QString &to)
+{
+    QString between;
+    for (int n = 0; between.isEmpty() || FsUtil::existsNoFollow(dir.filePath(between)); ++n)
+        between = QStringLiteral("%1.renaming%2").arg(from, n == 0 ? QString() : QString::number(n));
+    if (!FsUtil::renameReplacing(dir.filePath(from), dir.filePath(between), nullptr))
+        return false;
+    if (FsUtil::renameReplacing(dir.filePath(between), dir.filePath(to), nullptr))
+        return true;
+    FsUtil::renameReplacing(dir.filePath(between), dir.filePath(from), nullptr);
+    return false;
+}
+
 bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *why)
 {
     if (to == from || to.isEmpty() || isDotEntry(to) || to.contains(QLatin1Char('/'))
@@ -42,11 +69,13 @@ bool renameEntry(const QString &dir, const QString &from, const QString &to, QSt
     const QString source = d.filePath(from);
     const QString target = d.filePath(to);
     // On storage that ignores case the new name "exists" as the entry itself.
-    if (FsUtil::existsNoFollow(target)
-        && !(FsUtil::sameFile(source, target) && to.compare(from, Qt::CaseInsensitive) == 0))
+    const bool caseOnly = FsUtil::existsNoFollow(target) && caseOnlySpelling(d, from, to);
+    if (FsUtil::existsNoFollow(target) && !caseOnly)
         return false;
     if (!storageHolds(dir, to, why))
         return false;
+    if (caseOnly)
+        return renameThroughFreeName(d, from, to);
     return FsUtil::renameReplacing(source, target, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "core/orderfile.h"
 #include "core/settings.h"
+#include "core/storagepath.h"
 #include "core/userprompt.h"
 #include "core/wildcard.h"
 #include "panels/nameedit.h"
@@ -276,16 +277,40 @@ void FPanel::pathChosen(const QString &text)
     }
 }
 
-void FPanel::selectByName(const QString &name)
+bool FPanel::selectByName(const QString &name)
 {
     for (int row = 0; row < count(); ++row) {
         QListWidgetItem *it = item(row);
         if (it->text() == name) {
             setCurrentItem(it);
             colourItem(it);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void FPanel::refreshOther(const QString &renamedFrom, const QString &renamedTo, const QString &tree)
+{
+    FPanel *other = otherPanel;
+    // Listing again would drop the user's unsaved order, as a changed
+    // setting would; it stays as it is then.
+    if (!other || other == this || other->orderChanged)
+        return;
+    if (tree.isEmpty() ? other->currentPath != currentPath : !isOnStorage(other->currentPath, tree))
+        return;
+    const QListWidgetItem *cur = other->currentItem();
+    QString name = cur ? cur->text() : QString();
+    if (!renamedFrom.isEmpty() && name == renamedFrom)
+        name = renamedTo;
+    const int row = other->currentRow();
+    other->refresh();
+    if (!other->selectByName(name) && row > 0 && other->count() > 0)
+        other->setCurrentRow(qMin(row, other->count() - 1));
+    // Its new cursor took the information frame; it belongs to this panel,
+    // where the change was made.
+    if (currentItem())
+        Q_EMIT infoReq(this, currentPath, currentItem()->text());
 }
 
 void FPanel::cdUp()

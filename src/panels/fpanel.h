@@ -260,7 +260,14 @@ private:
     // The active set's colours, whatever the panel's state: the cursor moves.
     void setItemColours(QListWidgetItem *item, bool exchanged);
     void setCollectionName(const QString &path);
-    void selectByName(const QString &name);
+    // False when no row has that name.
+    bool selectByName(const QString &name);
+    // After a change made here: the other panel, when it lists the same
+    // folder (or one below `tree` when given), lists it again with its cursor
+    // kept on its entry (found under `renamedTo` when that was `renamedFrom`).
+    // A listing with unsaved order changes is left as it is.
+    void refreshOther(const QString &renamedFrom = QString(), const QString &renamedTo = QString(),
+        const QString &tree = QString());
 
     // Selection and order files (fpanel_selection.cpp, fpanel_order.cpp).
     UserPrompt &panelPrompt(); // the given prompt, or boxes parented to the panel

@@ -8,6 +8,7 @@
 #include "convert/fb2lrf.h"
 #include "core/bookconverter.h"
 #include "core/direntry.h"
+#include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "fileops/deleter.h"
@@ -172,6 +173,7 @@ void FPanel::deleteSelection()
             unmarkItem(it);
     });
     refresh();
+    refreshOther();
     finishReport(log, overall);
 }
 
@@ -191,6 +193,7 @@ void FPanel::makeDirectory()
     }
     refresh();
     selectByName(*name);
+    refreshOther();
 }
 
 void FPanel::startRename()
@@ -212,6 +215,7 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
     auto *line = qobject_cast<QLineEdit *>(editor);
     QListWidgetItem *it = m_renameIndex.isValid() ? itemFromIndex(m_renameIndex) : nullptr;
     QString refusal;
+    QString orderError;
     if (line && it) {
         const QString oldName = m_renameOld;
         const QString newName = line->text();
@@ -230,6 +234,11 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
             it->setText(newName);
             if (markedNames.remove(oldName))
                 markedNames.insert(newName);
+            // The entry keeps its place in the folder's order under its new name.
+            QString error;
+            if (!OrderFile::renameEntry(currentPath, oldName, newName, &error))
+                orderError = error;
+            refreshOther(oldName, newName);
             // The information frame still names the old entry.
             if (it == currentItem())
                 Q_EMIT infoReq(this, currentPath, newName);
@@ -243,4 +252,6 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
     // have focus changes close it a second time.
     if (!refusal.isEmpty())
         panelPrompt().warning(tr("Rename error"), refusal);
+    if (!orderError.isEmpty())
+        warnCantOpen(QDir(currentPath).filePath(OrderFile::orderFileName()), orderError);
 }

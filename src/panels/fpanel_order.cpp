@@ -83,6 +83,7 @@ bool FPanel::saveOrder()
     }
 
     setOrderChanged(false);
+    refreshOther();
     return written;
 }
 
@@ -140,11 +141,12 @@ bool FPanel::applyRenames(const QList<EntryRename> &renames)
 void FPanel::finishRenaming(bool allRenamed)
 {
     refresh();
-    if (!allRenamed)
-        return;
-    // The names carry the order now; a stale order file would only disagree.
-    QFile::remove(QDir(currentPath).filePath(OrderFile::orderFileName()));
-    setOrderChanged(false);
+    if (allRenamed) {
+        // The names carry the order now; a stale order file would only disagree.
+        QFile::remove(QDir(currentPath).filePath(OrderFile::orderFileName()));
+        setOrderChanged(false);
+    }
+    refreshOther();
 }
 
 void FPanel::enumerate()
@@ -187,4 +189,5 @@ void FPanel::unEnumerate()
     refresh();
     if (allRenamed)
         setOrderChanged(false);
+    refreshOther();
 }

@@ -9,6 +9,8 @@
 #include "sorting/directorysorter.h"
 #include "ui/logwidget.h"
 
+#include <QFileInfo>
+
 void FPanel::sort()
 {
     if (currentPath.isEmpty() || !DirectorySorter::mayReplaceOrder(currentPath, panelPrompt()))
@@ -16,6 +18,7 @@ void FPanel::sort()
     DirectorySorter sorter(SortCriteria::fromSettings(settings()), bookInfoCache, panelPrompt());
     sorter.sortDirectory(currentPath);
     refresh();
+    refreshOther();
 }
 
 void FPanel::bsort()
@@ -24,6 +27,7 @@ void FPanel::bsort()
         return;
     DirectorySorter::sortByDatabase(currentPath, recordList, deviceRoot, panelPrompt());
     refresh();
+    refreshOther();
 }
 
 void FPanel::asort()
@@ -61,4 +65,6 @@ void FPanel::asort()
     if (log->isCancelled())
         log->appendText(tr("Cancelled: the directories not listed above keep their order.\n"));
     log->finish(false);
+    // The other panel may list one of the folders just sorted.
+    refreshOther(QString(), QString(), QFileInfo(start).canonicalFilePath());
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,55 @@ struct Keyed
     qint64 time[3] = {0, 0, 0};
 };
 
+// A number in a series as a decimal, compared digit string by digit string,
+// so that no length of number loses precision: "01.50" is {"1", "5"}.
+struct SeriesNumber
+{
+    enum Kind { Decimal, Text, Missing } kind = Missing;
+    QString whole; // no leading zeros
+    QString fraction; // no trailing zeros
+    QString text; // of a number that is no decimal
+};
+
+SeriesNumber seriesNumber(const QString &written)
+{
+    SeriesNumber n;
+    QString s = written.trimmed();
+    if (s.isEmpty())
+        return n;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression decimal(QStringLiteral("^([0-9]*)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = decimal.match(s);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
+        n.kind = SeriesNumber::Text;
+        n.text = written.trimmed();
+        return n;
+    }
+    n.kind = SeriesNumber::Decimal;
+    n.whole = m.captured(1);
+    while (n.whole.startsWith(QLatin1Char('0')))
+        n.whole.remove(0, 1);
+    n.fraction = m.captured(2);
+    while (n.fraction.endsWith(QLatin1Char('0')))
+        n.fraction.chop(1);
+    return n;
+}
+
+int compareNumbers(const SeriesNumber &a, const SeriesNumber &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == SeriesNumber::Text)
+        return a.text.compare(b.text);
+    if (a.kind == SeriesNumber::Missing)
+        return 0;
+    if (a.whole.size() != b.whole.size())
+        return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (const int c = a.whole.compare(b.whole))
+        return c;
+    return a.fraction.compare(b.fraction); // digits only: "" < "05" < "5"
+}
+
 bool nameOrderDirsFirst(const SortEntry &a, const SortEntry &b)
 {
     if (a.isDir != b.isDir)
@@ -29,9 +79,16 @@ bool nameOrderDirsFirst(const SortEntry &a, const SortEntry &b)
     return a.name < b.name;
 }
 
-Keyed keyed(const SortEntry &e, const SortCriteria &criteria)
+struct KeyedBook
 {
-    Keyed k {&e, {}, {}};
+    Keyed keys;
+    SeriesNumber number;
+};
+
+KeyedBook keyed(const SortEntry &e, const SortCriteria &criteria)
+{
+    KeyedBook kb {{&e, {}, {}}, seriesNumber(e.seriesNumber)};
+    Keyed &k = kb.keys;
     for (int i = 0; i < 3; ++i) {
         const SortCriteria::Level &level = criteria.levels[size_t(i)];
         switch (level.key) {
@@ -44,21 +101,36 @@ Keyed keyed(const SortEntry &e, const SortCriteria &criteria)
         case SortCriteria::Date:
             k.time[i] = e.modified;
             break;
+        case SortCriteria::Series:
+            k.text[i] = level.rule.apply(e.series);
+            break;
         case SortCriteria::None:
             break;
         }
     }
-    return k;
+    return kb;
 }
 
 // The first level whose replaced values differ decides. Comparing raw values
 // to find that level but the replaced ones to decide it would not be a strict
 // weak ordering once a rule makes two raw values equal.
-int compareBooks(const Keyed &a, const Keyed &b, const SortCriteria &criteria)
+int compareBooks(const KeyedBook &x, const KeyedBook &y, const SortCriteria &criteria)
 {
+    const Keyed &a = x.keys;
+    const Keyed &b = y.keys;
     for (int i = 0; i < 3; ++i) {
         int c = 0;
         switch (criteria.levels[size_t(i)].key) {
+        case SortCriteria::Series:
+            // Books without a series go last whichever the direction: they
+            // are not the series' end, and a reversed list should not open
+            // with them.
+            if (a.text[i].isEmpty() != b.text[i].isEmpty())
+                return a.text[i].isEmpty() ? 1 : -1;
+            c = a.text[i].compare(b.text[i]);
+            if (c == 0 && !a.text[i].isEmpty())
+                c = compareNumbers(x.number, y.number);
+            break;
         case SortCriteria::Author:
         case SortCriteria::Title:
             c = a.text[i].compare(b.text[i]);
@@ -99,8 +171,10 @@ static QList<DirEntry> listEntries(const QString &dir, QString *error)
     return entries;
 }
 
-QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool withDates, QString *error)
+QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, const SortCriteria &criteria, QString *error)
 {
+    const bool withDates = criteria.usesDate();
+    const bool withSeries = criteria.usesSeries();
     const QList<DirEntry> listed = listEntries(dir, error);
     QList<SortEntry> entries;
     entries.reserve(listed.size());
@@ -121,6 +195,11 @@ QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool with
                 s.title = info.title;
                 if (withDates)
                     s.modified = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+                if (withSeries) {
+                    fillBookSeries(info, cache, path, type);
+                    s.series = info.series;
+                    s.seriesNumber = info.seriesNumber;
+                }
             }
         }
         entries.append(s);
@@ -133,7 +212,7 @@ QList<SortEntry> readEntries(const QString &dir, BookInfoCache &cache, bool with
 void orderEntries(QList<SortEntry> &entries, const SortCriteria &criteria)
 {
     std::vector<SortEntry> others;
-    std::vector<Keyed> books;
+    std::vector<KeyedBook> books;
     for (const SortEntry &e : std::as_const(entries)) {
         if (e.isBook)
             books.push_back(keyed(e, criteria));
@@ -142,21 +221,21 @@ void orderEntries(QList<SortEntry> &entries, const SortCriteria &criteria)
     }
     std::stable_sort(others.begin(), others.end(), nameOrderDirsFirst);
     std::stable_sort(books.begin(), books.end(),
-        [&criteria](const Keyed &a, const Keyed &b) { return compareBooks(a, b, criteria) < 0; });
+        [&criteria](const KeyedBook &a, const KeyedBook &b) { return compareBooks(a, b, criteria) < 0; });
 
     QList<SortEntry> out;
     out.reserve(entries.size());
     for (SortEntry &e : others)
         out.append(std::move(e));
-    for (const Keyed &k : books)
-        out.append(*k.entry);
+    for (const KeyedBook &k : books)
+        out.append(*k.keys.entry);
     entries = std::move(out);
 }
 
 QStringList orderByMetadata(
     const QString &dir, const SortCriteria &criteria, BookInfoCache &cache, QString *error)
 {
-    QList<SortEntry> entries = readEntries(dir, cache, criteria.usesDate(), error);
+    QList<SortEntry> entries = readEntries(dir, cache, criteria, error);
     orderEntries(entries, criteria);
     QStringList names;
     names.reserve(entries.size());

@@ -129,6 +129,8 @@ void Info::showBook(BookInfoCache &cache, const QString &path, BookType type)
     BookInfo info;
     if (!getBookInfo(info, cache, path, type))
         return;
+    // The reader database's record has no series; the file may name one.
+    fillBookSeries(info, cache, path, type);
     show(QStringLiteral("author"), info.author);
     // Titles are text, not markup: "Tom & Jerry <1>" must show as written.
     if (info.pageCount != 0)

@@ -5,6 +5,7 @@
 #include "app/configchecks.h"
 #include "app/editcss.h"
 #include "core/settings.h"
+#include "sorting/sortcriteria.h"
 #include "scriptedprompt.h"
 
 #include <QCheckBox>
@@ -200,6 +201,9 @@ private slots:
         QTest::newRow("author twice") << QList<int> {0, 0, 2} << false;
         QTest::newRow("date twice") << QList<int> {0, 2, 2} << false;
         QTest::newRow("level without criterion") << QList<int> {-1, 1, 2} << false;
+        QTest::newRow("series first") << QList<int> {3, 1, 0} << true;
+        QTest::newRow("series twice") << QList<int> {3, 3, 0} << false;
+        QTest::newRow("past series") << QList<int> {4, 1, 0} << false;
     }
     void criteriaCheck()
     {
@@ -253,7 +257,7 @@ private slots:
         for (const char *name : checks)
             QVERIFY2(dialog.findChild<QCheckBox *>(QLatin1String(name)), name);
         const char *const radios[] = {"sel_dirs", "sel_files", "f9_epub", "f9_lrf", "sorder_a", "sorder_d",
-            "s1_a", "s1_t", "s1_d", "s2_a", "s2_t", "s2_d", "s3_a", "s3_t", "s3_d"};
+            "s1_a", "s1_t", "s1_d", "s1_s", "s2_a", "s2_t", "s2_d", "s2_s", "s3_a", "s3_t", "s3_d", "s3_s"};
         for (const char *name : radios)
             QVERIFY2(dialog.findChild<QRadioButton *>(QLatin1String(name)), name);
         const char *const fields[] = {"hide_files", "fb2viewer_l", "lrfviewer_l", "dir_rules", "fb2_patt",
@@ -454,7 +458,7 @@ private slots:
         QCOMPARE(ok->text(), QStringLiteral("Invalid"));
         QCOMPARE(ok->palette().color(QPalette::Disabled, QPalette::Button), kInvalid);
         QCOMPARE(errstr->text(),
-            QStringLiteral("<b><font color=#ff0000>author/title/date should appear only once</font></b>"));
+            QStringLiteral("<b><font color=#ff0000>author/title/date/series should appear only once</font></b>"));
         child<QRadioButton>(dialog, "s1_t")->click();
         QVERIFY(ok->isEnabled());
         QCOMPARE(ok->text(), QStringLiteral("OK"));
@@ -464,6 +468,25 @@ private slots:
         QCOMPARE(stored("sort1_title").toBool(), true);
         QCOMPARE(stored("sort2_author").toBool(), true);
         QCOMPARE(stored("sort1_author").toBool(), false);
+    }
+
+    // Series is a fourth choice on each level, with its replacement rule.
+    void seriesLevel()
+    {
+        Config dialog;
+        child<QRadioButton>(dialog, "s1_s")->click();
+        QVERIFY(child<QPushButton>(dialog, "ok_b")->isEnabled());
+        QVERIFY(child<QWidget>(dialog, "s1_re")->isEnabled());
+        child<QRadioButton>(dialog, "s2_s")->click();
+        QVERIFY(!child<QPushButton>(dialog, "ok_b")->isEnabled());
+        child<QRadioButton>(dialog, "s2_a")->click();
+        dialog.accept();
+        QCOMPARE(stored("sort1_series").toBool(), true);
+        QCOMPARE(stored("sort1_author").toBool(), false);
+        QCOMPARE(stored("sort2_series").toBool(), false);
+        QCOMPARE(stored("sort2_author").toBool(), true);
+        settings().loadSettings();
+        QCOMPARE(SortCriteria::fromSettings(settings()).levels[0].key, SortCriteria::Series);
     }
 
     void dateLevelHasNoReplacement()

@@ -206,6 +206,8 @@ private slots:
 
     void epubFiles_data();
     void epubFiles();
+    void epubSeries_data();
+    void epubSeries();
     void epubArchives_data();
     void epubArchives();
 
@@ -559,13 +561,23 @@ void TestBooks::epubFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QString>("number");
     QTest::newRow("EPUB 2") << "calibre_en_epub2.epub"
                             << "Jane Austen"
-                            << "Pride and Prejudice";
+                            << "Pride and Prejudice" << "" << "";
     QTest::newRow("EPUB 3") << "calibre_ru_epub3.epub" << QStringLiteral("Фёдор Достоевский")
-                            << QStringLiteral("Бедные люди");
+                            << QStringLiteral("Бедные люди") << "" << "";
     QTest::newRow("package document under a Cyrillic path")
-        << "infozip-cyrillic-opf.epub" << QStringLiteral("Николай Гоголь") << QStringLiteral("Мёртвые души");
+        << "infozip-cyrillic-opf.epub" << QStringLiteral("Николай Гоголь") << QStringLiteral("Мёртвые души")
+        << "" << "";
+    QTest::newRow("EPUB 2, calibre series") << "calibre_en_series_epub2.epub"
+                                            << "Terry Pratchett"
+                                            << "Equal Rites"
+                                            << "Discworld"
+                                            << "3";
+    QTest::newRow("EPUB 3, collection") << "calibre_ru_series_epub3.epub" << QStringLiteral("Сергей Лукьяненко")
+                                        << QStringLiteral("Ночной дозор") << QStringLiteral("Дозоры") << "1.5";
 }
 
 void TestBooks::epubFiles()
@@ -578,7 +590,72 @@ void TestBooks::epubFiles()
     QVERIFY(getBookInfo(info, cache, dataFile(file), Epub));
     QCOMPARE(info.author, author);
     QCOMPARE(info.title, title);
+    QTEST(info.series, "series");
+    QTEST(info.seriesNumber, "number");
     QCOMPARE(info.type, quint32(Epub));
+}
+
+// How the package states a series, as library programs and EPUB 3 write it.
+void TestBooks::epubSeries_data()
+{
+    QTest::addColumn<QByteArray>("metadata");
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QString>("number");
+    const QByteArray title = "<dc:title>Book</dc:title>";
+    QTest::newRow("calibre, whole number written as a float")
+        << title + "<meta name=\"calibre:series_index\" content=\"2.0\"/><meta name=\"calibre:series\" "
+                   "content=\" Disc  world \"/>"
+        << "Disc world"
+        << "2";
+    QTest::newRow("calibre without an index") << title + "<meta name=\"calibre:series\" content=\"Alone\"/>"
+                                              << "Alone"
+                                              << "";
+    QTest::newRow("calibre before a collection")
+        << title + "<meta property=\"belongs-to-collection\" id=\"c\">Other</meta>"
+                   "<meta name=\"calibre:series\" content=\"Calibre's\"/>"
+        << "Calibre's"
+        << "";
+    QTest::newRow("a series before a set, refinements first")
+        << title + "<meta refines=\"#s\" property=\"group-position\">10</meta>"
+                   "<meta refines=\"#s\" property=\"collection-type\">series</meta>"
+                   "<meta property=\"belongs-to-collection\" id=\"t\">Box set</meta>"
+                   "<meta refines=\"#t\" property=\"collection-type\">set</meta>"
+                   "<meta refines=\"#t\" property=\"group-position\">1</meta>"
+                   "<meta property=\"belongs-to-collection\" id=\"s\">Saga</meta>"
+        << "Saga"
+        << "10";
+    QTest::newRow("untyped collection, prefixed meta, position 1.50")
+        << QByteArray("<opf:meta property=\"belongs-to-collection\" id=\"x\">Cycle</opf:meta>"
+                      "<opf:meta refines=\"#x\" property=\"group-position\"> 1.50 </opf:meta>")
+        << "Cycle"
+        << "1.5";
+    QTest::newRow("a refinement of another id is not taken")
+        << QByteArray("<meta property=\"belongs-to-collection\" id=\"a\">Cycle</meta>"
+                      "<meta refines=\"#ab\" property=\"group-position\">4</meta>")
+        << "Cycle"
+        << "";
+    QTest::newRow("collection without a name")
+        << QByteArray("<meta property=\"belongs-to-collection\" id=\"a\"> </meta>")
+                                               << ""
+                                               << "";
+    QTest::newRow("none") << title << ""
+                          << "";
+}
+
+void TestBooks::epubSeries()
+{
+    QFETCH(QByteArray, metadata);
+    ZipTestBuilder b;
+    b.addStored(QStringLiteral("mimetype"), "application/epub+zip");
+    b.addDeflated(QStringLiteral("META-INF/container.xml"),
+        container("<rootfile full-path=\"content.opf\" media-type=\"application/oebps-package+xml\"/>"));
+    b.addDeflated(QStringLiteral("content.opf"), opf(metadata));
+    const QString path = m_dir.filePath(QStringLiteral("series.epub"));
+    QVERIFY(writeFile(path, b.archive()));
+    BookInfo info;
+    QVERIFY(readEpubInfo(path, info));
+    QTEST(info.series, "series");
+    QTEST(info.seriesNumber, "number");
 }
 
 void TestBooks::epubArchives_data()

@@ -220,6 +220,42 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // A renamed entry keeps its place; a file without the old name is not
+    // touched (nor made when missing).
+    void renameEntry_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no order file
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("keeps its place") << QByteArray("c\nb\na\n") << "b" << "z" << QByteArray("c\nz\na\n");
+        QTest::newRow("case only") << QByteArray("x.fb2\nbook.fb2\n") << "book.fb2" << "Book.FB2"
+                                   << QByteArray("x.fb2\nBook.FB2\n");
+        QTest::newRow("older line of the new name gives way")
+            << QByteArray("new\na\nold\n") << "old" << "new" << QByteArray("a\nnew\n");
+        QTest::newRow("not listed: file untouched")
+            << QByteArray("a\r\n\r\nb\r\n") << "c" << "d" << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("no order file") << QByteArray() << "a" << "b" << QByteArray();
+    }
+    void renameEntry()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("index.order"));
+        if (!content.isEmpty())
+            writeRaw(path, content);
+        QVERIFY(OrderFile::renameEntry(dir.path(), from, to));
+        QFile f(path);
+        QCOMPARE(f.exists(), !after.isEmpty());
+        if (f.exists()) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), after);
+        }
+    }
+
     void fullCardKeepsTheOldFile()
     {
         QTemporaryDir dir;

@@ -725,6 +725,17 @@ private slots:
         QCOMPARE(readFile(tmp.filePath(renamed ? to : "a.txt")), QByteArray("a"));
         QCOMPARE(treeOf(tmp.path()).size(), 3);
     }
+
+    // Where case counts, another spelling is another file: it is not replaced.
+    void renameOntoOtherSpelling()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(writeFile(tmp.filePath("a.txt"), "a"));
+        QVERIFY(writeFile(tmp.filePath("A.txt"), "A"));
+        QVERIFY(!InPlace::renameEntry(tmp.path(), "a.txt", "A.txt"));
+        QCOMPARE(treeOf(tmp.path()), (QStringList {"A.txt", "a.txt"}));
+        QCOMPARE(readFile(tmp.filePath("A.txt")), QByteArray("A"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileOps)

@@ -182,6 +182,29 @@ private slots:
             done ? (rename ? QStringList {name} : QStringList {"a.fb2", name + "/"}) : QStringList {"a.fb2"});
     }
 
+    // FAT ignores case, and its FUSE driver gives each spelling an inode of
+    // its own: a change of case alone still renames. (Only files: that
+    // driver loses a folder's contents on any rename of the folder.)
+    void renameCaseOnly_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("lower to mixed") << "book.fb2" << "Book.FB2";
+        QTest::newRow("upper to lower") << "README.TXT" << "readme.txt";
+    }
+    void renameCaseOnly()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QVERIFY(writeFile(m_card + "/" + from, "book"));
+        QVERIFY(writeFile(m_card + "/" + from + "-other", "o"));
+        QVERIFY(InPlace::renameEntry(m_card, from, to));
+        QCOMPARE(QDir(m_card).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                     QDir::Name | QDir::IgnoreCase),
+            (QStringList {to, from + "-other"}));
+        QCOMPARE(readFile(m_card + "/" + to), QByteArray("book"));
+    }
+
     // Overwriting on FAT goes through a temporary name; a differently cased
     // name is the same file there, so it is asked about.
     void overwriteOnFat()

@@ -70,6 +70,17 @@ private:
         QTest::keyClick(m_left, Qt::Key(key));
     }
     LogWidget *openLog() const { return m_left->findChild<LogWidget *>(); }
+    // F4 on the current entry of the left panel, `typed` and Enter.
+    void renameCurrentTo(const QString &typed)
+    {
+        press(Qt::Key_F4);
+        auto *editor = m_left->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!m_left->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
+    }
 
 private slots:
     void init()
@@ -262,6 +273,93 @@ private slots:
         // The information frame is told about the entry under its new name.
         const QString infoName = info.isEmpty() ? QStringLiteral("b.txt") : info.last().at(2).toString();
         QCOMPARE(infoName, shown);
+    }
+
+    // Both panels on one folder: a change made in the left one shows in the
+    // right one at once, its cursor staying on its entry (or its row).
+    void otherPanelOnTheSameFolderFollows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("cursor");
+        QTest::newRow("F4")
+            << "rename" << QStringList {"..", "d1", "d2", "a.txt", "c.txt", "z.txt"} << "z.txt";
+        QTest::newRow("F7")
+            << "mkdir" << QStringList {"..", "d1", "d2", "new", "a.txt", "b.txt", "c.txt"} << "b.txt";
+        QTest::newRow("F8") << "delete" << QStringList {"..", "d1", "d2", "a.txt", "c.txt"} << "c.txt";
+        QTest::newRow("Enumerate")
+            << "enumerate" << QStringList {"..", "1-d1", "2-d2", "3-a.txt", "4-b.txt", "5-c.txt"} << "4-b.txt";
+        QTest::newRow("Save order")
+            << "save" << QStringList {"..", "d1", "d2", "b.txt", "a.txt", "c.txt"} << "b.txt";
+    }
+    void otherPanelOnTheSameFolderFollows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, cursor);
+        QVERIFY(m_right->cd(m_src));
+        m_right->setCurrentRow(4);
+        QCOMPARE(m_right->currentItem()->text(), QStringLiteral("b.txt"));
+        m_left->setCurrentRow(4);
+        QObject listener;
+        QList<FPanel *> asked; // the panels the information frame heard from, in turn
+        for (FPanel *panel : {m_left, m_right})
+            connect(panel, &FPanel::infoReq, &listener, [&asked](FPanel *from) { asked << from; });
+        if (change == "rename") {
+            renameCurrentTo("z.txt");
+        } else if (change == "mkdir") {
+            m_pair->prompt.answers.enqueue(QStringLiteral("new"));
+            press(Qt::Key_F7);
+        } else if (change == "delete") {
+            ConfirmSeen seen;
+            answerConfirm(&seen, true);
+            press(Qt::Key_F8);
+        } else if (change == "enumerate") {
+            m_pair->prompt.answers.enqueue(int(UserPrompt::Yes));
+            m_left->setFocus();
+            QTest::keyClick(m_left, Qt::Key_E, Qt::ControlModifier);
+        } else {
+            m_left->setFocus();
+            QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
+            QTest::keyClick(m_left, Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(rowTexts(m_right), rows);
+        QCOMPARE(m_right->currentItem()->text(), cursor);
+        // The information frame stays with the panel the user works in.
+        QVERIFY(asked.contains(m_right));
+        QCOMPARE(asked.last(), m_left);
+    }
+
+    // Unsaved order changes in the other panel are not thrown away.
+    void otherPanelWithUnsavedOrderIsLeftAlone()
+    {
+        QVERIFY(m_right->cd(m_src));
+        m_right->setCurrentRow(5);
+        m_right->setFocus();
+        QTest::keyClick(m_right, Qt::Key_Up, Qt::ShiftModifier);
+        QVERIFY(m_right->orderChanged);
+        const QStringList unsaved = rowTexts(m_right);
+        m_pair->prompt.answers.enqueue(QStringLiteral("new"));
+        press(Qt::Key_F7);
+        QVERIFY(QFileInfo(m_src + "/new").isDir());
+        QCOMPARE(rowTexts(m_right), unsaved);
+    }
+
+    // An entry named in index.order keeps its place there under its new
+    // name, after listing the folder again too.
+    void renameKeepsThePlaceInTheOrder()
+    {
+        QFile order(m_src + "/index.order");
+        QVERIFY(order.open(QIODevice::WriteOnly));
+        order.write("c.txt\nb.txt\na.txt\n");
+        order.close();
+        m_left->refresh();
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "d1", "d2", "c.txt", "b.txt", "a.txt"}));
+        m_left->setCurrentRow(4);
+        renameCurrentTo("z.txt");
+        QCOMPARE(fileBytes(m_src + "/index.order"), QByteArray("c.txt\nz.txt\na.txt\n"));
+        m_left->refresh();
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "d1", "d2", "c.txt", "z.txt", "a.txt"}));
     }
 };
 

@@ -21,6 +21,12 @@ void makeSortEntries(const QString &dir, const QStringList &lines)
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
         if (f.size() == 2 && f.at(1) == QLatin1String("!"))
             file.write("not a book: no markup at all"); // unreadable even when repaired
+        else if (f.size() >= 5)
+            file.write(ReaderTree::fb2(f.at(1), f.at(2))
+                           .replace("</book-title>",
+                               QStringLiteral("</book-title><sequence name=\"%1\" number=\"%2\"/>")
+                                   .arg(f.at(4).toHtmlEscaped(), f.value(5).toHtmlEscaped())
+                                   .toUtf8()));
         else if (f.size() >= 3)
             file.write(ReaderTree::fb2(f.at(1), f.at(2)));
         else

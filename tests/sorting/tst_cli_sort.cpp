@@ -43,6 +43,7 @@ class TestCliSort : public QObject
 
 private slots:
     void directories();
+    void criteriaOverrideTheSettings();
     void byDatabaseAndAll();
     void byDatabaseOnCard();
     void allStaysOnTheStorage();
@@ -74,6 +75,21 @@ void TestCliSort::directories()
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, QStringLiteral("shelfwise sort: %1: nothing to order\n").arg(b));
     QCOMPARE(orderLines(b), QStringList({"text"}));
+}
+
+// --criteria series,title orders a series in reading order for that run;
+// the next run without it sorts by the settings again.
+void TestCliSort::criteriaOverrideTheSettings()
+{
+    QTemporaryDir dir;
+    makeSortEntries(dir.path(), {"x.fb2|Zed|Night|0|Watch|2", "y.fb2|Abe|Day|0|Watch|10", "z.fb2|Mid|Alone|0",
+                                    "w.fb2|Abe|Dusk|0|Watch|1.5"});
+    Run r = shelfwise({"--criteria", "series,title", dir.path()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(orderLines(dir.path()), QStringList({"w.fb2", "x.fb2", "y.fb2", "z.fb2"}));
+    r = shelfwise({"--force", dir.path()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(orderLines(dir.path()), QStringList({"y.fb2", "w.fb2", "z.fb2", "x.fb2"}));
 }
 
 void TestCliSort::byDatabaseAndAll()
@@ -235,6 +251,10 @@ void TestCliSort::usageErrors_data()
                                      << "/nonexistent/dir is not a directory";
     // DIR stands for a folder of the test's own.
     QTest::newRow("no reader") << QStringList({"--by-database", "DIR"}) << "no reader database";
+    QTest::newRow("unknown criterion") << QStringList({"--criteria", "series,size", "DIR"})
+                                       << "--criteria: unknown criterion \"size\" (author, title, date or series)";
+    QTest::newRow("criteria by database") << QStringList({"--criteria", "series", "--by-database", "DIR"})
+                                          << "--by-database orders as the database does; it takes no --criteria";
 }
 
 void TestCliSort::usageErrors()

@@ -18,7 +18,7 @@
 
 namespace {
 
-// "atd": author, title, date for levels 1-3; '-' leaves a level empty.
+// "atds": author, title, date, series for levels 1-3; '-' leaves a level empty.
 SortCriteria criteria(const QString &levels, const QStringList &rules = {}, bool ascending = true)
 {
     SortCriteria c;
@@ -27,6 +27,7 @@ SortCriteria criteria(const QString &levels, const QStringList &rules = {}, bool
         c.levels[size_t(i)].key = k == QLatin1Char('a') ? SortCriteria::Author
             : k == QLatin1Char('t')                     ? SortCriteria::Title
             : k == QLatin1Char('d')                     ? SortCriteria::Date
+            : k == QLatin1Char('s')                     ? SortCriteria::Series
                                                         : SortCriteria::None;
         if (i < rules.size() && !rules.at(i).isEmpty())
             compileRule(c.levels[size_t(i)].rule, rules.at(i), true, true);
@@ -65,8 +66,11 @@ private slots:
     void metadataOrder_data();
     void metadataOrder();
     void criteriaFromSettings();
+    void criteriaFromList_data();
+    void criteriaFromList();
     void sameResultWhateverTheInputOrder();
     void cacheIsUsedAndFilled();
+    void seriesFromTheFileOfADatabaseRecord();
     void databaseOrder_data();
     void databaseOrder();
     void relativeToDeviceRoot_data();
@@ -140,6 +144,25 @@ void TestSorting::metadataOrder_data()
     QTest::newRow("hidden entries are entries, the index files are not")
         << QStringList({".hidden", "index.name", "index.order", "b.fb2|B|B", "a.fb2|A|A"}) << "atd"
         << QStringList() << true << QStringList({".hidden", "a.fb2", "b.fb2"});
+
+    // By series: its name, then the number as a decimal; books without a
+    // series after all others, in both directions.
+    const QStringList watch = {"x.fb2|A|Ten|0|Watch|10", "b.fb2|A|Two|0|Watch|2",
+        "c.fb2|A|One and a half|0|Watch|1.5", "d.fb2|A|One|0|Watch|1", "e.fb2|B|Alone|0", "a.fb2|C|Saga|0|Ages|3",
+        "f.fb2|A|Also alone|0"};
+    QTest::newRow("series, then number as a decimal; none last")
+        << watch << "st-" << QStringList() << true
+        << QStringList({"a.fb2", "d.fb2", "c.fb2", "b.fb2", "x.fb2", "e.fb2", "f.fb2"});
+    QTest::newRow("descending: still none last")
+        << watch << "st-" << QStringList() << false
+        << QStringList({"x.fb2", "b.fb2", "c.fb2", "d.fb2", "a.fb2", "f.fb2", "e.fb2"});
+    QTest::newRow("numbers with zeros, a comma, text and none")
+        << QStringList({"1.fb2|A|T|0|S|02.50", "2.fb2|A|T|0|S|2,05", "3.fb2|A|T|0|S|", "4.fb2|A|T|0|S|II",
+               "5.fb2|A|T|0|S|002", "6.fb2|A|T|0|S|0.5"})
+        << "s--" << QStringList() << true << QStringList({"6.fb2", "5.fb2", "2.fb2", "1.fb2", "4.fb2", "3.fb2"});
+    QTest::newRow("series as a later level, its rule applied")
+        << QStringList({"1.fb2|A|T|0|The Watch|2", "2.fb2|A|T|0|Watch|1", "3.fb2|A|T|0|Ages|5", "4.fb2|B|T|0|Ages|1"})
+        << "as-" << QStringList({"", "s/^The //"}) << true << QStringList({"3.fb2", "2.fb2", "1.fb2", "4.fb2"});
 }
 
 void TestSorting::metadataOrder()
@@ -179,6 +202,50 @@ void TestSorting::criteriaFromSettings()
     QVERIFY(!c.usesDate());
     QCOMPARE(c.levels[2].rule.apply(QStringLiteral("The Band")), QStringLiteral("Band"));
     QCOMPARE(SortCriteria::fromSettings(Settings()).usesDate(), true);
+
+    s.sort2_series = true;
+    QCOMPARE(SortCriteria::fromSettings(s).levels[1].key, SortCriteria::Series);
+    QVERIFY(SortCriteria::fromSettings(s).usesSeries());
+}
+
+// `--criteria`: the levels named, each with the rule the settings give it.
+void TestSorting::criteriaFromList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("levels"); // as criteria(); empty when refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("series, title") << "series,title" << "st-" << "";
+    QTest::newRow("spaces and case") << " Date , AUTHOR,series " << "das" << "";
+    QTest::newRow("one") << "title" << "t--" << "";
+    QTest::newRow("four") << "author,title,date,series" << "" << "at most three criteria";
+    QTest::newRow("twice") << "title,title" << "" << "title is named twice";
+    QTest::newRow("unknown") << "series,size" << "" << "unknown criterion \"size\" (author, title, date or series)";
+    QTest::newRow("empty") << "" << "" << "unknown criterion \"\" (author, title, date or series)";
+}
+
+void TestSorting::criteriaFromList()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, levels);
+    QFETCH(QString, error);
+    Settings s; // author (level 1, with a rule), title, date; descending
+    s.s1_sort_replacement = QStringLiteral("s/^The //");
+    s.sort_order_asc = false;
+    s.compileRules();
+    QString why;
+    const std::optional<SortCriteria> c = SortCriteria::fromList(list, s, &why);
+    QCOMPARE(why, error);
+    QCOMPARE(c.has_value(), error.isEmpty());
+    if (!c)
+        return;
+    const SortCriteria expected = criteria(levels);
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(c->levels[i].key, expected.levels[i].key);
+        // The author's rule follows the author to whatever level it is given.
+        QCOMPARE(c->levels[i].rule.apply(QStringLiteral("The Band")),
+            QLatin1String(c->levels[i].key == SortCriteria::Author ? "Band" : "The Band"));
+    }
+    QVERIFY(!c->ascending);
 }
 
 void TestSorting::sameResultWhateverTheInputOrder()
@@ -219,6 +286,31 @@ void TestSorting::cacheIsUsedAndFilled()
     const BookInfo read = cache.value(QDir(dir.path()).filePath(QStringLiteral("b.fb2")));
     QCOMPARE(read.author, QStringLiteral("Abe"));
     QVERIFY(read.fromFile);
+}
+
+// The series comes from the book file even for a book the database knows
+// (its records have none); the record keeps the rest and learns the series.
+void TestSorting::seriesFromTheFileOfADatabaseRecord()
+{
+    QTemporaryDir dir;
+    makeSortEntries(dir.path(), {"a.fb2|Zed|A|0|Saga|2", "b.fb2|Abe|B|0|Saga|1"});
+    BookInfoCache cache;
+    BookInfo known;
+    known.author = QStringLiteral("Aaron");
+    known.title = QStringLiteral("From the database");
+    known.pageCount = 300;
+    known.inDatabase = true;
+    const QString a = QDir(dir.path()).filePath(QStringLiteral("a.fb2"));
+    cache.insert(a, known);
+    QCOMPARE(Sorting::orderByMetadata(dir.path(), criteria("s--"), cache), QStringList({"b.fb2", "a.fb2"}));
+    const BookInfo record = cache.value(a);
+    QCOMPARE(record.author, QStringLiteral("Aaron"));
+    QCOMPARE(record.pageCount, 300);
+    QCOMPARE(record.series, QStringLiteral("Saga"));
+    QCOMPARE(record.seriesNumber, QStringLiteral("2"));
+    // Read once: the next sort is answered from the cache.
+    makeSortEntries(dir.path(), {"a.fb2|Zed|A|0|Saga|0"});
+    QCOMPARE(Sorting::orderByMetadata(dir.path(), criteria("s--"), cache), QStringList({"b.fb2", "a.fb2"}));
 }
 
 void TestSorting::databaseOrder_data()

@@ -74,6 +74,24 @@ void TestInfo::initTestCase()
     record.author = QStringLiteral("<b>Anon</b> & Co");
     record.title = QStringLiteral("Tom & Jerry <br> Stories");
     m_cache.insert(m_dir.filePath(QStringLiteral("tom.lrf")), record);
+
+    // Books naming their series, read from the file and known to the
+    // database (whose records have no series).
+    const QByteArray inSeries = QByteArray(book).replace(
+        "</book-title>", "</book-title><sequence name=\"Evening\" number=\"2\"/>");
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("evening.fb2")), inSeries));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("evening-db.fb2")), inSeries));
+    QVERIFY(QFile::copy(QStringLiteral(SHELFWISE_TEST_DATA "/books/calibre_ru_series_epub3.epub"),
+        m_dir.filePath(QStringLiteral("dozor.epub"))));
+    record = BookInfo();
+    record.author = QStringLiteral("Anna Akhmatova");
+    record.title = QStringLiteral("Evening");
+    record.pageCount = 120;
+    record.inDatabase = true;
+    m_cache.insert(m_dir.filePath(QStringLiteral("evening-db.fb2")), record);
+    record.author = QStringLiteral("Sergei Lukyanenko");
+    record.title = QStringLiteral("Night Watch");
+    m_cache.insert(m_dir.filePath(QStringLiteral("dozor.epub")), record);
 }
 
 void TestInfo::labelsHaveTheirNames()
@@ -105,40 +123,55 @@ void TestInfo::shows_data()
     QTest::addColumn<QString>("shownName");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("series"); // "-" for none
 
     QTest::newRow("parent entry: directory only") << ".."
                                                   << "-"
                                                   << "-"
-                                                  << "-";
+                                                  << "-" << "-";
     QTest::newRow("not a book: directory and name") << "picture.png"
                                                     << "picture.png"
                                                     << "-"
-                                                    << "-";
+                                                    << "-" << "-";
     QTest::newRow("book") << "rosary.fb2"
                           << "rosary.fb2"
                           << "Anna Akhmatova"
-                          << "Rosary";
+                          << "Rosary" << "-";
     QTest::newRow("unreadable book keeps placeholders") << "broken.fb2"
                                                         << "broken.fb2"
                                                         << "???"
-                                                        << "???";
+                                                        << "???" << "-";
     QTest::newRow("page count from the database") << "war.lrf"
                                                   << "war.lrf"
                                                   << "Leo Tolstoy"
-                                                  << "War and Peace\u00a0\u00a0\u00a0\u00a0Page: 250";
+                                                  << "War and Peace\u00a0\u00a0\u00a0\u00a0Page: 250" << "-";
     QTest::newRow("markup characters in a title") << "html.fb2"
                                                   << "html.fb2"
                                                   << "Anna Akhmatova"
-                                                  << "HTML <head> & <body>";
+                                                  << "HTML <head> & <body>" << "-";
     QTest::newRow("markup characters with a page count")
         << "tom.lrf"
         << "tom.lrf"
         << "<b>Anon</b> & Co"
-        << "Tom & Jerry <br> Stories\u00a0\u00a0\u00a0\u00a0Page: 250";
+        << "Tom & Jerry <br> Stories\u00a0\u00a0\u00a0\u00a0Page: 250" << "-";
     QTest::newRow("plain type") << "notes.txt"
                                 << "notes.txt"
                                 << "Unknown"
-                                << "notes";
+                                << "notes" << "-";
+    QTest::newRow("series from the book file") << "evening.fb2"
+                                               << "evening.fb2"
+                                               << "Anna Akhmatova"
+                                               << "Rosary" << "Evening, book 2";
+    QTest::newRow("series from the file of a database record")
+        << "evening-db.fb2"
+        << "evening-db.fb2"
+        << "Anna Akhmatova"
+        << "Evening\u00a0\u00a0\u00a0\u00a0Page: 120" << "Evening, book 2";
+    QTest::newRow("EPUB 3 series of a database record")
+        << "dozor.epub"
+        << "dozor.epub"
+        << "Sergei Lukyanenko"
+        << "Night Watch\u00a0\u00a0\u00a0\u00a0Page: 120" << QStringLiteral("Дозоры, book 1.5");
 }
 
 void TestInfo::shows()
@@ -147,9 +180,10 @@ void TestInfo::shows()
     QFETCH(QString, shownName);
     QFETCH(QString, author);
     QFETCH(QString, title);
+    QFETCH(QString, series);
     Info info;
     // Start from another entry's display: every call begins with a reset.
-    info.infoReq(&m_cache, m_dir.path(), QStringLiteral("rosary.fb2"));
+    info.infoReq(&m_cache, m_dir.path(), QStringLiteral("evening.fb2"));
     info.infoReq(&m_cache, m_dir.path(), name);
 
     auto check = [&](const QString &key, const QString &expected) {
@@ -166,6 +200,7 @@ void TestInfo::shows()
     check(QStringLiteral("name"), shownName);
     check(QStringLiteral("author"), author);
     check(QStringLiteral("title"), title);
+    check(QStringLiteral("series"), series);
     if (title.endsWith(QLatin1String("Page: 250")))
         QVERIFY(info.labels()
                     .value(QStringLiteral("title"))
