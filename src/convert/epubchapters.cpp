@@ -168,8 +168,14 @@ void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
     const auto leave = qScopeGuard([this] { --m_sectionDepth; });
     const int title = m_tree.child(section, Fb2Tag::Title);
     const QString sectionId = m_ids.forNode(section);
+    // A section a note call leads to, in a body not named as notes, is a note all the same.
+    const QString backLink = m_firstCall.value(sectionId);
     if (!sectionId.isEmpty() && title < 0)
         m_pendingAnchors.append(sectionId);
+    if (title < 0 && !backLink.isEmpty()) {
+        flushPendingAnchors();
+        writeBackLink(backLink);
+    }
     QList<EpubTocEntry> *childToc = toc;
     for (int c = m_tree.node(section).firstChild; c >= 0 && !stopRequested(); c = m_tree.node(c).nextSibling) {
         const Fb2Tag tag = m_tree.tag(c);
@@ -185,7 +191,7 @@ void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
                 anchor = m_ids.generate(QStringLiteral("toc"));
             if (anchor != sectionId && !sectionId.isEmpty())
                 m_pendingAnchors.append(sectionId);
-            writeTitle(title, anchor, QString());
+            writeTitle(title, anchor, backLink);
             const QString label = tocLabel(title);
             if (!label.isEmpty()) {
                 // Only this section's own children are added to the list
@@ -209,26 +215,38 @@ void EpubChapters::writeNote(int section)
     const QString id = m_ids.forNode(section);
     writeId(id);
     ++m_blockDepth;
+    const bool wasInNote = m_inNote;
     m_inNote = true;
     const QString backLink = m_firstCall.value(id);
     const int title = m_tree.child(section, Fb2Tag::Title);
-    if (title < 0 && !backLink.isEmpty()) {
-        w.writeStartElement(QStringLiteral("p"));
-        w.writeAttribute(QStringLiteral("class"), QStringLiteral("note-back"));
-        w.writeStartElement(QStringLiteral("a"));
-        w.writeAttribute(QStringLiteral("href"), QLatin1Char('#') + backLink);
-        w.writeCharacters(QStringLiteral("^"));
-        w.writeEndElement();
-        w.writeEndElement();
-    }
+    if (title < 0)
+        writeBackLink(backLink);
+    // Notes are often grouped by chapter: a section inside is a note too.
     for (int c = m_tree.node(section).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
         if (c == title)
             writeTitle(title, m_ids.forNode(title), backLink);
+        else if (m_tree.tag(c) == Fb2Tag::Section)
+            writeNote(c);
         else
             writeBlock(c);
     }
-    m_inNote = false;
+    m_inNote = wasInNote;
     --m_blockDepth;
+    w.writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeBackLink(const QString &backLink)
+{
+    if (backLink.isEmpty())
+        return;
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("p"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("note-back"));
+    w.writeStartElement(QStringLiteral("a"));
+    w.writeAttribute(QStringLiteral("href"), QLatin1Char('#') + backLink);
+    w.writeCharacters(QStringLiteral("^"));
+    w.writeEndElement();
     w.writeEndElement();
     m_hasContent = true;
 }

@@ -42,6 +42,7 @@ private:
     void walkBody(int body);
     void walkSection(int section, QList<EpubTocEntry> *toc);
     void writeNote(int section);
+    void writeBackLink(const QString &backLink);
     QString tocLabel(int title) const;
 
     // Blocks and inline content

@@ -66,6 +66,7 @@ const char builtInStyles[]
       "div.note { margin: 0 0 1em 0; font-size: 0.85em; }\n"
       "div.note div.title { margin: 0.5em 0 0.3em 0; font-size: 1em; text-align: left; }\n"
       "div.note div.title p, p.note-back { text-align: left; }\n"
+      "div.note div.note { margin: 0 0 0.5em 0; font-size: 1em; }\n"
       "a.note { vertical-align: super; font-size: 0.75em; line-height: 0; }\n"
       "table.table { border-collapse: collapse; margin: 0.5em 0; width: 100%; font-size: 0.85em; }\n"
       "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; vertical-align: top; }\n"

@@ -79,6 +79,8 @@ private slots:
     void chapters();
     void everyElementReachesTheBook();
     void notesLinkBothWays();
+    void nestedNotesLinkBack_data();
+    void nestedNotesLinkBack();
     void metadata_data();
     void metadata();
     void packageMetadata();
@@ -282,6 +284,57 @@ void TestFb2Epub::notesLinkBothWays()
     QVERIFY(notes.contains("<a href=\"ch0.xhtml#ref_n2\">2</a>"));
     QVERIFY(comments.contains("<a href=\"ch0.xhtml#ref_c1\">^</a>"));
     QVERIFY(!story.contains("epub:") && !notes.contains("epub:"));
+}
+
+void TestFb2Epub::nestedNotesLinkBack_data()
+{
+    QTest::addColumn<QByteArray>("notes"); // the bodies after the story
+    const QByteArray grouped = "<body name=\"notes\"><section><title><p>Chapter one</p></title>"
+                               "<section id=\"n1\"><title><p>1</p></title><p>One.</p></section>"
+                               "<section id=\"n2\"><p>Two.</p></section></section></body>";
+    QTest::newRow("grouped by chapter") << grouped;
+    QTest::newRow("three levels deep") << QByteArray(
+        "<body name=\"notes\"><section><section><section id=\"n1\"><title><p>1</p></title><p>One.</p>"
+        "</section></section><section id=\"n2\"><p>Two.</p></section></section></body>");
+    QTest::newRow("in a body without a name") << QByteArray(
+        "<body><section><title><p>Notes</p></title><section id=\"n1\"><title><p>1</p></title><p>One.</p>"
+        "</section><section id=\"n2\"><p>Two.</p></section></section></body>");
+}
+
+// Every note a call leads to leads back to its first call, however deep it
+// sits: the first link from the note's start on goes to the call.
+void TestFb2Epub::nestedNotesLinkBack()
+{
+    QFETCH(QByteArray, notes);
+    const EpubFiles epub = convert(book("<book-title>T</book-title>",
+        "<body><section><p>Call<a l:href=\"#n1\" type=\"note\">1</a> and<a l:href=\"#n2\" type=\"note\">2</a>"
+        "</p></section></body>" + notes));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    QHash<QString, QString> fileOfId;
+    QHash<QString, QString> firstLinkIn; // id -> href of the first link from that element on
+    for (const QString &file : epub.spine()) {
+        QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/") + file));
+        QStringList waiting; // ids not followed by a link yet, in this file
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (r.name() == QLatin1String("a")) {
+                for (const QString &owner : std::as_const(waiting))
+                    firstLinkIn.insert(owner, r.attributes().value(QLatin1String("href")).toString());
+                waiting.clear();
+            }
+            const QString id = r.attributes().value(QLatin1String("id")).toString();
+            if (!id.isEmpty()) {
+                fileOfId.insert(id, file);
+                waiting.append(id);
+            }
+        }
+    }
+    for (const QString &note : {QStringLiteral("n1"), QStringLiteral("n2")}) {
+        const QString back = firstLinkIn.value(note);
+        QVERIFY2(back.endsWith(QStringLiteral("#ref_") + note), qPrintable(note + QStringLiteral(": ") + back));
+        QCOMPARE(back.section(QLatin1Char('#'), 0, 0), fileOfId.value(QStringLiteral("ref_") + note));
+    }
 }
 
 void TestFb2Epub::metadata_data()
