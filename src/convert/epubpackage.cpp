@@ -107,13 +107,17 @@ QByteArray epubContentOpf(const EpubBook &book)
 
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeTextElement(dc, QStringLiteral("title"), book.title);
-    for (const EpubAuthor &author : book.authors) {
-        w.writeStartElement(dc, QStringLiteral("creator"));
-        w.writeAttribute(opf, QStringLiteral("role"), QStringLiteral("aut"));
-        w.writeAttribute(opf, QStringLiteral("file-as"), author.fileAs);
-        w.writeCharacters(author.name);
+    const auto person = [&](const QString &element, const QString &role, const EpubAuthor &name) {
+        w.writeStartElement(dc, element);
+        w.writeAttribute(opf, QStringLiteral("role"), role);
+        w.writeAttribute(opf, QStringLiteral("file-as"), name.fileAs);
+        w.writeCharacters(name.name);
         w.writeEndElement();
-    }
+    };
+    for (const EpubAuthor &author : book.authors)
+        person(QStringLiteral("creator"), QStringLiteral("aut"), author);
+    for (const EpubAuthor &translator : book.translators)
+        person(QStringLiteral("contributor"), QStringLiteral("trl"), translator);
     w.writeTextElement(dc, QStringLiteral("language"), book.language);
     if (!book.genres.isEmpty())
         w.writeTextElement(dc, QStringLiteral("type"), book.genres.join(QStringLiteral(", ")));
@@ -137,10 +141,10 @@ QByteArray epubContentOpf(const EpubBook &book)
     w.writeAttribute(QStringLiteral("id"), QStringLiteral("bookid"));
     w.writeCharacters(book.identifier);
     w.writeEndElement();
-    if (!book.isbn.isEmpty()) {
+    for (const QString &isbn : book.isbns) {
         w.writeStartElement(dc, QStringLiteral("identifier"));
         w.writeAttribute(opf, QStringLiteral("scheme"), QStringLiteral("ISBN"));
-        w.writeCharacters(book.isbn);
+        w.writeCharacters(isbn);
         w.writeEndElement();
     }
     // Series as readers and library programs take it (the common convention).

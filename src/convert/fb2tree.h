@@ -20,6 +20,7 @@ enum class Fb2Tag : quint8 {
     DocumentInfo,
     BookTitle,
     Author,
+    Translator,
     FirstName,
     MiddleName,
     LastName,

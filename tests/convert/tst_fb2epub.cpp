@@ -84,6 +84,8 @@ private slots:
     void metadata_data();
     void metadata();
     void packageMetadata();
+    void packageMetadataForms_data();
+    void packageMetadataForms();
     void identifiers();
     void idsAndLinksAreValid_data();
     void idsAndLinksAreValid();
@@ -412,6 +414,78 @@ void TestFb2Epub::packageMetadata()
     }
     QVERIFY2(metas.contains("calibre:series=Chronicles") && metas.contains("calibre:series_index=2"),
         qPrintable(metas.join(", ")));
+}
+
+void TestFb2Epub::packageMetadataForms_data()
+{
+    QTest::addColumn<QByteArray>("titleInfo");
+    QTest::addColumn<QByteArray>("publishInfo");
+    QTest::addColumn<QStringList>("expected"); // package entries, "element[attribute]=text"
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("day-first date") << QByteArray("<date>26.10.2015</date>") << QByteArray()
+                                    << QStringList {"date[creation]=2015-10-26"} << QStringList();
+    QTest::newRow("day-first value, free text")
+        << QByteArray("<date value=\"1.2.1999\">first of February</date>") << QByteArray()
+        << QStringList {"date[creation]=1999-02-01"} << QStringList();
+    QTest::newRow("no such day") << QByteArray("<date>31.02.2015</date>") << QByteArray() << QStringList()
+                                 << QStringList {"date[creation]=2015-02-31"};
+    QTest::newRow("two ISBNs in one field")
+        << QByteArray() << QByteArray("<isbn>5-7880-0684-8, 5-699-01761-5</isbn>")
+        << QStringList {"identifier[ISBN]=5-7880-0684-8", "identifier[ISBN]=5-699-01761-5"}
+        << QStringList {"identifier[ISBN]=5-7880-0684-8, 5-699-01761-5"};
+    QTest::newRow("ISBNs parted by blanks")
+        << QByteArray() << QByteArray("<isbn>978-5-17-000000-0 5-699-01761-5</isbn>")
+        << QStringList {"identifier[ISBN]=978-5-17-000000-0", "identifier[ISBN]=5-699-01761-5"} << QStringList();
+    QTest::newRow("one ISBN with blanks") << QByteArray() << QByteArray("<isbn>978 5 17 000000 0</isbn>")
+                                          << QStringList {"identifier[ISBN]=978 5 17 000000 0"} << QStringList();
+    QTest::newRow("series of the publisher")
+        << QByteArray() << QByteArray("<sequence name=\"Мастера\" number=\"3\"/>")
+        << QStringList {"meta[calibre:series]=Мастера", "meta[calibre:series_index]=3"} << QStringList();
+    QTest::newRow("the book's own series first")
+        << QByteArray("<sequence name=\"Own\" number=\"1\"/>") << QByteArray("<sequence name=\"Publisher's\"/>")
+        << QStringList {"meta[calibre:series]=Own"} << QStringList {"meta[calibre:series]=Publisher's"};
+    QTest::newRow("translators")
+        << QByteArray("<translator><first-name>Нора</first-name><last-name>Галь</last-name></translator>"
+                      "<translator><nickname>anon</nickname></translator>")
+        << QByteArray()
+        << QStringList {QStringLiteral("contributor[trl]=Нора Галь"), "contributor[trl]=anon"}
+        << QStringList {QStringLiteral("creator[aut]=Нора Галь")};
+}
+
+// Dates, ISBNs, series and translators in the forms real books write them.
+void TestFb2Epub::packageMetadataForms()
+{
+    QFETCH(QByteArray, titleInfo);
+    QFETCH(QByteArray, publishInfo);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    const QByteArray fb2 = fb2Head + "<description><title-info><book-title>T</book-title>" + titleInfo
+        + "</title-info><publish-info>" + publishInfo + "</publish-info></description>"
+        + "<body><p>x</p></body></FictionBook>";
+    const QByteArray opf = convert(fb2).member(QStringLiteral("OEBPS/content.opf"));
+    QVERIFY2(!opf.isEmpty(), qPrintable(m_log.all()));
+    QStringList entries;
+    QXmlStreamReader r(opf);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.name() == QLatin1String("meta")) {
+            entries << QStringLiteral("meta[%1]=%2").arg(a.value("name"), a.value("content"));
+            continue;
+        }
+        if (r.namespaceUri() != QLatin1String("http://purl.org/dc/elements/1.1/"))
+            continue;
+        QString qualifier = a.value("opf:role").toString() + a.value("opf:scheme").toString()
+            + a.value("opf:event").toString();
+        const QString name = r.name().toString();
+        entries << QStringLiteral("%1[%2]=%3").arg(name, qualifier, r.readElementText());
+    }
+    for (const QString &entry : expected)
+        QVERIFY2(entries.contains(entry), qPrintable(entry + QStringLiteral(" not in ") + entries.join(QStringLiteral(" | "))));
+    for (const QString &entry : absent)
+        QVERIFY2(!entries.contains(entry), qPrintable(entry));
 }
 
 void TestFb2Epub::identifiers()
