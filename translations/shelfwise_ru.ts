@@ -1348,6 +1348,10 @@ Can&apos;t copy: %1
         <translation>рисунок %1 пропущен: это не рисунок PNG, JPEG или GIF</translation>
     </message>
     <message>
+        <source>cover picture %1 not found</source>
+        <translation>рисунок обложки %1 не найден</translation>
+    </message>
+    <message>
         <source>the archive holds %1 books; each becomes an EPUB</source>
         <translation>в архиве книг: %1; из каждой делается EPUB</translation>
     </message>

@@ -259,5 +259,16 @@ QHash<QString, int> readEpubMetadata(const Fb2Tree &tree, const QByteArray &sour
     const QString coverHref = tree.attribute(coverImage, &Fb2Attributes::href).trimmed();
     if (coverImage >= 0 && coverHref.startsWith(QLatin1Char('#')))
         book.coverImage = images.value(coverHref.mid(1), -1);
+    // A damaged cover has been reported as left out; one the book never
+    // held (often stored under a misspelt element) would vanish unsaid.
+    const auto held = [&](const QString &id) {
+        return std::any_of(tree.binaries().cbegin(), tree.binaries().cend(),
+            [&](const Fb2Binary &binary) { return binary.id.trimmed() == id; });
+    };
+    if (coverImage >= 0 && book.coverImage < 0 && !held(coverHref.mid(1))) {
+        qCDebug(lcConvert) << "Cover picture" << coverHref << "not found";
+        if (report)
+            report->coverNotFound(coverHref);
+    }
     return images;
 }

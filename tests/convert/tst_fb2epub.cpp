@@ -110,6 +110,8 @@ private slots:
     void rowsInsideCells_data();
     void rowsInsideCells();
     void damagedPicturesAreLogged();
+    void missingCoverIsLogged_data();
+    void missingCoverIsLogged();
     void styleSheet();
 
 private:
@@ -1043,6 +1045,42 @@ void TestFb2Epub::damagedPicturesAreLogged()
     QVERIFY2(log.contains(QLatin1String("picture cut.png left out: its data is damaged")), qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("picture cut.gif left out: its data is damaged")), qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("picture text.png left out: not a PNG, JPEG or GIF picture")), qPrintable(log));
+}
+
+void TestFb2Epub::missingCoverIsLogged_data()
+{
+    QTest::addColumn<QByteArray>("binaries");
+    QTest::addColumn<QString>("line"); // the log line about the cover; empty: none
+    QTest::addColumn<bool>("coverPage");
+    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEA"
+                           "AAAASUVORK5CYII=";
+    QTest::newRow("under a misspelt element")
+        << "<binaries><binary id=\"cover.png\" content-type=\"image/png\">" + png + "</binary></binaries>"
+        << "    cover picture #cover.png not found" << false;
+    QTest::newRow("no binary at all") << QByteArray() << "    cover picture #cover.png not found" << false;
+    QTest::newRow("damaged: said once, as left out")
+        << "<binary id=\"cover.png\" content-type=\"image/png\">" + png.left(40) + "</binary>"
+        << "    picture cover.png left out: its data is damaged" << false;
+    QTest::newRow("present") << "<binary id=\"cover.png\" content-type=\"image/png\">" + png + "</binary>"
+                             << QString() << true;
+}
+
+// A cover that names a picture the book does not hold is said, not dropped unseen.
+void TestFb2Epub::missingCoverIsLogged()
+{
+    QFETCH(QByteArray, binaries);
+    QFETCH(QString, line);
+    QFETCH(bool, coverPage);
+    const EpubFiles epub = convert(book("<book-title>T</book-title><coverpage><image l:href=\"#cover.png\"/></coverpage>",
+        "<body><p>x</p></body>" + binaries));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    QStringList told;
+    for (const QString &l : std::as_const(m_log.lines)) {
+        if (l.contains(QLatin1String("cover")))
+            told << l;
+    }
+    QCOMPARE(told, line.isEmpty() ? QStringList() : QStringList {line});
+    QCOMPARE(epub.members.contains(QStringLiteral("OEBPS/cover.xhtml")), coverPage);
 }
 
 void TestFb2Epub::styleSheet()
