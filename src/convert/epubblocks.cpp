@@ -355,33 +355,54 @@ void EpubChapters::writeTable(int table)
     m_hasContent = true;
 }
 
-void EpubChapters::writeBlockImage(int image)
+int EpubChapters::imageIndex(int image) const
 {
     const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
-    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
-    if (index < 0)
+    return href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
+}
+
+// A picture on its own, its title as a caption under it. The caption stays
+// when the book lacks the picture: its words are the book's.
+void EpubChapters::writeBlockImage(int image)
+{
+    const int index = imageIndex(image);
+    const QString caption = m_tree.attribute(image, &Fb2Attributes::title).simplified();
+    if (index < 0 && caption.isEmpty())
         return; // a picture the book does not hold
     flushPendingAnchors();
-    m_writer->writeStartElement(QStringLiteral("div"));
-    m_writer->writeAttribute(QStringLiteral("class"), QStringLiteral("image"));
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("div"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("image"));
     writeIdOf(image);
-    m_writer->writeEmptyElement(QStringLiteral("img"));
-    m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
-    m_writer->writeAttribute(QStringLiteral("alt"), QString());
-    m_writer->writeEndElement();
+    if (index >= 0) {
+        w.writeEmptyElement(QStringLiteral("img"));
+        w.writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
+        w.writeAttribute(QStringLiteral("alt"), m_tree.attribute(image, &Fb2Attributes::alt).simplified());
+    }
+    if (!caption.isEmpty()) {
+        w.writeStartElement(QStringLiteral("p"));
+        w.writeAttribute(QStringLiteral("class"), QStringLiteral("image-title"));
+        w.writeCharacters(caption);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
     m_hasContent = true;
 }
 
+// A picture inside a line of text: no room for a caption, so its title is
+// the picture's own.
 void EpubChapters::writeImageElement(int image)
 {
-    const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
-    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
+    const int index = imageIndex(image);
     if (index < 0)
         return;
     m_writer->writeEmptyElement(QStringLiteral("img"));
     writeIdOf(image);
     m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
-    m_writer->writeAttribute(QStringLiteral("alt"), QString());
+    m_writer->writeAttribute(QStringLiteral("alt"), m_tree.attribute(image, &Fb2Attributes::alt).simplified());
+    const QString title = m_tree.attribute(image, &Fb2Attributes::title).simplified();
+    if (!title.isEmpty())
+        m_writer->writeAttribute(QStringLiteral("title"), title);
 }
 
 void EpubChapters::writeInlineChildren(int node)

@@ -52,6 +52,7 @@ private:
     void writeTitle(int title, const QString &anchor, const QString &backLink);
     void writeDiv(int node, const char *cssClass);
     void writeTable(int table);
+    int imageIndex(int image) const; // into book.images, -1 when the book lacks it
     void writeBlockImage(int image);
     void writeInline(int node);
     void writeInlineChildren(int node);

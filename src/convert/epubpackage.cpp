@@ -63,6 +63,7 @@ const char builtInStyles[]
       "p.empty-line { height: 1em; margin: 0; text-indent: 0; }\n"
       "div.image, div.cover { margin: 0.5em 0; text-align: center; text-indent: 0; }\n"
       "div.image img, div.cover img { max-width: 100%; max-height: 95%; }\n"
+      "p.image-title { margin: 0.3em 0 0 0; text-indent: 0; text-align: center; font-size: 0.9em; font-style: italic; }\n"
       "div.note { margin: 0 0 1em 0; font-size: 0.85em; }\n"
       "div.note div.title { margin: 0.5em 0 0.3em 0; font-size: 1em; text-align: left; }\n"
       "div.note div.title p, p.note-back { text-align: left; }\n"

@@ -222,6 +222,10 @@ bool Fb2Tree::parse(const QByteArray &document, const std::function<bool()> &sto
                         field = &a.number;
                     else if (name == QLatin1String("value"))
                         field = &a.value;
+                    else if (name == QLatin1String("alt"))
+                        field = &a.alt;
+                    else if (name == QLatin1String("title"))
+                        field = &a.title;
                     if (field) {
                         *field = attribute.value().toString();
                         any = true;

@@ -112,6 +112,8 @@ private slots:
     void damagedPicturesAreLogged();
     void missingCoverIsLogged_data();
     void missingCoverIsLogged();
+    void pictureDescriptions_data();
+    void pictureDescriptions();
     void styleSheet();
 
 private:
@@ -1081,6 +1083,53 @@ void TestFb2Epub::missingCoverIsLogged()
     }
     QCOMPARE(told, line.isEmpty() ? QStringList() : QStringList {line});
     QCOMPARE(epub.members.contains(QStringLiteral("OEBPS/cover.xhtml")), coverPage);
+}
+
+void TestFb2Epub::pictureDescriptions_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("alt"); // of the one img; "none": no img at all
+    QTest::addColumn<QString>("imgTitle");
+    QTest::addColumn<QStringList>("captions"); // p.image-title
+
+    QTest::newRow("picture with alt and title")
+        << QByteArray("<image l:href=\"#pic.png\" alt=\"Курица\" title=\"Курица  на дворе\"/><p>Text.</p>")
+        << QStringLiteral("Курица") << QString() << QStringList {QStringLiteral("Курица на дворе")};
+    QTest::newRow("alt only") << QByteArray("<image l:href=\"#pic.png\" alt=\"A hen\"/>") << "A hen" << QString()
+                              << QStringList();
+    QTest::newRow("picture inside a paragraph")
+        << QByteArray("<p>See <image l:href=\"#pic.png\" alt=\"hen\" title=\"The hen\"/> here.</p>")
+        << "hen" << "The hen" << QStringList();
+    QTest::newRow("picture the book lacks keeps its caption")
+        << QByteArray("<image l:href=\"#gone.png\" alt=\"x\" title=\"Lost picture\"/><p>Text.</p>")
+        << "none" << QString() << QStringList {"Lost picture"};
+}
+
+// The alt text stays the picture's description; its title is a caption under it.
+void TestFb2Epub::pictureDescriptions()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QString, alt);
+    QFETCH(QString, imgTitle);
+    QFETCH(QStringList, captions);
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEAAAAA"
+        "SUVORK5CYII=");
+    const EpubFiles epub = convert(book("<book-title>T</book-title>",
+        "<body><section>" + section + "</section></body><binary id=\"pic.png\" content-type=\"image/png\">"
+            + png.toBase64() + "</binary>"));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    const QByteArray ch0 = epub.member(QStringLiteral("OEBPS/ch0.xhtml"));
+    QCOMPARE(texts(ch0, QStringLiteral("img")).size(), alt == QLatin1String("none") ? 0 : 1);
+    if (alt != QLatin1String("none")) {
+        QCOMPARE(attributeOf(ch0, QStringLiteral("img"), QStringLiteral("alt")), alt);
+        QCOMPARE(attributeOf(ch0, QStringLiteral("img"), QStringLiteral("title")), imgTitle);
+    }
+    QCOMPARE(texts(ch0, QStringLiteral("p"), QStringLiteral("image-title")), captions);
+    // The caption sits under the picture, inside its block.
+    if (!captions.isEmpty() && alt != QLatin1String("none"))
+        QVERIFY2(ch0.indexOf("<img ") < ch0.indexOf("image-title") && ch0.indexOf("image-title") < ch0.indexOf("</div>"),
+            ch0.constData());
 }
 
 void TestFb2Epub::styleSheet()
