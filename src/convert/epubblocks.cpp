@@ -112,6 +112,7 @@ void EpubChapters::writeBlock(int node, const char *paragraphClass)
         return;
     case Fb2Tag::Subtitle:
         writeParagraph(node, "subtitle");
+        m_flushNext = true;
         return;
     case Fb2Tag::TextAuthor:
         writeParagraph(node, "text-author");
@@ -136,6 +137,7 @@ void EpubChapters::writeBlock(int node, const char *paragraphClass)
         return;
     case Fb2Tag::Epigraph:
         writeDiv(node, "epigraph");
+        m_flushNext = true;
         return;
     case Fb2Tag::Cite:
         writeDiv(node, "cite");
@@ -181,7 +183,9 @@ void EpubChapters::writeParagraph(int node, const char *cssClass)
     flushPendingAnchors();
     QXmlStreamWriter &w = *m_writer;
     w.writeStartElement(QStringLiteral("p"));
-    w.writeAttribute(QStringLiteral("class"), str(cssClass));
+    const bool first = m_flushNext && qstrcmp(cssClass, "p") == 0;
+    m_flushNext = false;
+    w.writeAttribute(QStringLiteral("class"), first ? QStringLiteral("p first") : str(cssClass));
     const Fb2Tag tag = m_tree.tag(node);
     if (isInline(tag)) {
         writeInline(node); // stray inline content outside a paragraph
@@ -227,11 +231,13 @@ void EpubChapters::writeTitle(int title, const QString &anchor, const QString &b
     --m_blockDepth;
     w.writeEndElement();
     m_hasContent = true;
+    m_flushNext = true;
 }
 
 void EpubChapters::writeDiv(int node, const char *cssClass)
 {
     flushPendingAnchors();
+    m_flushNext = false;
     m_writer->writeStartElement(QStringLiteral("div"));
     if (cssClass)
         m_writer->writeAttribute(QStringLiteral("class"), str(cssClass));
@@ -322,6 +328,7 @@ void EpubChapters::writeTable(int table)
     w.writeStartElement(QStringLiteral("table"));
     w.writeAttribute(QStringLiteral("class"), QStringLiteral("table"));
     writeIdOf(table);
+    m_flushNext = false;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         w.writeStartElement(QStringLiteral("tr"));
         writeIdOf(rows.at(r));
@@ -387,6 +394,7 @@ void EpubChapters::writeBlockImage(int image)
     }
     w.writeEndElement();
     m_hasContent = true;
+    m_flushNext = true;
 }
 
 // A picture inside a line of text: no room for a caption, so its title is

@@ -40,6 +40,7 @@ bool EpubChapters::build()
     const int root = m_tree.root();
     // Every FB2 id is claimed before any generated one, so links keep their names.
     assignIds(root);
+    measure(root);
     writeCoverPage();
     writeAnnotationPage();
 
@@ -82,6 +83,25 @@ void EpubChapters::assignIds(int node)
         if (m_tree.tag(c) != Fb2Tag::Text)
             assignIds(c);
     }
+}
+
+// About the UTF-8 bytes of XHTML a node makes: its text, and a few dozen
+// bytes of markup per element. Kept for sections, to decide where files part.
+qsizetype EpubChapters::measure(int node)
+{
+    const Fb2Node &n = m_tree.node(node);
+    if (n.tag == Fb2Tag::Text) {
+        qsizetype bytes = 0;
+        for (QChar c : m_tree.text(node))
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        return bytes;
+    }
+    qsizetype bytes = 24;
+    for (int c = n.firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        bytes += measure(c);
+    if (n.tag == Fb2Tag::Section)
+        m_sectionBytes.insert(node, bytes);
+    return bytes;
 }
 
 void EpubChapters::openFile(const QString &fileName, const QString &manifestId)
@@ -163,7 +183,11 @@ void EpubChapters::walkBody(int body)
 
 void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
 {
-    chapterBoundary();
+    // A section that does not fit in what is left of the file starts the
+    // next one. One larger than a file is parted at its own sections the
+    // same way, and at a paragraph when it has none (afterBlock).
+    if (m_tree.tag(section) == Fb2Tag::Section && m_buffer.size() + m_sectionBytes.value(section) > EpubSplitBytes)
+        chapterBoundary();
     ++m_sectionDepth; // the body's own title is depth 1
     const auto leave = qScopeGuard([this] { --m_sectionDepth; });
     const int title = m_tree.child(section, Fb2Tag::Title);

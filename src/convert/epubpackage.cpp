@@ -38,16 +38,19 @@ int depthOf(const QList<EpubTocEntry> &entries)
 }
 
 // The book's own typography, as a printed book sets it: paragraphs told apart
-// by a first-line indent rather than gaps, every size in em so the reader's
-// own font size setting scales the whole book, headings by section depth.
+// by a first-line indent rather than gaps (none after a heading, an epigraph
+// or a picture), every size in em so the reader's own font size setting
+// scales the whole book, headings by section depth, each top-level section
+// on a new page now that several share a file.
 // The user's sheet comes after it and wins.
 const char builtInStyles[]
     = "body { margin: 0 0.2em; padding: 0; text-align: justify; line-height: 1.2; }\n"
       "p { margin: 0; text-indent: 1.5em; text-align: justify; }\n"
+      "p.first { text-indent: 0; }\n"
       "div.title { margin: 1.5em 0 1em 0; text-align: center; font-weight: bold; page-break-after: avoid; }\n"
       "div.title p { margin: 0; text-indent: 0; text-align: center; }\n"
       "div.title1 { font-size: 1.6em; margin-top: 2em; }\n"
-      "div.title2 { font-size: 1.4em; }\n"
+      "div.title2 { font-size: 1.4em; page-break-before: always; }\n"
       "div.title3 { font-size: 1.2em; }\n"
       "div.title4 { font-size: 1.1em; }\n"
       "p.subtitle { margin: 1em 0 0.5em 0; text-indent: 0; text-align: center; font-weight: bold; }\n"

@@ -92,6 +92,10 @@ private slots:
     void wordsInOrder_data();
     void wordsInOrder();
     void largeChapterIsSplit();
+    void sectionsGathered_data();
+    void sectionsGathered();
+    void firstParagraphFlush_data();
+    void firstParagraphFlush();
     void encodings_data();
     void encodings();
     void logLines_data();
@@ -159,12 +163,13 @@ void TestFb2Epub::chapters_data()
     QTest::addColumn<QByteArray>("bodies");
     QTest::addColumn<QStringList>("chapterTexts"); // the words of each chapter file
 
-    QTest::newRow("nested section continues in its own chapter") << QByteArray(
+    // Small sections share a file, nested or not.
+    QTest::newRow("nested and following sections gathered") << QByteArray(
         "<body><section><p>one</p><section><p>two</p></section><p>after</p></section>"
-        "<section><p>three</p></section></body>") << QStringList {"one", "two after", "three"};
+        "<section><p>three</p></section></body>") << QStringList {"one two after three"};
     QTest::newRow("body title before the first section")
         << QByteArray("<body><title><p>Book</p><p>Name</p></title><section><p>text</p></section></body>")
-        << QStringList {"Book Name", "text"};
+        << QStringList {"Book Name text"};
     QTest::newRow("inline markup keeps the paragraph whole")
         << QByteArray("<body><section><p>Hello <strong>world</strong> again</p></section></body>")
         << QStringList {"Hello world again"};
@@ -204,10 +209,8 @@ void TestFb2Epub::everyElementReachesTheBook()
     bool ok = false;
     const EpubFiles epub = readEpub(convertFile(convertFixture(QStringLiteral("elements.fb2")), &ok));
     QVERIFY(ok);
-    QCOMPARE(epub.spine(),
-        (QStringList {
-            "cover.xhtml", "annotation.xhtml", "ch0.xhtml", "ch1.xhtml", "ch2.xhtml", "ch3.xhtml"}));
-    const QByteArray ch1 = epub.member(QStringLiteral("OEBPS/ch1.xhtml"));
+    QCOMPARE(epub.spine(), (QStringList {"cover.xhtml", "annotation.xhtml", "ch0.xhtml"}));
+    const QByteArray ch1 = epub.member(QStringLiteral("OEBPS/ch0.xhtml"));
     QCOMPARE(texts(ch1, QStringLiteral("strong")),
         (QStringList {"One", "strong words", "strong with nested emphasis inside"}));
     QCOMPARE(
@@ -222,7 +225,7 @@ void TestFb2Epub::everyElementReachesTheBook()
         (QStringList {
             "Epigraph verse line.", "First verse line,", "second verse line.", "Third verse line."}));
     QCOMPARE(texts(ch1, QStringLiteral("p"), QStringLiteral("text-author")),
-        (QStringList {"Epigraph Author", "Cite Author", "Poet Name"}));
+        (QStringList {"Body Epigraph Author", "Epigraph Author", "Cite Author", "Poet Name"}));
     QCOMPARE(texts(ch1, QStringLiteral("p"), QStringLiteral("date")), QStringList {"1901"});
     QCOMPARE(texts(ch1, QStringLiteral("th")), (QStringList {"Head one", "Head two"}));
     QCOMPARE(texts(ch1, QStringLiteral("td")), (QStringList {"Wide cell", "Tall cell", "Cell b", "Cell c"}));
@@ -266,7 +269,7 @@ void TestFb2Epub::everyElementReachesTheBook()
     QCOMPARE(texts(ncx, QStringLiteral("text")),
         (QStringList {"Every Element", "Every Element Anna Writer", "Chapter One", "Nested Section"}));
     QCOMPARE(attributeOf(ncx, QStringLiteral("content"), QStringLiteral("src"), 2),
-        QStringLiteral("ch2.xhtml#id_2"));
+        QStringLiteral("ch0.xhtml#id_2"));
 }
 
 void TestFb2Epub::notesLinkBothWays()
@@ -626,6 +629,130 @@ void TestFb2Epub::largeChapterIsSplit()
     QCOMPARE(attributeOf(
                  epub.member(QStringLiteral("OEBPS/ch0.xhtml")), QStringLiteral("a"), QStringLiteral("href")),
         spine.last() + QStringLiteral("#last"));
+}
+
+namespace {
+
+// A book of `top` sections, each holding `nested` sections (none: its own
+// paragraphs) of `paragraphs` paragraphs of about 100 bytes; the first
+// paragraph links to the last and calls a note.
+QByteArray sectionedBook(int top, int nested, int paragraphs)
+{
+    QByteArray fb2 = fb2Head + "<description><title-info><book-title>Sections</book-title><lang>en</lang>"
+                               "</title-info></description><body>";
+    int n = 0;
+    const auto paragraphsOf = [&]() {
+        QByteArray text;
+        for (int p = 0; p < paragraphs; ++p) {
+            ++n;
+            text += n == 1 ? QByteArray("<p>1 Go <a l:href=\"#last\">to the end</a><a l:href=\"#note\" type=\"note\">*</a>.</p>")
+                           : "<p>" + QByteArray::number(n)
+                    + " It was a dark and stormy night; the rain fell in torrents, except at intervals.</p>";
+        }
+        return text;
+    };
+    for (int t = 1; t <= top; ++t) {
+        fb2 += "<section><title><p>Top " + QByteArray::number(t) + "</p></title>";
+        if (nested == 0)
+            fb2 += paragraphsOf();
+        for (int s = 1; s <= nested; ++s)
+            fb2 += "<section><title><p>Inner " + QByteArray::number(t) + "." + QByteArray::number(s) + "</p></title>"
+                + paragraphsOf() + "</section>";
+        fb2 += "</section>";
+    }
+    fb2 += "<p id=\"last\">The end.</p></body><body name=\"notes\"><section id=\"note\"><p>A note.</p></section></body>"
+           "</FictionBook>";
+    return fb2;
+}
+
+} // namespace
+
+void TestFb2Epub::sectionsGathered_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("nested");
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("files"); // of the main body
+    QTest::addColumn<QString>("starts"); // classes a file after the first may start with
+
+    QTest::newRow("many small sections") << 300 << 0 << 10 << 2 << "title title2";
+    QTest::newRow("deep small sections") << 40 << 10 << 2 << 1 << "";
+    QTest::newRow("two sections that fill a file each") << 2 << 30 << 50 << 2 << "title title2";
+    QTest::newRow("a section larger than a file") << 1 << 8 << 450 << 2 << "title title3";
+}
+
+// Sections share files up to the size past which a file is parted, and a
+// file parts at a top-level section before a deeper one; links and notes
+// still find their targets.
+void TestFb2Epub::sectionsGathered()
+{
+    QFETCH(int, top);
+    QFETCH(int, nested);
+    QFETCH(int, paragraphs);
+    QFETCH(int, files);
+    QFETCH(QString, starts);
+    const QByteArray fb2 = sectionedBook(top, nested, paragraphs);
+    const EpubFiles epub = convert(fb2);
+    QStringList spine = epub.spine();
+    QVERIFY2(!spine.isEmpty(), qPrintable(m_log.all()));
+    const QString notesFile = spine.takeLast();
+    QCOMPARE(spine.size(), files);
+    QStringList words;
+    for (int i = 0; i < spine.size(); ++i) {
+        const QByteArray xhtml = epub.member(QStringLiteral("OEBPS/") + spine.at(i));
+        QVERIFY2(xhtml.size() <= 260 * 1024, qPrintable(spine.at(i)));
+        words += xhtmlWords(xhtml);
+        if (i > 0) {
+            const qsizetype body = xhtml.indexOf("<body>");
+            const QString firstClass = attributeOf(xhtml.mid(body), QStringLiteral("div"), QStringLiteral("class"));
+            QCOMPARE(firstClass, starts);
+        }
+    }
+    QCOMPARE(firstMissingWord(fb2BodyWords(fb2).mid(0, fb2BodyWords(fb2).size() - 2), words), QString());
+    const QByteArray first = epub.member(QStringLiteral("OEBPS/") + spine.first());
+    QCOMPARE(attributeOf(first, QStringLiteral("a"), QStringLiteral("href")),
+        (spine.size() == 1 ? QString() : spine.last()) + QStringLiteral("#last"));
+    QCOMPARE(attributeOf(first, QStringLiteral("a"), QStringLiteral("href"), 1), notesFile + QStringLiteral("#note"));
+    QVERIFY(epub.member(QStringLiteral("OEBPS/") + notesFile).contains(QByteArray(spine.first().toUtf8() + "#ref_note")));
+}
+
+void TestFb2Epub::firstParagraphFlush_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QStringList>("classes"); // of the paragraphs "a" and "b"
+    const QStringList flushThenIndent {"p first", "p"};
+    QTest::newRow("after a heading") << QByteArray("<title><p>T</p></title><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a heading and a blank line")
+        << QByteArray("<title><p>T</p></title><empty-line/><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after an epigraph")
+        << QByteArray("<epigraph><p>e</p><text-author>x</text-author></epigraph><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a picture") << QByteArray("<p>z</p><image l:href=\"#none.png\" title=\"c\"/><p>a</p><p>b</p>")
+                                     << flushThenIndent;
+    QTest::newRow("after a subtitle") << QByteArray("<p>z</p><subtitle>s</subtitle><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a poem") << QByteArray("<poem><stanza><v>v</v></stanza></poem><p>a</p><p>b</p>")
+                                  << QStringList {"p", "p"};
+    QTest::newRow("plain text") << QByteArray("<p>a</p><p>b</p>") << QStringList {"p", "p"};
+}
+
+// No indent on the first paragraph after a heading, an epigraph or a picture.
+void TestFb2Epub::firstParagraphFlush()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, classes);
+    const EpubFiles epub
+        = convert(book("<book-title>T</book-title>", "<body><section>" + section + "</section></body>"));
+    QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/ch0.xhtml")));
+    QStringList found;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != QLatin1String("p"))
+            continue;
+        const QString cls = r.attributes().value(QLatin1String("class")).toString();
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (text == QLatin1String("a") || text == QLatin1String("b"))
+            found << cls;
+    }
+    QCOMPARE(found, classes);
+    QVERIFY(epub.member(QStringLiteral("OEBPS/style.css")).contains("p.first { text-indent: 0; }"));
 }
 
 void TestFb2Epub::encodings_data()
