@@ -1020,6 +1020,10 @@ void TestFb2Epub::archives_data()
     QTest::newRow("three books") << "set.zip"
                                  << QStringList {"a.fb2=First", "notes.txt=x", "sub/b.fb2=Second", "b.fb2=Third"}
                                  << QStringList {"TARGET=First", "b.epub=Second", "b (2).epub=Third"} << QString();
+    // Members of one name, in two folders or twice the same: each its own book.
+    QTest::newRow("one name in two folders, and twice") << "a.zip"
+        << QStringList {"x/a.fb2=First", "y/a.fb2=Second", "a.fb2=Third", "a.fb2=Fourth"}
+        << QStringList {"TARGET=First", "a.epub=Second", "a (2).epub=Third", "a (3).epub=Fourth"} << QString();
     QTest::newRow("no book") << "pictures.zip" << QStringList {"cover.jpg=x", "book.fb2.txt=x"} << QStringList()
                              << "\nCan't open file SOURCE: the archive holds no FB2 book\n";
 }
