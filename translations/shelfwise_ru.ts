@@ -1545,6 +1545,10 @@ Can&apos;t copy: %1
         <translation>рисунок %1 пропущен: это не рисунок PNG, JPEG или GIF</translation>
     </message>
     <message>
+        <source>cover picture %1 not found</source>
+        <translation>рисунок обложки %1 не найден</translation>
+    </message>
+    <message>
         <source>&lt;br&gt;Book %1: %2 -&amp;gt; %3</source>
         <translation>&lt;br&gt;Книга %1: %2 -&amp;gt; %3</translation>
     </message>

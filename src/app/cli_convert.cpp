@@ -51,6 +51,12 @@ public:
         m_current = lines.last();
     }
     QString reason() const { return lastLine == QLatin1String("FAIL") ? lastTelling : lastLine; }
+    // A new book begins: what was said of the one before is no reason for it.
+    void clearReason()
+    {
+        lastLine.clear();
+        lastTelling.clear();
+    }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
     // Lines reach a pipe as they are written, not when the book is done.
     void pump() override { fflush(stdout); }
@@ -83,11 +89,9 @@ void fail(const QString &book, const QString &reason)
 }
 
 // Converts into a private directory beside the target first, so an existing
-// target given up with --force is only replaced by a complete book. An
-// archive of several books leaves one more EPUB per further book there,
-// named by its member; they are moved beside the target and listed in `more`.
-bool convertReplacing(const BookConverter &convert, const QString &book, const QString &target,
-    ConvertLog &log, bool force, QStringList &more, QString &reason)
+// target given up with --force is only replaced by a complete book.
+bool convertReplacing(
+    const BookConverter &convert, const QString &book, const QString &target, ConvertLog &log, QString &reason)
 {
     const QTemporaryDir staging(
         WorkFiles::templatePath(QFileInfo(target).absolutePath(), QStringLiteral("convert"), true));
@@ -96,8 +100,7 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
         return false;
     }
     const QString staged = staging.filePath(QFileInfo(target).fileName());
-    log.lastLine.clear();
-    log.lastTelling.clear();
+    log.clearReason();
     const bool converted = convert(book, staged, log);
     // Stopped: nothing of this book is put in place, not even a finished one;
     // the staging folder goes with whatever is in it.
@@ -105,30 +108,55 @@ bool convertReplacing(const BookConverter &convert, const QString &book, const Q
         reason = QStringLiteral("cancelled");
         return false;
     }
-    if (!converted)
+    if (!converted) {
         reason = log.reason();
+        return false;
+    }
     // A rename in one step puts the book in place of whatever has the name,
     // a link too, which is replaced and not followed.
     QString error;
-    if (QFileInfo::exists(staged) && !FsUtil::renameReplacing(staged, target, &error)) {
+    if (!FsUtil::renameReplacing(staged, target, &error)) {
         reason = QStringLiteral("cannot move the book to %1: %2").arg(target, error);
         return false;
     }
-    const QDir besideTarget = QFileInfo(target).dir();
-    const QStringList others = QDir(staging.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : others) {
-        const QString to = besideTarget.filePath(name);
-        if (existsNoFollow(to) && !force) {
-            reason = QStringLiteral("%1 exists; --force replaces it").arg(to);
-            continue;
-        }
-        if (!FsUtil::renameReplacing(staging.filePath(name), to, &error)) {
-            reason = QStringLiteral("cannot move the book to %1: %2").arg(to, error);
-            continue;
-        }
-        more.append(to);
+    return true;
+}
+
+// Each book of an FB2 file into an EPUB of its own, written under its final
+// name (the converter replaces a file there only once the new book is
+// complete): the first to `target`, an archive's others beside it, named by
+// their members. One line per book: "BOOK -> EPUB" on stdout when written,
+// the reason on stderr when not.
+bool convertToEpubs(const QString &path, const QString &book, const QString &target, ConvertLog &log, bool force)
+{
+    Fb2EpubConversion conversion(log);
+    log.clearReason();
+    if (!conversion.open(path)) {
+        fail(book, log.reason());
+        return false;
     }
-    return converted && reason.isEmpty();
+    const QStringList members = conversion.books();
+    QSet<QString> used {QFileInfo(target).fileName().toLower()};
+    bool all = true;
+    for (int i = 0; i < members.size() && Platform::stopSignal() == 0; ++i) {
+        const QString epub = i == 0 ? target : furtherEpubTarget(members.at(i), target, used);
+        QString reason;
+        log.clearReason();
+        if (i > 0 && existsNoFollow(epub) && !force)
+            reason = QStringLiteral("%1 exists; --force replaces it").arg(epub);
+        else if (!conversion.convert(i, epub, force))
+            reason = Platform::stopSignal() != 0 ? QStringLiteral("cancelled")
+                : log.reason().isEmpty()         ? QStringLiteral("conversion failed")
+                                                 : log.reason();
+        if (!reason.isEmpty()) {
+            fail(book, reason);
+            all = false;
+            continue;
+        }
+        writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, epub));
+        fflush(stdout);
+    }
+    return all;
 }
 
 } // namespace
@@ -199,7 +227,6 @@ int runConvertCommand(const QStringList &args)
             target = QDir(dir).filePath(conversionTargetName(info.fileName(), toLrf));
         }
         QString reason;
-        QStringList more; // the further books of an archive
         ConvertLog log;
         if (!info.isFile()) {
             // A FIFO would block the converter, a device never end.
@@ -212,14 +239,16 @@ int runConvertCommand(const QStringList &args)
             removeLeftovers(QFileInfo(target).absolutePath(), cleaned);
             // The book's own name may begin with "-": an outside tool gets
             // the absolute path, never taken for an option.
-            if (!convertReplacing(convert, info.absoluteFilePath(), target, log, parser.isSet(force), more, reason)
-                && reason.isEmpty())
+            if (!toLrf) {
+                if (!convertToEpubs(info.absoluteFilePath(), book, target, log, parser.isSet(force)))
+                    allConverted = false;
+                continue;
+            }
+            if (!convertReplacing(convert, info.absoluteFilePath(), target, log, reason) && reason.isEmpty())
                 reason = QStringLiteral("conversion failed");
         }
         if (reason.isEmpty())
             writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, target));
-        for (const QString &made : std::as_const(more))
-            writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, made));
         if (!reason.isEmpty()) {
             fail(book, reason);
             allConverted = false;

@@ -21,6 +21,7 @@ bool Fb2Archive::looksZipped(const QByteArray &content)
 Fb2Archive::Result Fb2Archive::open(const QByteArray &content)
 {
     m_books.clear();
+    m_entries.clear();
     auto *device = new QBuffer; // owned by the archive from here on
     device->setData(content);
     const UnZipResult opened = m_zip->open(device);
@@ -28,25 +29,34 @@ Fb2Archive::Result Fb2Archive::open(const QByteArray &content)
         return Result::NotReadable;
     // A folder entry or a cover picture may come first: only the names say
     // which members are books.
-    for (const QString &name : m_zip->entryNames()) {
-        if (name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive))
-            m_books.append(name);
+    const QStringList names = m_zip->entryNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive)) {
+            m_books.append(names.at(i));
+            m_entries.append(i);
+        }
     }
     return m_books.isEmpty() ? Result::NoBook : Result::Ok;
 }
 
 Fb2Archive::Result Fb2Archive::unpack(const QString &member, qint64 cap, QByteArray &fb2)
 {
+    return unpack(int(m_books.indexOf(member)), cap, fb2);
+}
+
+Fb2Archive::Result Fb2Archive::unpack(int book, qint64 cap, QByteArray &fb2)
+{
+    if (book < 0 || book >= m_entries.size())
+        return Result::Damaged;
+    const int index = m_entries.at(book);
     // The directory's size is checked first: no point inflating 64 MB to
     // learn what it already says.
-    for (const ZipEntry &entry : m_zip->entries()) {
-        if (entry.name == member && entry.uncompressedSize > quint64(cap))
-            return Result::TooLarge;
-    }
+    if (m_zip->entries().at(index).uncompressedSize > quint64(cap))
+        return Result::TooLarge;
     CappedBuffer out(cap);
     out.open(QIODevice::WriteOnly);
-    if (m_zip->extractEntry(member, &out) != UnZipResult::Ok) {
-        qCDebug(lcBooks) << "Cannot extract" << member << (out.overflowed() ? "(larger than the cap)" : "");
+    if (m_zip->extractEntry(index, &out) != UnZipResult::Ok) {
+        qCDebug(lcBooks) << "Cannot extract" << m_books.at(book) << (out.overflowed() ? "(larger than the cap)" : "");
         return out.overflowed() ? Result::TooLarge : Result::Damaged;
     }
     fb2 = out.data();

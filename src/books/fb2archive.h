@@ -33,8 +33,11 @@ public:
     QStringList books() const { return m_books; }
     // Unpacks one of books() whole, refusing more than `cap` bytes.
     Result unpack(const QString &member, qint64 cap, QByteArray &fb2);
+    // The same for books().at(book): two members may share a name.
+    Result unpack(int book, qint64 cap, QByteArray &fb2);
 
 private:
     std::unique_ptr<UnZip> m_zip;
     QStringList m_books;
+    QList<int> m_entries; // each book's index among the archive's entries
 };

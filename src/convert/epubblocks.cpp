@@ -112,6 +112,7 @@ void EpubChapters::writeBlock(int node, const char *paragraphClass)
         return;
     case Fb2Tag::Subtitle:
         writeParagraph(node, "subtitle");
+        m_flushNext = true;
         return;
     case Fb2Tag::TextAuthor:
         writeParagraph(node, "text-author");
@@ -136,6 +137,7 @@ void EpubChapters::writeBlock(int node, const char *paragraphClass)
         return;
     case Fb2Tag::Epigraph:
         writeDiv(node, "epigraph");
+        m_flushNext = true;
         return;
     case Fb2Tag::Cite:
         writeDiv(node, "cite");
@@ -181,7 +183,9 @@ void EpubChapters::writeParagraph(int node, const char *cssClass)
     flushPendingAnchors();
     QXmlStreamWriter &w = *m_writer;
     w.writeStartElement(QStringLiteral("p"));
-    w.writeAttribute(QStringLiteral("class"), str(cssClass));
+    const bool first = m_flushNext && qstrcmp(cssClass, "p") == 0;
+    m_flushNext = false;
+    w.writeAttribute(QStringLiteral("class"), first ? QStringLiteral("p first") : str(cssClass));
     const Fb2Tag tag = m_tree.tag(node);
     if (isInline(tag)) {
         writeInline(node); // stray inline content outside a paragraph
@@ -227,11 +231,13 @@ void EpubChapters::writeTitle(int title, const QString &anchor, const QString &b
     --m_blockDepth;
     w.writeEndElement();
     m_hasContent = true;
+    m_flushNext = true;
 }
 
 void EpubChapters::writeDiv(int node, const char *cssClass)
 {
     flushPendingAnchors();
+    m_flushNext = false;
     m_writer->writeStartElement(QStringLiteral("div"));
     if (cssClass)
         m_writer->writeAttribute(QStringLiteral("class"), str(cssClass));
@@ -322,6 +328,7 @@ void EpubChapters::writeTable(int table)
     w.writeStartElement(QStringLiteral("table"));
     w.writeAttribute(QStringLiteral("class"), QStringLiteral("table"));
     writeIdOf(table);
+    m_flushNext = false;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         w.writeStartElement(QStringLiteral("tr"));
         writeIdOf(rows.at(r));
@@ -355,33 +362,55 @@ void EpubChapters::writeTable(int table)
     m_hasContent = true;
 }
 
-void EpubChapters::writeBlockImage(int image)
+int EpubChapters::imageIndex(int image) const
 {
     const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
-    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
-    if (index < 0)
-        return; // a picture the book does not hold
-    flushPendingAnchors();
-    m_writer->writeStartElement(QStringLiteral("div"));
-    m_writer->writeAttribute(QStringLiteral("class"), QStringLiteral("image"));
-    writeIdOf(image);
-    m_writer->writeEmptyElement(QStringLiteral("img"));
-    m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
-    m_writer->writeAttribute(QStringLiteral("alt"), QString());
-    m_writer->writeEndElement();
-    m_hasContent = true;
+    return href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
 }
 
+// A picture on its own, its title as a caption under it. The caption stays
+// when the book lacks the picture: its words are the book's.
+void EpubChapters::writeBlockImage(int image)
+{
+    const int index = imageIndex(image);
+    const QString caption = m_tree.attribute(image, &Fb2Attributes::title).simplified();
+    if (index < 0 && caption.isEmpty())
+        return; // a picture the book does not hold
+    flushPendingAnchors();
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("div"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("image"));
+    writeIdOf(image);
+    if (index >= 0) {
+        w.writeEmptyElement(QStringLiteral("img"));
+        w.writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
+        w.writeAttribute(QStringLiteral("alt"), m_tree.attribute(image, &Fb2Attributes::alt).simplified());
+    }
+    if (!caption.isEmpty()) {
+        w.writeStartElement(QStringLiteral("p"));
+        w.writeAttribute(QStringLiteral("class"), QStringLiteral("image-title"));
+        w.writeCharacters(caption);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    m_hasContent = true;
+    m_flushNext = true;
+}
+
+// A picture inside a line of text: no room for a caption, so its title is
+// the picture's own.
 void EpubChapters::writeImageElement(int image)
 {
-    const QString href = m_tree.attribute(image, &Fb2Attributes::href).trimmed();
-    const int index = href.startsWith(QLatin1Char('#')) ? m_images.value(href.mid(1), -1) : -1;
+    const int index = imageIndex(image);
     if (index < 0)
         return;
     m_writer->writeEmptyElement(QStringLiteral("img"));
     writeIdOf(image);
     m_writer->writeAttribute(QStringLiteral("src"), m_book.images.at(index).fileName);
-    m_writer->writeAttribute(QStringLiteral("alt"), QString());
+    m_writer->writeAttribute(QStringLiteral("alt"), m_tree.attribute(image, &Fb2Attributes::alt).simplified());
+    const QString title = m_tree.attribute(image, &Fb2Attributes::title).simplified();
+    if (!title.isEmpty())
+        m_writer->writeAttribute(QStringLiteral("title"), title);
 }
 
 void EpubChapters::writeInlineChildren(int node)

@@ -40,15 +40,16 @@ struct EpubBook
 {
     QString title;
     QList<EpubAuthor> authors;
+    QList<EpubAuthor> translators;
     QString language;
     QStringList genres;
     QString identifier;
-    QString series; // the title-info sequence
+    QString series; // the title-info sequence, else the publish-info one
     QString seriesIndex; // its number, a plain decimal; empty without one
     QString date; // the book's own date, YYYY[-MM[-DD]]
     QString publisher;
     QString publicationYear; // YYYY
-    QString isbn;
+    QStringList isbns;
     QString description; // the annotation as plain text
     QList<EpubDocument> documents; // spine order
     QList<EpubImage> images;

@@ -40,6 +40,7 @@ bool EpubChapters::build()
     const int root = m_tree.root();
     // Every FB2 id is claimed before any generated one, so links keep their names.
     assignIds(root);
+    measure(root);
     writeCoverPage();
     writeAnnotationPage();
 
@@ -82,6 +83,25 @@ void EpubChapters::assignIds(int node)
         if (m_tree.tag(c) != Fb2Tag::Text)
             assignIds(c);
     }
+}
+
+// About the UTF-8 bytes of XHTML a node makes: its text, and a few dozen
+// bytes of markup per element. Kept for sections, to decide where files part.
+qsizetype EpubChapters::measure(int node)
+{
+    const Fb2Node &n = m_tree.node(node);
+    if (n.tag == Fb2Tag::Text) {
+        qsizetype bytes = 0;
+        for (QChar c : m_tree.text(node))
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        return bytes;
+    }
+    qsizetype bytes = 24;
+    for (int c = n.firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        bytes += measure(c);
+    if (n.tag == Fb2Tag::Section)
+        m_sectionBytes.insert(node, bytes);
+    return bytes;
 }
 
 void EpubChapters::openFile(const QString &fileName, const QString &manifestId)
@@ -163,13 +183,23 @@ void EpubChapters::walkBody(int body)
 
 void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
 {
-    chapterBoundary();
+    // A section that does not fit in what is left of the file starts the
+    // next one. One larger than a file is parted at its own sections the
+    // same way, and at a paragraph when it has none (afterBlock).
+    if (m_tree.tag(section) == Fb2Tag::Section && m_buffer.size() + m_sectionBytes.value(section) > EpubSplitBytes)
+        chapterBoundary();
     ++m_sectionDepth; // the body's own title is depth 1
     const auto leave = qScopeGuard([this] { --m_sectionDepth; });
     const int title = m_tree.child(section, Fb2Tag::Title);
     const QString sectionId = m_ids.forNode(section);
+    // A section a note call leads to, in a body not named as notes, is a note all the same.
+    const QString backLink = m_firstCall.value(sectionId);
     if (!sectionId.isEmpty() && title < 0)
         m_pendingAnchors.append(sectionId);
+    if (title < 0 && !backLink.isEmpty()) {
+        flushPendingAnchors();
+        writeBackLink(backLink);
+    }
     QList<EpubTocEntry> *childToc = toc;
     for (int c = m_tree.node(section).firstChild; c >= 0 && !stopRequested(); c = m_tree.node(c).nextSibling) {
         const Fb2Tag tag = m_tree.tag(c);
@@ -185,7 +215,7 @@ void EpubChapters::walkSection(int section, QList<EpubTocEntry> *toc)
                 anchor = m_ids.generate(QStringLiteral("toc"));
             if (anchor != sectionId && !sectionId.isEmpty())
                 m_pendingAnchors.append(sectionId);
-            writeTitle(title, anchor, QString());
+            writeTitle(title, anchor, backLink);
             const QString label = tocLabel(title);
             if (!label.isEmpty()) {
                 // Only this section's own children are added to the list
@@ -209,26 +239,38 @@ void EpubChapters::writeNote(int section)
     const QString id = m_ids.forNode(section);
     writeId(id);
     ++m_blockDepth;
+    const bool wasInNote = m_inNote;
     m_inNote = true;
     const QString backLink = m_firstCall.value(id);
     const int title = m_tree.child(section, Fb2Tag::Title);
-    if (title < 0 && !backLink.isEmpty()) {
-        w.writeStartElement(QStringLiteral("p"));
-        w.writeAttribute(QStringLiteral("class"), QStringLiteral("note-back"));
-        w.writeStartElement(QStringLiteral("a"));
-        w.writeAttribute(QStringLiteral("href"), QLatin1Char('#') + backLink);
-        w.writeCharacters(QStringLiteral("^"));
-        w.writeEndElement();
-        w.writeEndElement();
-    }
+    if (title < 0)
+        writeBackLink(backLink);
+    // Notes are often grouped by chapter: a section inside is a note too.
     for (int c = m_tree.node(section).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
         if (c == title)
             writeTitle(title, m_ids.forNode(title), backLink);
+        else if (m_tree.tag(c) == Fb2Tag::Section)
+            writeNote(c);
         else
             writeBlock(c);
     }
-    m_inNote = false;
+    m_inNote = wasInNote;
     --m_blockDepth;
+    w.writeEndElement();
+    m_hasContent = true;
+}
+
+void EpubChapters::writeBackLink(const QString &backLink)
+{
+    if (backLink.isEmpty())
+        return;
+    QXmlStreamWriter &w = *m_writer;
+    w.writeStartElement(QStringLiteral("p"));
+    w.writeAttribute(QStringLiteral("class"), QStringLiteral("note-back"));
+    w.writeStartElement(QStringLiteral("a"));
+    w.writeAttribute(QStringLiteral("href"), QLatin1Char('#') + backLink);
+    w.writeCharacters(QStringLiteral("^"));
+    w.writeEndElement();
     w.writeEndElement();
     m_hasContent = true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Writes the XHTML documents of an EPUB book from an FB2 tree: one chapter
-// per body and section, notes bodies as note chapters linked both ways,
-// large chapters split at a paragraph boundary, and the table of contents.
+// Writes the XHTML documents of an EPUB book from an FB2 tree: each body in
+// files of its own, its sections gathered into files up to a size (parted at
+// top-level sections first, then deeper, then at a paragraph), notes bodies
+// as notes linked both ways, and the table of contents.
 
 #include "convert/epubbook.h"
 #include "convert/epubids.h"
@@ -41,7 +42,9 @@ private:
     void assignIds(int node);
     void walkBody(int body);
     void walkSection(int section, QList<EpubTocEntry> *toc);
+    qsizetype measure(int node);
     void writeNote(int section);
+    void writeBackLink(const QString &backLink);
     QString tocLabel(int title) const;
 
     // Blocks and inline content
@@ -51,6 +54,7 @@ private:
     void writeTitle(int title, const QString &anchor, const QString &backLink);
     void writeDiv(int node, const char *cssClass);
     void writeTable(int table);
+    int imageIndex(int image) const; // into book.images, -1 when the book lacks it
     void writeBlockImage(int image);
     void writeInline(int node);
     void writeInlineChildren(int node);
@@ -72,6 +76,7 @@ private:
     QHash<QString, QString> m_fileOfId; // id -> document file it was written to
     QHash<QString, QString> m_firstCall; // note id -> id of the first link to it
     QStringList m_pendingAnchors; // ids of untitled sections, written before their first block
+    QHash<int, qsizetype> m_sectionBytes; // section -> about the XHTML bytes it makes
 
     QByteArray m_buffer; // the document being written
     std::unique_ptr<QXmlStreamWriter> m_writer;
@@ -82,4 +87,7 @@ private:
     bool m_inNote = false;
     bool m_hasContent = false;
     bool m_inLink = false;
+    // A heading, an epigraph or a picture was the last block: the paragraph
+    // after it starts flush, as printed books set it.
+    bool m_flushNext = false;
 };

@@ -6,9 +6,12 @@
 #include "convert/uniquenames.h"
 #include "core/logging.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,14 +31,22 @@ EpubAuthor authorOf(const Fb2Tree &tree, int author)
 }
 
 // A date the package may carry: YYYY, YYYY-MM or YYYY-MM-DD. FB2 dates are
-// often free text ("May 1965"): then its year, when it starts with one.
+// often free text ("May 1965"): then its year, when it starts with one. The
+// day-first form of Russian books ("26.10.2015") is turned round.
 QString packageDate(const QString &value, const QString &text)
 {
     static const QRegularExpression date(QStringLiteral("^\\d{4}(-\\d{2}(-\\d{2})?)?$"));
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
     static const QRegularExpression leadingYear(QStringLiteral("^(\\d{4})(\\D|$)"));
     for (const QString &candidate : {value.trimmed(), text.trimmed()}) {
         if (date.match(candidate).hasMatch())
             return candidate;
+        const QRegularExpressionMatch m = dayFirst.match(candidate);
+        const QDate day = m.hasMatch()
+            ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
+            : QDate();
+        if (day.isValid())
+            return day.toString(Qt::ISODate);
     }
     for (const QString &candidate : {value.trimmed(), text.trimmed()}) {
         const QRegularExpressionMatch m = leadingYear.match(candidate);
@@ -56,6 +67,32 @@ int findSequence(const Fb2Tree &tree, int parent)
             return nested;
     }
     return -1;
+}
+
+// One ISBN field often holds several ("5-7880-0684-8, 5-699-01761-5"), each
+// an identifier of its own. Blanks part them only where every piece is a
+// whole ISBN: "978 5 17 000000 0" is one.
+QStringList isbnsOf(const QString &field)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto isWhole = [](const QString &piece) {
+        qsizetype digits = 0;
+        for (QChar c : piece)
+            digits += c.isDigit() || c == QLatin1Char('X') || c == QLatin1Char('x') ? 1 : 0;
+        return digits == 10 || digits == 13;
+    };
+    QStringList isbns;
+    for (const QString &part : field.split(separators, Qt::SkipEmptyParts)) {
+        const QString piece = part.simplified();
+        const QStringList words = piece.split(blanks, Qt::SkipEmptyParts);
+        const bool eachWhole = words.size() > 1 && std::all_of(words.cbegin(), words.cend(), isWhole);
+        for (const QString &isbn : eachWhole ? words : QStringList {piece}) {
+            if (!isbn.isEmpty() && !isbns.contains(isbn))
+                isbns.append(isbn);
+        }
+    }
+    return isbns;
 }
 
 QString annotationText(const Fb2Tree &tree, int annotation)
@@ -166,7 +203,15 @@ QHash<QString, int> readEpubMetadata(const Fb2Tree &tree, const QByteArray &sour
         if (!name.name.isEmpty())
             book.authors.append(name);
     }
-    const int sequence = findSequence(tree, titleInfo);
+    for (int translator : tree.children(titleInfo, Fb2Tag::Translator)) {
+        const EpubAuthor name = authorOf(tree, translator);
+        if (!name.name.isEmpty())
+            book.translators.append(name);
+    }
+    const int publishInfo = tree.child(description, Fb2Tag::PublishInfo);
+    int sequence = findSequence(tree, titleInfo);
+    if (sequence < 0)
+        sequence = findSequence(tree, publishInfo); // the publisher's series
     if (sequence >= 0) {
         static const QRegularExpression number(QStringLiteral("^\\d{1,9}(\\.\\d{1,4})?$"));
         book.series = tree.attribute(sequence, &Fb2Attributes::name).simplified();
@@ -178,10 +223,9 @@ QHash<QString, int> readEpubMetadata(const Fb2Tree &tree, const QByteArray &sour
     if (date >= 0)
         book.date = packageDate(tree.attribute(date, &Fb2Attributes::value), tree.simplifiedTextOf(date));
     book.description = annotationText(tree, tree.child(titleInfo, Fb2Tag::Annotation));
-    const int publishInfo = tree.child(description, Fb2Tag::PublishInfo);
     book.publisher = tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Publisher));
     book.publicationYear = packageDate(QString(), tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Year))).left(4);
-    book.isbn = tree.simplifiedTextOf(tree.child(publishInfo, Fb2Tag::Isbn));
+    book.isbns = isbnsOf(tree.textOf(tree.child(publishInfo, Fb2Tag::Isbn)));
     for (int genre : tree.children(titleInfo, Fb2Tag::Genre)) {
         const QString text = tree.simplifiedTextOf(genre);
         if (!text.isEmpty())
@@ -215,5 +259,16 @@ QHash<QString, int> readEpubMetadata(const Fb2Tree &tree, const QByteArray &sour
     const QString coverHref = tree.attribute(coverImage, &Fb2Attributes::href).trimmed();
     if (coverImage >= 0 && coverHref.startsWith(QLatin1Char('#')))
         book.coverImage = images.value(coverHref.mid(1), -1);
+    // A damaged cover has been reported as left out; one the book never
+    // held (often stored under a misspelt element) would vanish unsaid.
+    const auto held = [&](const QString &id) {
+        return std::any_of(tree.binaries().cbegin(), tree.binaries().cend(),
+            [&](const Fb2Binary &binary) { return binary.id.trimmed() == id; });
+    };
+    if (coverImage >= 0 && book.coverImage < 0 && !held(coverHref.mid(1))) {
+        qCDebug(lcConvert) << "Cover picture" << coverHref << "not found";
+        if (report)
+            report->coverNotFound(coverHref);
+    }
     return images;
 }

@@ -38,16 +38,19 @@ int depthOf(const QList<EpubTocEntry> &entries)
 }
 
 // The book's own typography, as a printed book sets it: paragraphs told apart
-// by a first-line indent rather than gaps, every size in em so the reader's
-// own font size setting scales the whole book, headings by section depth.
+// by a first-line indent rather than gaps (none after a heading, an epigraph
+// or a picture), every size in em so the reader's own font size setting
+// scales the whole book, headings by section depth, each top-level section
+// on a new page now that several share a file.
 // The user's sheet comes after it and wins.
 const char builtInStyles[]
     = "body { margin: 0 0.2em; padding: 0; text-align: justify; line-height: 1.2; }\n"
       "p { margin: 0; text-indent: 1.5em; text-align: justify; }\n"
+      "p.first { text-indent: 0; }\n"
       "div.title { margin: 1.5em 0 1em 0; text-align: center; font-weight: bold; page-break-after: avoid; }\n"
       "div.title p { margin: 0; text-indent: 0; text-align: center; }\n"
       "div.title1 { font-size: 1.6em; margin-top: 2em; }\n"
-      "div.title2 { font-size: 1.4em; }\n"
+      "div.title2 { font-size: 1.4em; page-break-before: always; }\n"
       "div.title3 { font-size: 1.2em; }\n"
       "div.title4 { font-size: 1.1em; }\n"
       "p.subtitle { margin: 1em 0 0.5em 0; text-indent: 0; text-align: center; font-weight: bold; }\n"
@@ -63,9 +66,11 @@ const char builtInStyles[]
       "p.empty-line { height: 1em; margin: 0; text-indent: 0; }\n"
       "div.image, div.cover { margin: 0.5em 0; text-align: center; text-indent: 0; }\n"
       "div.image img, div.cover img { max-width: 100%; max-height: 95%; }\n"
+      "p.image-title { margin: 0.3em 0 0 0; text-indent: 0; text-align: center; font-size: 0.9em; font-style: italic; }\n"
       "div.note { margin: 0 0 1em 0; font-size: 0.85em; }\n"
       "div.note div.title { margin: 0.5em 0 0.3em 0; font-size: 1em; text-align: left; }\n"
       "div.note div.title p, p.note-back { text-align: left; }\n"
+      "div.note div.note { margin: 0 0 0.5em 0; font-size: 1em; }\n"
       "a.note { vertical-align: super; font-size: 0.75em; line-height: 0; }\n"
       "table.table { border-collapse: collapse; margin: 0.5em 0; width: 100%; font-size: 0.85em; }\n"
       "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; vertical-align: top; }\n"
@@ -106,13 +111,17 @@ QByteArray epubContentOpf(const EpubBook &book)
 
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeTextElement(dc, QStringLiteral("title"), book.title);
-    for (const EpubAuthor &author : book.authors) {
-        w.writeStartElement(dc, QStringLiteral("creator"));
-        w.writeAttribute(opf, QStringLiteral("role"), QStringLiteral("aut"));
-        w.writeAttribute(opf, QStringLiteral("file-as"), author.fileAs);
-        w.writeCharacters(author.name);
+    const auto person = [&](const QString &element, const QString &role, const EpubAuthor &name) {
+        w.writeStartElement(dc, element);
+        w.writeAttribute(opf, QStringLiteral("role"), role);
+        w.writeAttribute(opf, QStringLiteral("file-as"), name.fileAs);
+        w.writeCharacters(name.name);
         w.writeEndElement();
-    }
+    };
+    for (const EpubAuthor &author : book.authors)
+        person(QStringLiteral("creator"), QStringLiteral("aut"), author);
+    for (const EpubAuthor &translator : book.translators)
+        person(QStringLiteral("contributor"), QStringLiteral("trl"), translator);
     w.writeTextElement(dc, QStringLiteral("language"), book.language);
     if (!book.genres.isEmpty())
         w.writeTextElement(dc, QStringLiteral("type"), book.genres.join(QStringLiteral(", ")));
@@ -136,10 +145,10 @@ QByteArray epubContentOpf(const EpubBook &book)
     w.writeAttribute(QStringLiteral("id"), QStringLiteral("bookid"));
     w.writeCharacters(book.identifier);
     w.writeEndElement();
-    if (!book.isbn.isEmpty()) {
+    for (const QString &isbn : book.isbns) {
         w.writeStartElement(dc, QStringLiteral("identifier"));
         w.writeAttribute(opf, QStringLiteral("scheme"), QStringLiteral("ISBN"));
-        w.writeCharacters(book.isbn);
+        w.writeCharacters(isbn);
         w.writeEndElement();
     }
     // Series as readers and library programs take it (the common convention).

@@ -28,9 +28,9 @@ class Fb2EpubText
 };
 
 // The destination appears whole or not at all.
-bool copyToDestination(const QString &archivePath, const QString &destination, QString &reason)
+bool copyToDestination(const QString &archivePath, const QString &destination, bool replace, QString &reason)
 {
-    if (existsNoFollow(destination)) {
+    if (!replace && existsNoFollow(destination)) {
         reason = Fb2EpubText::tr("%1 already exists").arg(destination);
         return false;
     }
@@ -90,7 +90,7 @@ private:
 };
 
 // One book's text into one EPUB file.
-bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QString &destination,
+bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QString &destination, bool replace,
     Fb2EpubReport &report, StopCheck &stop)
 {
     const std::function<bool()> stopped = [&stop] { return stop(); };
@@ -158,7 +158,7 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
 
     report.copyStart();
     QString reason;
-    if (!copyToDestination(archivePath, destination, reason)) {
+    if (!copyToDestination(archivePath, destination, replace, reason)) {
         report.copyFailed(reason);
         return false;
     }
@@ -166,53 +166,95 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
     return true;
 }
 
-// The EPUB of a further book of an archive: beside the first, named by its
-// member ("dir/b.fb2" -> "b.epub"), never over a name this run already used.
-QString memberTarget(const QString &member, const QString &destination, QSet<QString> &used)
+} // namespace
+
+struct Fb2EpubConversion::Private
+{
+    explicit Private(LogSink &log)
+        : report(log)
+        , stop(log)
+    {
+    }
+    Fb2EpubReport report;
+    StopCheck stop;
+    Fb2Source input;
+    QString source;
+};
+
+Fb2EpubConversion::Fb2EpubConversion(LogSink &log)
+    : d(std::make_unique<Private>(log))
+{
+}
+
+Fb2EpubConversion::~Fb2EpubConversion() = default;
+
+bool Fb2EpubConversion::open(const QString &source)
+{
+    d->source = source;
+    d->report.parseStart();
+    QString reason;
+    if (!d->input.open(source, reason)) {
+        d->report.sourceNotRead(source, reason);
+        return false;
+    }
+    // An archive's books each get an EPUB of their own, so none is dropped unseen.
+    if (d->input.members().size() > 1)
+        d->report.archiveBooks(int(d->input.members().size()));
+    return true;
+}
+
+QStringList Fb2EpubConversion::books() const
+{
+    return d->input.zipped() ? d->input.members() : QStringList {QString()};
+}
+
+bool Fb2EpubConversion::convert(int index, const QString &destination, bool replace)
+{
+    const QStringList members = books();
+    if (index > 0) {
+        d->report.archiveBook(index + 1, members.value(index), destination);
+        d->report.parseStart();
+    }
+    QString reason;
+    QByteArray fb2;
+    if (!d->input.read(index, fb2, reason)) {
+        d->report.sourceNotRead(d->source, reason);
+        return false;
+    }
+    const QString title = titleFromFileName(index == 0 ? d->source : members.value(index));
+    return convertBook(fb2, title, destination, replace, d->report, d->stop);
+}
+
+bool Fb2EpubConversion::stopped()
+{
+    return d->stop.now();
+}
+
+QString furtherEpubTarget(const QString &member, const QString &first, QSet<QString> &used)
 {
     QString base = conversionTargetName(QFileInfo(member).fileName(), false);
     base.chop(int(qstrlen(".epub")));
     if (base.isEmpty())
         base = QStringLiteral("book");
-    const QDir dir = QFileInfo(destination).dir();
+    const QDir dir = QFileInfo(first).dir();
     QString name = base + QStringLiteral(".epub");
-    for (int n = 2; used.contains(name); ++n)
+    for (int n = 2; used.contains(name.toLower()); ++n)
         name = QStringLiteral("%1 (%2).epub").arg(base).arg(n);
-    used.insert(name);
+    used.insert(name.toLower());
     return dir.filePath(name);
 }
 
-} // namespace
-
 bool convertFb2ToEpub(const QString &source, const QString &destination, LogSink &log)
 {
-    Fb2EpubReport report(log);
-    StopCheck stop(log);
-    report.parseStart();
-    Fb2Source input;
-    QString reason;
-    QByteArray fb2;
-    if (!input.open(source, reason) || !input.read(0, fb2, reason)) {
-        report.sourceNotRead(source, reason);
+    Fb2EpubConversion conversion(log);
+    if (!conversion.open(source))
         return false;
-    }
-    // The first book goes where the caller asked; an archive's further books
-    // each get an EPUB of their own, so none is dropped unseen.
-    const QStringList members = input.members();
-    if (members.size() > 1)
-        report.archiveBooks(int(members.size()));
-    bool converted = convertBook(fb2, titleFromFileName(source), destination, report, stop);
-    QSet<QString> used {QFileInfo(destination).fileName()};
-    for (int i = 1; i < members.size() && !stop.now(); ++i) {
-        const QString target = memberTarget(members.at(i), destination, used);
-        report.archiveBook(i + 1, members.at(i), target);
-        report.parseStart();
-        if (!input.read(i, fb2, reason)) {
-            report.sourceNotRead(source, reason);
-            converted = false;
-            continue;
-        }
-        if (!convertBook(fb2, titleFromFileName(members.at(i)), target, report, stop))
+    // The first book goes where the caller asked, the others beside it.
+    const QStringList books = conversion.books();
+    bool converted = conversion.convert(0, destination);
+    QSet<QString> used {QFileInfo(destination).fileName().toLower()};
+    for (int i = 1; i < books.size() && !conversion.stopped(); ++i) {
+        if (!conversion.convert(i, furtherEpubTarget(books.at(i), destination, used)))
             converted = false;
     }
     return converted;

@@ -54,6 +54,13 @@ void Fb2EpubReport::pictureLeftOut(const QString &id, bool damaged)
         QStringLiteral("    ") + text);
 }
 
+void Fb2EpubReport::coverNotFound(const QString &href)
+{
+    const QString text = tr("cover picture %1 not found").arg(href);
+    m_log.report(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=#a05a00>%1</font>").arg(html(text)),
+        QStringLiteral("    ") + text);
+}
+
 void Fb2EpubReport::archiveBooks(int count)
 {
     const QString text = tr("the archive holds %n book(s); each becomes an EPUB", nullptr, count);

@@ -25,6 +25,8 @@ public:
     void buildStart();
     // A binary left out: not a picture at all, or one whose data is damaged.
     void pictureLeftOut(const QString &id, bool damaged);
+    // The cover names a picture the book does not hold.
+    void coverNotFound(const QString &href);
     // A zipped FB2 with several books, and each further book as it begins.
     void archiveBooks(int count);
     void archiveBook(int number, const QString &member, const QString &target);

@@ -64,7 +64,7 @@ bool Fb2Source::read(int index, QByteArray &fb2, QString &reason)
         return true;
     }
     const QString member = m_archive.books().value(index);
-    switch (m_archive.unpack(member, maxFb2Bytes, fb2)) {
+    switch (m_archive.unpack(index, maxFb2Bytes, fb2)) {
     case Fb2Archive::Result::Ok:
         return true;
     case Fb2Archive::Result::TooLarge:

@@ -20,6 +20,7 @@ Fb2Tag tagFor(QStringView qualifiedName)
         {QStringLiteral("document-info"), Fb2Tag::DocumentInfo},
         {QStringLiteral("book-title"), Fb2Tag::BookTitle},
         {QStringLiteral("author"), Fb2Tag::Author},
+        {QStringLiteral("translator"), Fb2Tag::Translator},
         {QStringLiteral("first-name"), Fb2Tag::FirstName},
         {QStringLiteral("middle-name"), Fb2Tag::MiddleName},
         {QStringLiteral("last-name"), Fb2Tag::LastName},
@@ -80,6 +81,7 @@ bool isStructural(Fb2Tag tag)
     case Fb2Tag::TitleInfo:
     case Fb2Tag::DocumentInfo:
     case Fb2Tag::Author:
+    case Fb2Tag::Translator:
     case Fb2Tag::Annotation:
     case Fb2Tag::Coverpage:
     case Fb2Tag::Body:
@@ -220,6 +222,10 @@ bool Fb2Tree::parse(const QByteArray &document, const std::function<bool()> &sto
                         field = &a.number;
                     else if (name == QLatin1String("value"))
                         field = &a.value;
+                    else if (name == QLatin1String("alt"))
+                        field = &a.alt;
+                    else if (name == QLatin1String("title"))
+                        field = &a.title;
                     if (field) {
                         *field = attribute.value().toString();
                         any = true;

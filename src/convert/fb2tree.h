@@ -20,6 +20,7 @@ enum class Fb2Tag : quint8 {
     DocumentInfo,
     BookTitle,
     Author,
+    Translator,
     FirstName,
     MiddleName,
     LastName,
@@ -65,7 +66,7 @@ enum class Fb2Tag : quint8 {
 
 struct Fb2Attributes
 {
-    QString id, href, type, name, colspan, rowspan, align, valign, number, value;
+    QString id, href, type, name, colspan, rowspan, align, valign, number, value, alt, title;
 };
 
 struct Fb2Node

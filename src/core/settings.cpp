@@ -28,15 +28,18 @@ namespace {
 // What the converter's own sheet leaves to the user: the reader's fonts.
 // Sizes are the book's (in em, so the reader's font size setting scales
 // them); a sheet here that names sizes in points overrides them.
+// A generic family last: where the reader's face is missing (another
+// reader, a viewer on a computer) the book still gets a sans-serif.
 const char kDefaultStyles[] =
     "body {\n"
-    "    font-family:  'Swis721 BT';\n"
+    "    font-family:  'Swis721 BT', sans-serif;\n"
     "}\n"
     SHELFWISE_READER_FONTS;
 
-// The default of earlier versions, with sizes in points: found stored, it is
-// read as today's default, for it was never the user's choice.
-const char kPreviousDefaultStyles[] =
+// The defaults of earlier versions: found stored, each is read as today's
+// default, for it was never the user's choice. First the one with sizes in
+// points, then the one without a generic family.
+const char kPointsDefaultStyles[] =
     "body {\n"
     "    margin-right: 0px;\n"
     "    text-align:   justify;\n"
@@ -56,6 +59,11 @@ const char kPreviousDefaultStyles[] =
     "p.empty-line {\n"
     "    height:       1em;\n"
     "    margin:       0px;\n"
+    "}\n"
+    SHELFWISE_READER_FONTS;
+const char kNoGenericDefaultStyles[] =
+    "body {\n"
+    "    font-family:  'Swis721 BT';\n"
     "}\n"
     SHELFWISE_READER_FONTS;
 
@@ -371,7 +379,11 @@ QString encodeStyleSheet(const QString &text)
 QString styleSheetFromStore(const QString &stored)
 {
     const QString sheet = decodeStyleSheet(stored);
-    return sheet == QLatin1String(kPreviousDefaultStyles) ? Settings::defaultStyleSheet() : sheet;
+    for (const char *previous : {kPointsDefaultStyles, kNoGenericDefaultStyles}) {
+        if (sheet == QLatin1String(previous))
+            return Settings::defaultStyleSheet();
+    }
+    return sheet;
 }
 
 QString decodeStyleSheet(const QString &stored)

@@ -539,12 +539,16 @@ QList<ZipEntry> UnZip::entries() const
 
 UnZipResult UnZip::extractEntry(const QString &name, QIODevice *output)
 {
+    const auto found = d->firstIndexOfName.constFind(name);
+    return extractEntry(found == d->firstIndexOfName.constEnd() ? -1 : *found, output);
+}
+
+UnZipResult UnZip::extractEntry(int index, QIODevice *output)
+{
     if (!output)
         return UnZipResult::NoDevice;
-    const auto found = d->firstIndexOfName.constFind(name);
-    if (!d->device || found == d->firstIndexOfName.constEnd())
+    if (!d->device || index < 0 || index >= d->entries.size())
         return UnZipResult::NotFound;
-    const int index = *found;
     ZipEntry &entry = d->entries[index];
     if (!entry.headerChecked) {
         d->headerResults[index] = d->checkLocalHeader(index);

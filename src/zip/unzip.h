@@ -55,6 +55,9 @@ public:
     // `name` to `output`, an open writable device owned by the caller. Data is
     // streamed in chunks; on failure what was written so far stays there.
     UnZipResult extractEntry(const QString &name, QIODevice *output);
+    // The same for member `index` of entries(): an archive may hold two
+    // members of one name.
+    UnZipResult extractEntry(int index, QIODevice *output);
 
     // For members with traditional PKWARE encryption; empty by default.
     void setPassword(const QString &password);

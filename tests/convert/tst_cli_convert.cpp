@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "zip/unzip.h"
 #include "zip/zip.h"
+
+#include <QBuffer>
+#include <QDateTime>
 
 #include <csignal>
 
@@ -39,6 +43,7 @@ private slots:
     void existingTargetsAndForce();
     void failuresGiveOneLineEach();
     void archiveOfSeveralBooks();
+    void archiveMembersOfOneName();
     void usageErrors_data();
     void usageErrors();
     void specialFileRefused();
@@ -143,14 +148,65 @@ void TestCliConvert::archiveOfSeveralBooks()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
         (QStringList {"nested9.epub", "set.epub", "set.zip"}));
 
-    // The further book is an existing target too: kept without --force.
+    // The report names the final file of each book, never a work folder.
+    QVERIFY2(r.out.contains(QStringLiteral("Book 2: books/nested9.fb2 -> %1\n").arg(second)), qPrintable(r.out));
+    QCOMPARE(r.out.count(QLatin1String("    OK")), 2);
+
+    // The further book is an existing target too: kept without --force, and
+    // nothing says it was written.
     QVERIFY(QFile::remove(first));
+    const QDateTime kept = QFileInfo(second).lastModified();
     const Run again = run({archive, QStringLiteral("-o"), out.path()});
     QCOMPARE(again.exitCode, 1);
     QCOMPARE(again.errLines(),
         QStringList {QStringLiteral("shelfwise convert: %1: %2 exists; --force replaces it").arg(archive, second)});
     QVERIFY(QFile::exists(first));
-    QCOMPARE(run({archive, QStringLiteral("-o"), out.path(), QStringLiteral("--force")}).exitCode, 0);
+    QCOMPARE(QFileInfo(second).lastModified(), kept);
+    QCOMPARE(again.out.count(QLatin1String("    OK")), 1);
+    QCOMPARE(again.out.count(QLatin1String(" -> ")), 1);
+    QVERIFY(again.out.contains(QStringLiteral("%1 -> %2\n").arg(archive, first)));
+    const Run forced = run({archive, QStringLiteral("-o"), out.path(), QStringLiteral("--force")});
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(forced.out.count(QLatin1String("    OK")), 2);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+        (QStringList {"nested9.epub", "set.epub", "set.zip"}));
+}
+
+// Members of one name, in two folders or twice the same, are each converted,
+// under names of their own.
+void TestCliConvert::archiveMembersOfOneName()
+{
+    QTemporaryDir out;
+    const QString archive = QDir(out.path()).filePath(QStringLiteral("a.zip"));
+    const QStringList members {"x/a.fb2", "y/a.fb2", "a.fb2", "a.fb2"};
+    {
+        Zip zip;
+        QCOMPARE(zip.create(archive), ZipResult::Ok);
+        for (int i = 0; i < members.size(); ++i) {
+            const QByteArray title = "Book " + QByteArray::number(i + 1);
+            const QByteArray fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook "
+                                   "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><description><title-info>"
+                                   "<book-title>" + title + "</book-title></title-info></description><body><p>"
+                + title + "</p></body></FictionBook>";
+            QCOMPARE(zip.addData(members.at(i), fb2, 6), ZipResult::Ok);
+        }
+        QCOMPARE(zip.close(), ZipResult::Ok);
+    }
+    const Run r = run({archive});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.errLines().isEmpty(), qPrintable(r.errLines().join(QLatin1Char('\n'))));
+    const QStringList made {"a.epub", "a (2).epub", "a (3).epub", "a (4).epub"};
+    for (int i = 0; i < made.size(); ++i) {
+        const QString epub = QDir(out.path()).filePath(made.at(i));
+        QVERIFY(r.out.contains(QStringLiteral("%1 -> %2\n").arg(archive, epub)));
+        UnZip unzip;
+        QCOMPARE(unzip.open(epub), UnZipResult::Ok);
+        QBuffer opf;
+        opf.open(QIODevice::WriteOnly);
+        QCOMPARE(unzip.extractEntry(QStringLiteral("OEBPS/content.opf"), &opf), UnZipResult::Ok);
+        QVERIFY2(opf.data().contains(QByteArray("<dc:title>Book " + QByteArray::number(i + 1) + "</dc:title>")),
+            qPrintable(made.at(i)));
+    }
 }
 
 void TestCliConvert::usageErrors_data()
@@ -362,16 +418,18 @@ void TestCliConvert::ctrlCStopsAnEpubConversion()
     shelfwise.setProcessEnvironment(env);
     shelfwise.start(QStringLiteral(SHELFWISE_BINARY), {QStringLiteral("convert"), book, QStringLiteral("-o"), out.path()});
     QVERIFY(shelfwise.waitForStarted());
-    // The staging folder beside the target: the conversion has begun.
+    // The report has begun: the conversion is under way.
     const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out.path()).entryList(all).isEmpty(), 30000);
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += shelfwise.readAllStandardOutput()).contains("Parse FB2"), 30000);
     QCOMPARE(::kill(pid_t(shelfwise.processId()), SIGINT), 0);
     QVERIFY(shelfwise.waitForFinished(60000));
     QCOMPARE(shelfwise.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shelfwise.exitCode(), 130);
     const QString err = QString::fromUtf8(shelfwise.readAllStandardError());
     QCOMPARE(err, QStringLiteral("shelfwise convert: %1: cancelled\n").arg(book));
-    QVERIFY(!shelfwise.readAllStandardOutput().contains("OK"));
+    said += shelfwise.readAllStandardOutput();
+    QVERIFY2(!said.contains("OK"), said.constData());
     QCOMPARE(QDir(out.path()).entryList(all), QStringList());
     QCOMPARE(QDir(work.path()).entryList(all), QStringList());
 }

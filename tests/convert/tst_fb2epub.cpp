@@ -79,15 +79,23 @@ private slots:
     void chapters();
     void everyElementReachesTheBook();
     void notesLinkBothWays();
+    void nestedNotesLinkBack_data();
+    void nestedNotesLinkBack();
     void metadata_data();
     void metadata();
     void packageMetadata();
+    void packageMetadataForms_data();
+    void packageMetadataForms();
     void identifiers();
     void idsAndLinksAreValid_data();
     void idsAndLinksAreValid();
     void wordsInOrder_data();
     void wordsInOrder();
     void largeChapterIsSplit();
+    void sectionsGathered_data();
+    void sectionsGathered();
+    void firstParagraphFlush_data();
+    void firstParagraphFlush();
     void encodings_data();
     void encodings();
     void logLines_data();
@@ -106,6 +114,10 @@ private slots:
     void rowsInsideCells_data();
     void rowsInsideCells();
     void damagedPicturesAreLogged();
+    void missingCoverIsLogged_data();
+    void missingCoverIsLogged();
+    void pictureDescriptions_data();
+    void pictureDescriptions();
     void styleSheet();
 
 private:
@@ -151,12 +163,13 @@ void TestFb2Epub::chapters_data()
     QTest::addColumn<QByteArray>("bodies");
     QTest::addColumn<QStringList>("chapterTexts"); // the words of each chapter file
 
-    QTest::newRow("nested section continues in its own chapter") << QByteArray(
+    // Small sections share a file, nested or not.
+    QTest::newRow("nested and following sections gathered") << QByteArray(
         "<body><section><p>one</p><section><p>two</p></section><p>after</p></section>"
-        "<section><p>three</p></section></body>") << QStringList {"one", "two after", "three"};
+        "<section><p>three</p></section></body>") << QStringList {"one two after three"};
     QTest::newRow("body title before the first section")
         << QByteArray("<body><title><p>Book</p><p>Name</p></title><section><p>text</p></section></body>")
-        << QStringList {"Book Name", "text"};
+        << QStringList {"Book Name text"};
     QTest::newRow("inline markup keeps the paragraph whole")
         << QByteArray("<body><section><p>Hello <strong>world</strong> again</p></section></body>")
         << QStringList {"Hello world again"};
@@ -196,10 +209,8 @@ void TestFb2Epub::everyElementReachesTheBook()
     bool ok = false;
     const EpubFiles epub = readEpub(convertFile(convertFixture(QStringLiteral("elements.fb2")), &ok));
     QVERIFY(ok);
-    QCOMPARE(epub.spine(),
-        (QStringList {
-            "cover.xhtml", "annotation.xhtml", "ch0.xhtml", "ch1.xhtml", "ch2.xhtml", "ch3.xhtml"}));
-    const QByteArray ch1 = epub.member(QStringLiteral("OEBPS/ch1.xhtml"));
+    QCOMPARE(epub.spine(), (QStringList {"cover.xhtml", "annotation.xhtml", "ch0.xhtml"}));
+    const QByteArray ch1 = epub.member(QStringLiteral("OEBPS/ch0.xhtml"));
     QCOMPARE(texts(ch1, QStringLiteral("strong")),
         (QStringList {"One", "strong words", "strong with nested emphasis inside"}));
     QCOMPARE(
@@ -214,7 +225,7 @@ void TestFb2Epub::everyElementReachesTheBook()
         (QStringList {
             "Epigraph verse line.", "First verse line,", "second verse line.", "Third verse line."}));
     QCOMPARE(texts(ch1, QStringLiteral("p"), QStringLiteral("text-author")),
-        (QStringList {"Epigraph Author", "Cite Author", "Poet Name"}));
+        (QStringList {"Body Epigraph Author", "Epigraph Author", "Cite Author", "Poet Name"}));
     QCOMPARE(texts(ch1, QStringLiteral("p"), QStringLiteral("date")), QStringList {"1901"});
     QCOMPARE(texts(ch1, QStringLiteral("th")), (QStringList {"Head one", "Head two"}));
     QCOMPARE(texts(ch1, QStringLiteral("td")), (QStringList {"Wide cell", "Tall cell", "Cell b", "Cell c"}));
@@ -258,7 +269,7 @@ void TestFb2Epub::everyElementReachesTheBook()
     QCOMPARE(texts(ncx, QStringLiteral("text")),
         (QStringList {"Every Element", "Every Element Anna Writer", "Chapter One", "Nested Section"}));
     QCOMPARE(attributeOf(ncx, QStringLiteral("content"), QStringLiteral("src"), 2),
-        QStringLiteral("ch2.xhtml#id_2"));
+        QStringLiteral("ch0.xhtml#id_2"));
 }
 
 void TestFb2Epub::notesLinkBothWays()
@@ -282,6 +293,57 @@ void TestFb2Epub::notesLinkBothWays()
     QVERIFY(notes.contains("<a href=\"ch0.xhtml#ref_n2\">2</a>"));
     QVERIFY(comments.contains("<a href=\"ch0.xhtml#ref_c1\">^</a>"));
     QVERIFY(!story.contains("epub:") && !notes.contains("epub:"));
+}
+
+void TestFb2Epub::nestedNotesLinkBack_data()
+{
+    QTest::addColumn<QByteArray>("notes"); // the bodies after the story
+    const QByteArray grouped = "<body name=\"notes\"><section><title><p>Chapter one</p></title>"
+                               "<section id=\"n1\"><title><p>1</p></title><p>One.</p></section>"
+                               "<section id=\"n2\"><p>Two.</p></section></section></body>";
+    QTest::newRow("grouped by chapter") << grouped;
+    QTest::newRow("three levels deep") << QByteArray(
+        "<body name=\"notes\"><section><section><section id=\"n1\"><title><p>1</p></title><p>One.</p>"
+        "</section></section><section id=\"n2\"><p>Two.</p></section></section></body>");
+    QTest::newRow("in a body without a name") << QByteArray(
+        "<body><section><title><p>Notes</p></title><section id=\"n1\"><title><p>1</p></title><p>One.</p>"
+        "</section><section id=\"n2\"><p>Two.</p></section></section></body>");
+}
+
+// Every note a call leads to leads back to its first call, however deep it
+// sits: the first link from the note's start on goes to the call.
+void TestFb2Epub::nestedNotesLinkBack()
+{
+    QFETCH(QByteArray, notes);
+    const EpubFiles epub = convert(book("<book-title>T</book-title>",
+        "<body><section><p>Call<a l:href=\"#n1\" type=\"note\">1</a> and<a l:href=\"#n2\" type=\"note\">2</a>"
+        "</p></section></body>" + notes));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    QHash<QString, QString> fileOfId;
+    QHash<QString, QString> firstLinkIn; // id -> href of the first link from that element on
+    for (const QString &file : epub.spine()) {
+        QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/") + file));
+        QStringList waiting; // ids not followed by a link yet, in this file
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (r.name() == QLatin1String("a")) {
+                for (const QString &owner : std::as_const(waiting))
+                    firstLinkIn.insert(owner, r.attributes().value(QLatin1String("href")).toString());
+                waiting.clear();
+            }
+            const QString id = r.attributes().value(QLatin1String("id")).toString();
+            if (!id.isEmpty()) {
+                fileOfId.insert(id, file);
+                waiting.append(id);
+            }
+        }
+    }
+    for (const QString &note : {QStringLiteral("n1"), QStringLiteral("n2")}) {
+        const QString back = firstLinkIn.value(note);
+        QVERIFY2(back.endsWith(QStringLiteral("#ref_") + note), qPrintable(note + QStringLiteral(": ") + back));
+        QCOMPARE(back.section(QLatin1Char('#'), 0, 0), fileOfId.value(QStringLiteral("ref_") + note));
+    }
 }
 
 void TestFb2Epub::metadata_data()
@@ -359,6 +421,78 @@ void TestFb2Epub::packageMetadata()
     }
     QVERIFY2(metas.contains("calibre:series=Chronicles") && metas.contains("calibre:series_index=2"),
         qPrintable(metas.join(", ")));
+}
+
+void TestFb2Epub::packageMetadataForms_data()
+{
+    QTest::addColumn<QByteArray>("titleInfo");
+    QTest::addColumn<QByteArray>("publishInfo");
+    QTest::addColumn<QStringList>("expected"); // package entries, "element[attribute]=text"
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("day-first date") << QByteArray("<date>26.10.2015</date>") << QByteArray()
+                                    << QStringList {"date[creation]=2015-10-26"} << QStringList();
+    QTest::newRow("day-first value, free text")
+        << QByteArray("<date value=\"1.2.1999\">first of February</date>") << QByteArray()
+        << QStringList {"date[creation]=1999-02-01"} << QStringList();
+    QTest::newRow("no such day") << QByteArray("<date>31.02.2015</date>") << QByteArray() << QStringList()
+                                 << QStringList {"date[creation]=2015-02-31"};
+    QTest::newRow("two ISBNs in one field")
+        << QByteArray() << QByteArray("<isbn>5-7880-0684-8, 5-699-01761-5</isbn>")
+        << QStringList {"identifier[ISBN]=5-7880-0684-8", "identifier[ISBN]=5-699-01761-5"}
+        << QStringList {"identifier[ISBN]=5-7880-0684-8, 5-699-01761-5"};
+    QTest::newRow("ISBNs parted by blanks")
+        << QByteArray() << QByteArray("<isbn>978-5-17-000000-0 5-699-01761-5</isbn>")
+        << QStringList {"identifier[ISBN]=978-5-17-000000-0", "identifier[ISBN]=5-699-01761-5"} << QStringList();
+    QTest::newRow("one ISBN with blanks") << QByteArray() << QByteArray("<isbn>978 5 17 000000 0</isbn>")
+                                          << QStringList {"identifier[ISBN]=978 5 17 000000 0"} << QStringList();
+    QTest::newRow("series of the publisher")
+        << QByteArray() << QByteArray("<sequence name=\"Мастера\" number=\"3\"/>")
+        << QStringList {"meta[calibre:series]=Мастера", "meta[calibre:series_index]=3"} << QStringList();
+    QTest::newRow("the book's own series first")
+        << QByteArray("<sequence name=\"Own\" number=\"1\"/>") << QByteArray("<sequence name=\"Publisher's\"/>")
+        << QStringList {"meta[calibre:series]=Own"} << QStringList {"meta[calibre:series]=Publisher's"};
+    QTest::newRow("translators")
+        << QByteArray("<translator><first-name>Нора</first-name><last-name>Галь</last-name></translator>"
+                      "<translator><nickname>anon</nickname></translator>")
+        << QByteArray()
+        << QStringList {QStringLiteral("contributor[trl]=Нора Галь"), "contributor[trl]=anon"}
+        << QStringList {QStringLiteral("creator[aut]=Нора Галь")};
+}
+
+// Dates, ISBNs, series and translators in the forms real books write them.
+void TestFb2Epub::packageMetadataForms()
+{
+    QFETCH(QByteArray, titleInfo);
+    QFETCH(QByteArray, publishInfo);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    const QByteArray fb2 = fb2Head + "<description><title-info><book-title>T</book-title>" + titleInfo
+        + "</title-info><publish-info>" + publishInfo + "</publish-info></description>"
+        + "<body><p>x</p></body></FictionBook>";
+    const QByteArray opf = convert(fb2).member(QStringLiteral("OEBPS/content.opf"));
+    QVERIFY2(!opf.isEmpty(), qPrintable(m_log.all()));
+    QStringList entries;
+    QXmlStreamReader r(opf);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.name() == QLatin1String("meta")) {
+            entries << QStringLiteral("meta[%1]=%2").arg(a.value("name"), a.value("content"));
+            continue;
+        }
+        if (r.namespaceUri() != QLatin1String("http://purl.org/dc/elements/1.1/"))
+            continue;
+        QString qualifier = a.value("opf:role").toString() + a.value("opf:scheme").toString()
+            + a.value("opf:event").toString();
+        const QString name = r.name().toString();
+        entries << QStringLiteral("%1[%2]=%3").arg(name, qualifier, r.readElementText());
+    }
+    for (const QString &entry : expected)
+        QVERIFY2(entries.contains(entry), qPrintable(entry + QStringLiteral(" not in ") + entries.join(QStringLiteral(" | "))));
+    for (const QString &entry : absent)
+        QVERIFY2(!entries.contains(entry), qPrintable(entry));
 }
 
 void TestFb2Epub::identifiers()
@@ -495,6 +629,130 @@ void TestFb2Epub::largeChapterIsSplit()
     QCOMPARE(attributeOf(
                  epub.member(QStringLiteral("OEBPS/ch0.xhtml")), QStringLiteral("a"), QStringLiteral("href")),
         spine.last() + QStringLiteral("#last"));
+}
+
+namespace {
+
+// A book of `top` sections, each holding `nested` sections (none: its own
+// paragraphs) of `paragraphs` paragraphs of about 100 bytes; the first
+// paragraph links to the last and calls a note.
+QByteArray sectionedBook(int top, int nested, int paragraphs)
+{
+    QByteArray fb2 = fb2Head + "<description><title-info><book-title>Sections</book-title><lang>en</lang>"
+                               "</title-info></description><body>";
+    int n = 0;
+    const auto paragraphsOf = [&]() {
+        QByteArray text;
+        for (int p = 0; p < paragraphs; ++p) {
+            ++n;
+            text += n == 1 ? QByteArray("<p>1 Go <a l:href=\"#last\">to the end</a><a l:href=\"#note\" type=\"note\">*</a>.</p>")
+                           : "<p>" + QByteArray::number(n)
+                    + " It was a dark and stormy night; the rain fell in torrents, except at intervals.</p>";
+        }
+        return text;
+    };
+    for (int t = 1; t <= top; ++t) {
+        fb2 += "<section><title><p>Top " + QByteArray::number(t) + "</p></title>";
+        if (nested == 0)
+            fb2 += paragraphsOf();
+        for (int s = 1; s <= nested; ++s)
+            fb2 += "<section><title><p>Inner " + QByteArray::number(t) + "." + QByteArray::number(s) + "</p></title>"
+                + paragraphsOf() + "</section>";
+        fb2 += "</section>";
+    }
+    fb2 += "<p id=\"last\">The end.</p></body><body name=\"notes\"><section id=\"note\"><p>A note.</p></section></body>"
+           "</FictionBook>";
+    return fb2;
+}
+
+} // namespace
+
+void TestFb2Epub::sectionsGathered_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("nested");
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("files"); // of the main body
+    QTest::addColumn<QString>("starts"); // classes a file after the first may start with
+
+    QTest::newRow("many small sections") << 300 << 0 << 10 << 2 << "title title2";
+    QTest::newRow("deep small sections") << 40 << 10 << 2 << 1 << "";
+    QTest::newRow("two sections that fill a file each") << 2 << 30 << 50 << 2 << "title title2";
+    QTest::newRow("a section larger than a file") << 1 << 8 << 450 << 2 << "title title3";
+}
+
+// Sections share files up to the size past which a file is parted, and a
+// file parts at a top-level section before a deeper one; links and notes
+// still find their targets.
+void TestFb2Epub::sectionsGathered()
+{
+    QFETCH(int, top);
+    QFETCH(int, nested);
+    QFETCH(int, paragraphs);
+    QFETCH(int, files);
+    QFETCH(QString, starts);
+    const QByteArray fb2 = sectionedBook(top, nested, paragraphs);
+    const EpubFiles epub = convert(fb2);
+    QStringList spine = epub.spine();
+    QVERIFY2(!spine.isEmpty(), qPrintable(m_log.all()));
+    const QString notesFile = spine.takeLast();
+    QCOMPARE(spine.size(), files);
+    QStringList words;
+    for (int i = 0; i < spine.size(); ++i) {
+        const QByteArray xhtml = epub.member(QStringLiteral("OEBPS/") + spine.at(i));
+        QVERIFY2(xhtml.size() <= 260 * 1024, qPrintable(spine.at(i)));
+        words += xhtmlWords(xhtml);
+        if (i > 0) {
+            const qsizetype body = xhtml.indexOf("<body>");
+            const QString firstClass = attributeOf(xhtml.mid(body), QStringLiteral("div"), QStringLiteral("class"));
+            QCOMPARE(firstClass, starts);
+        }
+    }
+    QCOMPARE(firstMissingWord(fb2BodyWords(fb2).mid(0, fb2BodyWords(fb2).size() - 2), words), QString());
+    const QByteArray first = epub.member(QStringLiteral("OEBPS/") + spine.first());
+    QCOMPARE(attributeOf(first, QStringLiteral("a"), QStringLiteral("href")),
+        (spine.size() == 1 ? QString() : spine.last()) + QStringLiteral("#last"));
+    QCOMPARE(attributeOf(first, QStringLiteral("a"), QStringLiteral("href"), 1), notesFile + QStringLiteral("#note"));
+    QVERIFY(epub.member(QStringLiteral("OEBPS/") + notesFile).contains(QByteArray(spine.first().toUtf8() + "#ref_note")));
+}
+
+void TestFb2Epub::firstParagraphFlush_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QStringList>("classes"); // of the paragraphs "a" and "b"
+    const QStringList flushThenIndent {"p first", "p"};
+    QTest::newRow("after a heading") << QByteArray("<title><p>T</p></title><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a heading and a blank line")
+        << QByteArray("<title><p>T</p></title><empty-line/><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after an epigraph")
+        << QByteArray("<epigraph><p>e</p><text-author>x</text-author></epigraph><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a picture") << QByteArray("<p>z</p><image l:href=\"#none.png\" title=\"c\"/><p>a</p><p>b</p>")
+                                     << flushThenIndent;
+    QTest::newRow("after a subtitle") << QByteArray("<p>z</p><subtitle>s</subtitle><p>a</p><p>b</p>") << flushThenIndent;
+    QTest::newRow("after a poem") << QByteArray("<poem><stanza><v>v</v></stanza></poem><p>a</p><p>b</p>")
+                                  << QStringList {"p", "p"};
+    QTest::newRow("plain text") << QByteArray("<p>a</p><p>b</p>") << QStringList {"p", "p"};
+}
+
+// No indent on the first paragraph after a heading, an epigraph or a picture.
+void TestFb2Epub::firstParagraphFlush()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, classes);
+    const EpubFiles epub
+        = convert(book("<book-title>T</book-title>", "<body><section>" + section + "</section></body>"));
+    QXmlStreamReader r(epub.member(QStringLiteral("OEBPS/ch0.xhtml")));
+    QStringList found;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != QLatin1String("p"))
+            continue;
+        const QString cls = r.attributes().value(QLatin1String("class")).toString();
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (text == QLatin1String("a") || text == QLatin1String("b"))
+            found << cls;
+    }
+    QCOMPARE(found, classes);
+    QVERIFY(epub.member(QStringLiteral("OEBPS/style.css")).contains("p.first { text-indent: 0; }"));
 }
 
 void TestFb2Epub::encodings_data()
@@ -762,6 +1020,10 @@ void TestFb2Epub::archives_data()
     QTest::newRow("three books") << "set.zip"
                                  << QStringList {"a.fb2=First", "notes.txt=x", "sub/b.fb2=Second", "b.fb2=Third"}
                                  << QStringList {"TARGET=First", "b.epub=Second", "b (2).epub=Third"} << QString();
+    // Members of one name, in two folders or twice the same: each its own book.
+    QTest::newRow("one name in two folders, and twice") << "a.zip"
+        << QStringList {"x/a.fb2=First", "y/a.fb2=Second", "a.fb2=Third", "a.fb2=Fourth"}
+        << QStringList {"TARGET=First", "a.epub=Second", "a (2).epub=Third", "a (3).epub=Fourth"} << QString();
     QTest::newRow("no book") << "pictures.zip" << QStringList {"cover.jpg=x", "book.fb2.txt=x"} << QStringList()
                              << "\nCan't open file SOURCE: the archive holds no FB2 book\n";
 }
@@ -916,6 +1178,89 @@ void TestFb2Epub::damagedPicturesAreLogged()
     QVERIFY2(log.contains(QLatin1String("picture cut.png left out: its data is damaged")), qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("picture cut.gif left out: its data is damaged")), qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("picture text.png left out: not a PNG, JPEG or GIF picture")), qPrintable(log));
+}
+
+void TestFb2Epub::missingCoverIsLogged_data()
+{
+    QTest::addColumn<QByteArray>("binaries");
+    QTest::addColumn<QString>("line"); // the log line about the cover; empty: none
+    QTest::addColumn<bool>("coverPage");
+    const QByteArray png = "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEA"
+                           "AAAASUVORK5CYII=";
+    QTest::newRow("under a misspelt element")
+        << "<binaries><binary id=\"cover.png\" content-type=\"image/png\">" + png + "</binary></binaries>"
+        << "    cover picture #cover.png not found" << false;
+    QTest::newRow("no binary at all") << QByteArray() << "    cover picture #cover.png not found" << false;
+    QTest::newRow("damaged: said once, as left out")
+        << "<binary id=\"cover.png\" content-type=\"image/png\">" + png.left(40) + "</binary>"
+        << "    picture cover.png left out: its data is damaged" << false;
+    QTest::newRow("present") << "<binary id=\"cover.png\" content-type=\"image/png\">" + png + "</binary>"
+                             << QString() << true;
+}
+
+// A cover that names a picture the book does not hold is said, not dropped unseen.
+void TestFb2Epub::missingCoverIsLogged()
+{
+    QFETCH(QByteArray, binaries);
+    QFETCH(QString, line);
+    QFETCH(bool, coverPage);
+    const EpubFiles epub = convert(book("<book-title>T</book-title><coverpage><image l:href=\"#cover.png\"/></coverpage>",
+        "<body><p>x</p></body>" + binaries));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    QStringList told;
+    for (const QString &l : std::as_const(m_log.lines)) {
+        if (l.contains(QLatin1String("cover")))
+            told << l;
+    }
+    QCOMPARE(told, line.isEmpty() ? QStringList() : QStringList {line});
+    QCOMPARE(epub.members.contains(QStringLiteral("OEBPS/cover.xhtml")), coverPage);
+}
+
+void TestFb2Epub::pictureDescriptions_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("alt"); // of the one img; "none": no img at all
+    QTest::addColumn<QString>("imgTitle");
+    QTest::addColumn<QStringList>("captions"); // p.image-title
+
+    QTest::newRow("picture with alt and title")
+        << QByteArray("<image l:href=\"#pic.png\" alt=\"Курица\" title=\"Курица  на дворе\"/><p>Text.</p>")
+        << QStringLiteral("Курица") << QString() << QStringList {QStringLiteral("Курица на дворе")};
+    QTest::newRow("alt only") << QByteArray("<image l:href=\"#pic.png\" alt=\"A hen\"/>") << "A hen" << QString()
+                              << QStringList();
+    QTest::newRow("picture inside a paragraph")
+        << QByteArray("<p>See <image l:href=\"#pic.png\" alt=\"hen\" title=\"The hen\"/> here.</p>")
+        << "hen" << "The hen" << QStringList();
+    QTest::newRow("picture the book lacks keeps its caption")
+        << QByteArray("<image l:href=\"#gone.png\" alt=\"x\" title=\"Lost picture\"/><p>Text.</p>")
+        << "none" << QString() << QStringList {"Lost picture"};
+}
+
+// The alt text stays the picture's description; its title is a caption under it.
+void TestFb2Epub::pictureDescriptions()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QString, alt);
+    QFETCH(QString, imgTitle);
+    QFETCH(QStringList, captions);
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAIAQMAAADgCBx7AAAABlBMVEUAgAD///8UPy9PAAAAC0lEQVQI12NgQAUAABAAAaHFIcEAAAAA"
+        "SUVORK5CYII=");
+    const EpubFiles epub = convert(book("<book-title>T</book-title>",
+        "<body><section>" + section + "</section></body><binary id=\"pic.png\" content-type=\"image/png\">"
+            + png.toBase64() + "</binary>"));
+    QVERIFY2(!epub.order.isEmpty(), qPrintable(m_log.all()));
+    const QByteArray ch0 = epub.member(QStringLiteral("OEBPS/ch0.xhtml"));
+    QCOMPARE(texts(ch0, QStringLiteral("img")).size(), alt == QLatin1String("none") ? 0 : 1);
+    if (alt != QLatin1String("none")) {
+        QCOMPARE(attributeOf(ch0, QStringLiteral("img"), QStringLiteral("alt")), alt);
+        QCOMPARE(attributeOf(ch0, QStringLiteral("img"), QStringLiteral("title")), imgTitle);
+    }
+    QCOMPARE(texts(ch0, QStringLiteral("p"), QStringLiteral("image-title")), captions);
+    // The caption sits under the picture, inside its block.
+    if (!captions.isEmpty() && alt != QLatin1String("none"))
+        QVERIFY2(ch0.indexOf("<img ") < ch0.indexOf("image-title") && ch0.indexOf("image-title") < ch0.indexOf("</div>"),
+            ch0.constData());
 }
 
 void TestFb2Epub::styleSheet()

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QtTest>
@@ -100,14 +101,22 @@ private slots:
         QCOMPARE(back.EPUB_styles, text);
     }
 
-    // The default of earlier versions was never the user's choice: read back,
-    // it becomes today's; a sheet of the user's own is kept as it is.
+    // The defaults of earlier versions were never the user's choice: read
+    // back, each becomes today's; a sheet of the user's own is kept as it is.
+    void previousDefaultStyleSheet_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sizes in points") << QStringLiteral("styles-before-em.css");
+        QTest::newRow("no generic family") << QStringLiteral("styles-before-sans-serif.css");
+    }
+
     void previousDefaultStyleSheet()
     {
-        QFile old(QStringLiteral(SHELFWISE_TEST_DATA "/convert/styles-before-em.css"));
+        QFETCH(QString, file);
+        QFile old(QStringLiteral(SHELFWISE_TEST_DATA "/convert/") + file);
         QVERIFY(old.open(QIODevice::ReadOnly));
         const QString previous = QString::fromUtf8(old.readAll());
-        QVERIFY(previous.contains(QStringLiteral("10pt")));
+        QVERIFY(previous != Settings::defaultStyleSheet());
         QVERIFY(!Settings::defaultStyleSheet().contains(QStringLiteral("pt;")));
         const QStringList sheets {previous, previous + QStringLiteral("p { color: red; }\n")};
         for (const QString &sheet : sheets) {
@@ -117,6 +126,26 @@ private slots:
             s.loadSettings();
             QCOMPARE(s.EPUB_styles, sheet == previous ? Settings::defaultStyleSheet() : sheet);
         }
+    }
+
+    // Every font list of the default sheet ends in a generic family, so a
+    // reader without the named face still sets the book in its kind of face.
+    void defaultFontListsEndGeneric()
+    {
+        QString sheet = Settings::defaultStyleSheet();
+        sheet.remove(QRegularExpression(QStringLiteral("@font-face\\s*\\{[^}]*\\}")));
+        QRegularExpressionMatchIterator lists
+            = QRegularExpression(QStringLiteral("font-family:\\s*([^;}]*)")).globalMatch(sheet);
+        int found = 0;
+        while (lists.hasNext()) {
+            const QString list = lists.next().captured(1).trimmed();
+            ++found;
+            QVERIFY2(list.endsWith(QLatin1String(", sans-serif")) || list.endsWith(QLatin1String(", serif"))
+                    || list.endsWith(QLatin1String(", monospace")),
+                qPrintable(list));
+        }
+        QVERIFY(found > 0);
+        QVERIFY(Settings::defaultStyleSheet().contains(QLatin1String("'Swis721 BT', sans-serif")));
     }
 
     void environmentLines()
