@@ -1,10 +1,13 @@
 #include "books/fb2tolerant.h"
 
+#include "books/htmlentities.h"
+
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
 #include "core/xmlencoding.h"
 #include "core/xmllimits.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <libxml/parser.h>
@@ -128,22 +131,6 @@ qsizetype referenceLength(const QByteArray &text, qsizetype at)
     return i < end && text.at(i) == ';' ? i + 1 - at : 0;
 }
 
-// The character reference for one of XML's predefined entities, or nothing.
-QByteArray predefinedAsCharacter(QByteArrayView reference)
-{
-    if (reference == "&amp;")
-        return QByteArrayLiteral("&#38;");
-    if (reference == "&lt;")
-        return QByteArrayLiteral("&#60;");
-    if (reference == "&gt;")
-        return QByteArrayLiteral("&#62;");
-    if (reference == "&quot;")
-        return QByteArrayLiteral("&#34;");
-    if (reference == "&apos;")
-        return QByteArrayLiteral("&#39;");
-    return QByteArray();
-}
-
 // Where the markup construct opening at `at` ends (past its last byte), for
 // the constructs in which '&' is not a reference or must be left alone: a
 // comment, a CDATA section, a processing instruction, the document type
@@ -161,7 +148,7 @@ qsizetype skippedConstructEnd(const QByteArray &text, qsizetype at)
     if (rest.startsWith("<![CDATA["))
         return endOf("]]>", at + 9);
     if (rest.startsWith("<?"))
-        return endOf("?>", at + 1); // "<?>" ends at once
+        return endOf("?>", at + 2);
     if (rest.startsWith("<!DOCTYPE")) {
         const qsizetype close = text.indexOf('>', at);
         const qsizetype subset = text.indexOf('[', at);
@@ -180,22 +167,92 @@ qsizetype skippedConstructEnd(const QByteArray &text, qsizetype at)
     return -1;
 }
 
-// Escapes every '&' that starts no reference, and writes the predefined
-// entities as character references; comments, CDATA sections, processing
-// instructions and the document type are copied as they are.
-QByteArray mendAmpersands(const QByteArray &text, FaultCount &count)
+// Whether the '<' at `at` can open markup. libxml2 drops a '<' that cannot
+// (and the '?' of a stray "<?>", the "</" of "</ b>") on its way to reading
+// the rest as text.
+bool opensMarkup(const QByteArray &text, qsizetype at)
+{
+    const auto nameStartAt = [&](qsizetype i) { return i < text.size() && isNameStart(uchar(text.at(i))); };
+    if (nameStartAt(at + 1))
+        return true;
+    if (at + 1 >= text.size())
+        return false;
+    const QByteArrayView rest = QByteArrayView(text).sliced(at);
+    switch (text.at(at + 1)) {
+    case '/':
+    case '?':
+        return nameStartAt(at + 2);
+    case '!':
+        return rest.startsWith("<!--") || rest.startsWith("<![CDATA[") || rest.startsWith("<!DOCTYPE");
+    default:
+        return false;
+    }
+}
+
+// The general entities that a document type declares in its internal subset.
+QSet<QByteArray> declaredEntities(QByteArrayView doctype)
+{
+    QSet<QByteArray> names;
+    static const QByteArray marker = QByteArrayLiteral("<!ENTITY");
+    for (qsizetype at = doctype.indexOf(marker); at >= 0; at = doctype.indexOf(marker, at + 1)) {
+        qsizetype i = at + marker.size();
+        while (i < doctype.size() && std::isspace(uchar(doctype.at(i))))
+            ++i;
+        const qsizetype start = i;
+        while (i < doctype.size() && isNameChar(uchar(doctype.at(i))))
+            ++i;
+        if (i > start)
+            names.insert(doctype.sliced(start, i - start).toByteArray());
+    }
+    return names;
+}
+
+// The character reference that stands for the reference `reference` when
+// libxml2 would lose it: XML's predefined entities, and HTML's named ones
+// that the document does not declare itself. Empty for any other.
+QByteArray referenceAsCharacter(QByteArrayView reference, const QSet<QByteArray> &declared, bool &html)
+{
+    html = false;
+    if (reference.startsWith("&#"))
+        return QByteArray();
+    const QByteArrayView name = reference.sliced(1, reference.size() - 2);
+    const bool predefined = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+    if (!predefined && declared.contains(name.toByteArray()))
+        return QByteArray();
+    const char32_t character = name == "apos" ? U'\'' : htmlEntityCharacter(name);
+    if (character == 0)
+        return QByteArray();
+    html = !predefined;
+    return "&#" + QByteArray::number(uint(character)) + ';';
+}
+
+// Escapes every '&' that starts no reference and every '<' that opens no
+// markup, and writes the predefined entities and the undeclared HTML ones as
+// character references; comments, CDATA sections, processing instructions
+// and the document type are copied as they are.
+QByteArray mendMarkup(const QByteArray &text, FaultCount &count)
 {
     QByteArray out;
     out.reserve(text.size() + text.size() / 32);
+    QSet<QByteArray> declared;
     qint64 line = 1;
     qsizetype i = 0;
     while (i < text.size()) {
         const char c = text.at(i);
         if (c == '<') {
+            if (!opensMarkup(text, i)) {
+                count.add(line);
+                out.append("&#60;");
+                ++i;
+                continue;
+            }
             const qsizetype end = skippedConstructEnd(text, i);
             if (end > i) {
-                line += std::count(text.constData() + i, text.constData() + end, '\n');
-                out.append(text.constData() + i, end - i);
+                const QByteArrayView construct = QByteArrayView(text).sliced(i, end - i);
+                if (construct.startsWith("<!DOCTYPE"))
+                    declared.unite(declaredEntities(construct));
+                line += construct.count('\n');
+                out.append(construct);
                 i = end;
                 continue;
             }
@@ -207,7 +264,11 @@ QByteArray mendAmpersands(const QByteArray &text, FaultCount &count)
                 ++i;
                 continue;
             }
-            const QByteArray character = predefinedAsCharacter(QByteArrayView(text).sliced(i, length));
+            bool html = false;
+            const QByteArray character
+                = referenceAsCharacter(QByteArrayView(text).sliced(i, length), declared, html);
+            if (html)
+                count.add(line);
             out.append(character.isEmpty() ? text.mid(i, length) : character);
             i += length;
             continue;
@@ -266,8 +327,8 @@ Fb2Recovery recoverFb2(const QByteArray &document)
 
     FaultCount count;
     const QByteArray utf8 = legacyAsUtf8(document, count);
-    const QByteArray text = !utf8.isEmpty() ? mendAmpersands(utf8, count)
-        : isAsciiCompatible(document)       ? mendAmpersands(document, count)
+    const QByteArray text = !utf8.isEmpty() ? mendMarkup(utf8, count)
+        : isAsciiCompatible(document)       ? mendMarkup(document, count)
                                             : document;
 
     xmlInitParser();

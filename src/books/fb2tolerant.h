@@ -29,9 +29,11 @@ struct Fb2Recovery
 
 // Reads `document` with libxml2's recovery mode: no network, no entity
 // substitution, no DTD loading, and within libxml2's normal size limits.
-// Bare ampersands are escaped first, and the predefined entities turned into
-// character references, since libxml2 drops every entity reference (and the
-// words of a bare "&name") once it has met a fault.
+// Bare ampersands and a '<' that opens no markup are escaped first, and the
+// predefined entities and the undeclared HTML 4 ones ("&nbsp;", "&mdash;")
+// turned into character references, since libxml2 drops every entity
+// reference (and the words of a bare "&name", the "<?" of a stray "<?>") once
+// it has met a fault. Each escape and each HTML entity counts as a fault.
 Fb2Recovery recoverFb2(const QByteArray &document);
 
 // `parse` is the caller's strict parse of a whole document. It is given

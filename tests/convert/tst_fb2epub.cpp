@@ -642,7 +642,7 @@ void TestFb2Epub::repairedBooks_data()
     QTest::newRow("bare &") << "fault_bare_ampersand.fb2" << "    repaired 2 faults, the first at line 14"
                             << "Ampersands" << QStringList {"forum.", "Tom", "&", "Jerry", "went", "on."};
     QTest::newRow("stray <?>") << "fault_stray_pi.fb2" << "    repaired 1 fault, at line 14"
-                               << "Stray Mark" << QStringList {"(1390>", "-", "1441)", "painted", "next"};
+                               << "Stray Mark" << QStringList {"(1390<?>", "-", "1441)", "painted", "next"};
     QTest::newRow("swapped end tags")
         << "fault_swapped_end_tags.fb2" << "    repaired 2 faults, the first at line 14" << "Swapped Tags"
         << QStringList {"Both", "strong", "and", "slanted", "words.", "Then"};
@@ -653,6 +653,11 @@ void TestFb2Epub::repairedBooks_data()
                                   << QStringLiteral("Отцы & дети")
                                   << QStringList {QStringLiteral("Он"), QStringLiteral("сказал"),
                                          QStringLiteral("всё.")};
+    QTest::newRow("undeclared HTML entities")
+        << "fault_html_entities.fb2" << "    repaired 9 faults, the first at line 7"
+        << QStringLiteral("Война и мир \u2014 роман") // the package's title has its blanks simplified
+        << QStringList {QStringLiteral("Война\u00a0и\u00a0мир"), QStringLiteral("\u2014"), QStringLiteral("роман"),
+               QStringLiteral("\u00abДа\u00bb\u2026"), QStringLiteral("сказал")};
 }
 
 void TestFb2Epub::repairedBooks()
