@@ -26,20 +26,35 @@ void FB2Parser::startDocument()
     m_descriptionRead = false;
 }
 
+namespace {
+
+// Names are matched as the converter matches them: prefixes dropped, since
+// real books use undeclared ones.
+QStringView localName(QStringView qualifiedName)
+{
+    return qualifiedName.mid(qualifiedName.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+} // namespace
+
 bool FB2Parser::stackIs(std::initializer_list<const char *> path) const
 {
     if (m_stack.size() != int(path.size()))
         return false;
+    // The root counts whatever its name: books come with "FictionBook" in
+    // and out of its namespace, and with "fictionbook" too.
     int i = 0;
     for (const char *name : path) {
-        if (m_stack.at(i++) != QLatin1String(name))
+        if (i > 0 && m_stack.at(i) != QLatin1String(name))
             return false;
+        ++i;
     }
     return true;
 }
 
-bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &reader)
+bool FB2Parser::startElement(QStringView qualifiedName, const QXmlStreamReader &reader)
 {
+    const QStringView qName = localName(qualifiedName);
     m_stack.append(qName.toString());
     m_text.clear();
     if (m_titleInfoDepth == 0 && m_stack.size() == 3 && stackIs({"FictionBook", "description", "title-info"}))
@@ -69,8 +84,9 @@ void FB2Parser::characters(QStringView text)
         appendCapped(m_text, text);
 }
 
-bool FB2Parser::endElement(QStringView qName)
+bool FB2Parser::endElement(QStringView qualifiedName)
 {
+    const QStringView qName = localName(qualifiedName);
     if (m_stack.isEmpty() || m_stack.last() != qName) {
         m_errorString
             = QStringLiteral("Closing element %1 while %2 is open")
