@@ -17,6 +17,7 @@ public:
         Ok,
         NotReadable, // not a ZIP archive this reader can open
         NoBook, // no member named *.fb2
+        Unsupported, // the books are compressed with a method other than deflate or store
         TooLarge, // the member unpacks to more than the cap
         Damaged, // the member cannot be unpacked
     };
@@ -33,8 +34,15 @@ public:
     QStringList books() const { return m_books; }
     // Unpacks one of books() whole, refusing more than `cap` bytes.
     Result unpack(const QString &member, qint64 cap, QByteArray &fb2);
+    // What a result other than Ok means, for the user; `member` is the book
+    // that unpack was given.
+    QString describe(Result result, const QString &member = QString()) const;
 
 private:
     std::unique_ptr<UnZip> m_zip;
     QStringList m_books;
+    // The first book left out for its compression method, when no book is
+    // left: its name and method.
+    QString m_unsupportedBook;
+    quint16 m_unsupportedMethod = 0;
 };

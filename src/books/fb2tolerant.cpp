@@ -7,6 +7,7 @@
 #include "core/xmlencoding.h"
 #include "core/xmllimits.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -17,13 +18,20 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 namespace {
+
+class Fb2TolerantText
+{
+    Q_DECLARE_TR_FUNCTIONS(Fb2Tolerant)
+};
 
 struct FaultCount
 {
     int faults = 0;
     qint64 firstLine = 0;
+    Fb2Fault last; // libxml2's last error: the one that stopped it, when it stopped
 
     void add(qint64 line)
     {
@@ -281,6 +289,32 @@ QByteArray mendMarkup(const QByteArray &text, FaultCount &count)
     return out;
 }
 
+// Line and column (in characters, from 1) of byte `offset` of UTF-8 text.
+Fb2Fault placeOf(QByteArrayView utf8, qsizetype offset, const QString &message)
+{
+    const QByteArrayView before = utf8.first(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    qint64 column = 1;
+    for (qsizetype i = lineStart; i < offset; ++i)
+        column += (uchar(utf8.at(i)) & 0xC0) != 0x80;
+    return {before.count('\n') + 1, column, message};
+}
+
+// A NUL byte stops libxml2 for good, and what follows it is lost; NULs
+// that only pad the end lose nothing.
+std::optional<Fb2Fault> findNul(QByteArrayView utf8)
+{
+    const qsizetype at = utf8.indexOf('\0');
+    if (at < 0)
+        return std::nullopt;
+    for (qsizetype i = at; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (c != '\0' && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return placeOf(utf8, at, Fb2TolerantText::tr("a NUL character, which XML does not allow"));
+    }
+    return std::nullopt;
+}
+
 #if LIBXML_VERSION >= 21200
 void countFault(void *data, const xmlError *error)
 #else
@@ -298,6 +332,7 @@ void countFault(void *data, xmlErrorPtr error)
     if (!count || error->level < XML_ERR_ERROR || error->domain == XML_FROM_NAMESPACE)
         return;
     count->add(error->line);
+    count->last = {error->line, error->int2, QString::fromUtf8(error->message).trimmed()};
 }
 
 struct ParserContextFree
@@ -317,16 +352,25 @@ Fb2Recovery recoverFb2(const QByteArray &document)
     // The limits that keep the strict parsers fast hold here too.
     if (const auto crowded = findAttributeExcess(document)) {
         result.error = crowded->message();
+        result.fault = {crowded->line, crowded->column, result.error};
         return result;
     }
     if (const auto deep
         = XmlLimits::find(QByteArrayView(document), XmlLimits::MaxNesting, maxXmlAttributes)) {
         result.error = XmlLimits::describe(*deep, XmlLimits::MaxNesting, maxXmlAttributes);
+        result.fault = placeOf(document, deep->offset, result.error);
         return result;
     }
 
     FaultCount count;
     const QByteArray utf8 = legacyAsUtf8(document, count);
+    if (!utf8.isEmpty() || isAsciiCompatible(document)) {
+        if (const auto nul = findNul(utf8.isEmpty() ? document : utf8)) {
+            result.fault = *nul;
+            result.error = nul->message;
+            return result;
+        }
+    }
     const QByteArray text = !utf8.isEmpty() ? mendMarkup(utf8, count)
         : isAsciiCompatible(document)       ? mendMarkup(document, count)
                                             : document;
@@ -353,6 +397,13 @@ Fb2Recovery recoverFb2(const QByteArray &document)
         options |= XML_PARSE_IGNORE_ENC;
     std::unique_ptr<xmlDoc, DocumentFree> doc(xmlCtxtReadMemory(context.get(), text.constData(),
         int(text.size()), nullptr, utf8.isEmpty() ? nullptr : "UTF-8", options));
+    // In recovery mode only a halt turns SAX off: an entity loop, a limit of
+    // libxml2's own. The rest of the document is lost then.
+    if (context->disableSAX != 0) {
+        result.fault = count.last;
+        result.error = QStringLiteral("The XML parser stopped: ") + count.last.message;
+        return result;
+    }
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         result.error = QStringLiteral("No root element could be recovered");
         return result;
@@ -370,10 +421,93 @@ Fb2Recovery recoverFb2(const QByteArray &document)
     return result;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `at`, or 0.
+int utf8SequenceLength(QByteArrayView text, qsizetype at)
+{
+    const uchar lead = uchar(text.at(at));
+    const int length = lead < 0x80     ? 1
+        : lead >= 0xC2 && lead <= 0xDF ? 2
+        : lead >= 0xE0 && lead <= 0xEF ? 3
+        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                       : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((uchar(text.at(at + i)) & 0xC0) != 0x80)
+            return 0;
+    }
+    const uchar second = uchar(text.at(at + 1 < text.size() ? at + 1 : at));
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90)
+        || (lead == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+// The first byte of `text` (one line that does not decode) where decoding
+// goes wrong: for UTF-8 the start of the first bad sequence, for other
+// encodings the first byte that gives an error by itself.
+qsizetype firstUndecodable(QByteArrayView text, const QString &encoding)
+{
+    if (encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0) {
+        for (qsizetype i = 0; i < text.size();) {
+            const int length = utf8SequenceLength(text, i);
+            if (length == 0)
+                return i;
+            i += length;
+        }
+        return 0;
+    }
+    QStringDecoder bytewise(encoding.toLatin1().constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QString ignored = bytewise.decode(text.sliced(i, 1));
+        if (bytewise.hasError())
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+Fb2Fault findUndecodable(const QByteArray &document)
+{
+    const QString encoding = XmlEncoding::ofBytes(document);
+    QStringDecoder whole(encoding.toLatin1().constData());
+    if (!whole.isValid())
+        return {1, 1, Fb2TolerantText::tr("the encoding \"%1\" is not known").arg(encoding)};
+    const QString decoded = whole.decode(document);
+    if (!whole.hasError() || !isAsciiCompatible(document))
+        return Fb2Fault();
+    // The line that does not decode, then the byte in it: lines split at
+    // '\n' whatever the encoding, since it is ASCII-compatible.
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    qint64 line = 1;
+    for (qsizetype start = 0; start < document.size(); ++line) {
+        qsizetype end = document.indexOf('\n', start);
+        end = end < 0 ? document.size() : end + 1;
+        const QByteArrayView text = QByteArrayView(document).sliced(start, end - start);
+        // Its error stays set: the first line after which it is set has the byte.
+        const QString decodedLine = decoder.decode(text);
+        if (decoder.hasError()) {
+            const qsizetype at = firstUndecodable(text, encoding);
+            const QString hex = QString::number(uchar(text.at(at)), 16).toUpper();
+            const QString before = QStringDecoder(encoding.toLatin1().constData()).decode(text.first(at));
+            return {line, before.size() + 1,
+                Fb2TolerantText::tr("the byte 0x%1 is not valid %2").arg(hex, encoding)};
+        }
+        start = end;
+    }
+    return Fb2Fault();
+}
+
 bool readFb2Tolerant(const QByteArray &document, const std::function<bool(const QByteArray &)> &parse,
-    Fb2Repairs &repairs, const std::function<bool()> &stopped)
+    Fb2Repairs &repairs, const std::function<bool()> &stopped, Fb2Fault *fault)
 {
     repairs = Fb2Repairs();
+    if (fault)
+        *fault = Fb2Fault();
     if (parse(document))
         return true;
     if (stopped && stopped())
@@ -381,10 +515,16 @@ bool readFb2Tolerant(const QByteArray &document, const std::function<bool(const 
     const Fb2Recovery recovery = recoverFb2(document);
     if (recovery.xml.isEmpty()) {
         qCDebug(lcBooks) << "FB2 not recovered:" << recovery.error;
+        if (fault)
+            *fault = !recovery.fault.message.isEmpty() ? recovery.fault : findUndecodable(document);
         return false;
     }
     repairs = recovery.repairs;
     qCDebug(lcBooks) << "FB2 recovered:" << repairs.faults << "faults, the first at line"
                      << repairs.firstLine;
-    return parse(recovery.xml);
+    if (parse(recovery.xml))
+        return true;
+    if (fault)
+        *fault = findUndecodable(document);
+    return false;
 }

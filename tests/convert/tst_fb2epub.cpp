@@ -575,7 +575,11 @@ void TestFb2Epub::failures_data()
     QByteArray wrongEncoding = QByteArray(good).replace("<p>x</p>", "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     QTest::newRow("windows-1251 declared as UTF-8")
         << wrongEncoding << QString() << QString()
-        << "\nParse error -- Line: 1, Column: 38 -- Encountered incorrectly encoded content.\n";
+        << "\nParse error -- Line: 2, Column: 191 -- the byte 0xCF is not valid UTF-8\n";
+    // libxml2 stops at a NUL byte: the fault is named, not the body it cut off.
+    QTest::newRow("NUL byte in the title")
+        << book(QByteArray("<book-title>A\0B</book-title>", 28), "<body><p>x</p></body>") << QString() << QString()
+        << "\nParse error -- Line: 2, Column: 142 -- a NUL character, which XML does not allow\n";
     // Recovered, but cut before its body.
     QTest::newRow("cut short") << good.left(good.size() / 2) << QString() << QString()
                                << "\nAt least one \"body\" tag should exist\n";
