@@ -849,6 +849,13 @@
     </message>
 </context>
 <context>
+    <name>FB2Parser</name>
+    <message>
+        <source>the book is larger than %1 MB</source>
+        <translation>книга больше %1 МБ</translation>
+    </message>
+</context>
+<context>
     <name>FPanel</name>
     <message>
         <source>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;These are the computer&apos;s own files, not the reader&apos;s.&lt;/font&gt;&lt;/b&gt;</source>
@@ -1380,6 +1387,29 @@
     </message>
 </context>
 <context>
+    <name>Fb2Archive</name>
+    <message>
+        <source>not a readable ZIP archive</source>
+        <translation>это не читаемый ZIP-архив</translation>
+    </message>
+    <message>
+        <source>the archive holds no FB2 book</source>
+        <translation>в архиве нет книги FB2</translation>
+    </message>
+    <message>
+        <source>%1 inside the archive is compressed with %2; only deflate and store can be read</source>
+        <translation>%1 в архиве сжат методом %2; читаются только deflate и store</translation>
+    </message>
+    <message>
+        <source>%1 inside the archive is larger than %2 MB</source>
+        <translation>%1 в архиве больше %2 МБ</translation>
+    </message>
+    <message>
+        <source>%1 inside the archive cannot be unpacked</source>
+        <translation>%1 из архива не удаётся распаковать</translation>
+    </message>
+</context>
+<context>
     <name>Fb2Epub</name>
     <message>
         <source>%1 already exists</source>
@@ -1807,6 +1837,21 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>%1 inside the archive cannot be unpacked</source>
         <translation>%1 из архива не удаётся распаковать</translation>
+    </message>
+</context>
+<context>
+    <name>Fb2Tolerant</name>
+    <message>
+        <source>a NUL character, which XML does not allow</source>
+        <translation>символ NUL, недопустимый в XML</translation>
+    </message>
+    <message>
+        <source>the encoding &quot;%1&quot; is not known</source>
+        <translation>неизвестная кодировка «%1»</translation>
+    </message>
+    <message>
+        <source>the byte 0x%1 is not valid %2</source>
+        <translation>байт 0x%1 недопустим в %2</translation>
     </message>
 </context>
 <context>
@@ -2533,6 +2578,13 @@ Process output:
     <message>
         <source>Viewer status</source>
         <translation>Состояние программы просмотра</translation>
+    </message>
+</context>
+<context>
+    <name>XmlErrorHandler</name>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>строка %1, столбец %2: %3</translation>
     </message>
 </context>
 <context>

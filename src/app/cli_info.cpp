@@ -4,12 +4,14 @@
 
 #include "app/cli.h"
 #include "app/cli_output.h"
+#include "books/fb2books.h"
 #include "books/getbookinfo.h"
 #include "books/pdfinfo.h"
 #include "core/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,20 +53,61 @@ void write(FILE *stream, const QString &text)
     writeUtf8(stream, text);
 }
 
-// Why `path` gives no record, or an empty text when it gave one.
-QString readOne(const QString &path, BookInfoCache &cache, BookInfo &info, QString &note)
+// One line of the listing: a book, or why a file or an archive's member gave none.
+struct Listed
 {
+    QString member; // of an archive
+    BookInfo info;
+    QString error;
+};
+
+// The books of `path`: one for a plain book file, one per FB2 book of an
+// archive (whatever the archive's name, as the converter reads it). False
+// with `reason` when the file gives no book at all.
+bool readFile(
+    const QString &path, BookInfoCache &cache, QList<Listed> &listed, QString &reason, QString &note)
+{
+    listed.clear();
     const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("no such file");
-    if (file.isDir())
-        return QStringLiteral("is a directory");
+    if (!file.exists()) {
+        reason = QStringLiteral("no such file");
+        return false;
+    }
+    if (file.isDir()) {
+        reason = QStringLiteral("is a directory");
+        return false;
+    }
     const BookType type = bookType(path);
-    if (type == NotBook)
-        return QStringLiteral("not a book file (no book type for this name)");
-    if (!getBookInfo(info, cache, path, type, nullptr, &note))
-        return QStringLiteral("cannot read the book's metadata");
-    return QString();
+    if (type == Fb2 || (type == NotBook && file.isFile() && holdsFb2Books(path))) {
+        if (!file.isFile()) {
+            reason = QStringLiteral("not a regular file");
+            return false;
+        }
+        QList<Fb2FileBook> books;
+        if (!readFb2Books(path, books, reason))
+            return false;
+        for (const Fb2FileBook &book : books) {
+            Listed one {book.member, book.info, book.error};
+            // Size and date are the file's, as the panels show them.
+            one.info.type = Fb2;
+            one.info.size = file.size();
+            one.info.date = formatBookDate(
+                file.lastModified().isValid() ? file.lastModified() : QDateTime::currentDateTime());
+            listed.append(one);
+        }
+        return true;
+    }
+    if (type == NotBook) {
+        reason = QStringLiteral("not a book file (no book type for this name)");
+        return false;
+    }
+    Listed one;
+    if (!getBookInfo(one.info, cache, path, type, nullptr, &note)) {
+        reason = QStringLiteral("cannot read the book's metadata");
+        return false;
+    }
+    listed.append(one);
+    return true;
 }
 
 } // namespace
@@ -80,7 +123,9 @@ int runInfoCommand(const QStringList &args)
         QStringLiteral("json"), QStringLiteral("Write a JSON array instead of tab-separated lines."));
     parser.addOption(json);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("Book files (FB2, zipped FB2, LRF, EPUB, PDF, RTF, TXT)."), QStringLiteral("FILE..."));
+        QStringLiteral("Book files (FB2, zipped FB2, LRF, EPUB, PDF, RTF, TXT). Each FB2 book of a ZIP "
+                       "archive is listed, with its member name in the last column."),
+        QStringLiteral("FILE..."));
     if (const int code = parseSubcommand(parser, QStringLiteral("info"), args); code >= 0)
         return code;
     const QStringList files = parser.positionalArguments();
@@ -96,46 +141,58 @@ int runInfoCommand(const QStringList &args)
     bool allRead = true;
     bool toldNoPdfProbe = false;
     for (const QString &path : files) {
-        BookInfo info;
+        QList<Listed> listed;
+        QString reason;
         QString note;
-        const QString reason = readOne(path, cache, info, note);
+        const bool read = readFile(path, cache, listed, reason, note);
         // The names of PDFs stand in for their titles: say why, once.
         if (note == pdfProbeMissingText() && !toldNoPdfProbe) {
             write(stderr, QStringLiteral("shelfwise info: %1\n").arg(note));
             toldNoPdfProbe = true;
         }
-        if (!reason.isEmpty()) {
+        if (!read) {
             write(stderr, QStringLiteral("shelfwise info: %1: %2\n").arg(path, reason));
             allRead = false;
             continue;
         }
-        // Columns in a fixed order; the book's own date beside the file's.
-        const QList<QPair<QString, QString>> values {
-            {QStringLiteral("file"), path},
-            {QStringLiteral("type"), typeName(info.type)},
-            {QStringLiteral("author"), info.author},
-            {QStringLiteral("title"), info.title},
-            {QStringLiteral("size"), QString::number(info.size)},
-            {QStringLiteral("date"), info.date},
-            {QStringLiteral("book_date"), info.bookDate},
-            {QStringLiteral("series"), info.series},
-            {QStringLiteral("series_number"), info.seriesNumber},
-            {QStringLiteral("language"), info.language},
-        };
-        if (parser.isSet(json)) {
-            QJsonObject object;
-            for (const auto &[key, value] : values) {
-                if (key == QLatin1String("size"))
-                    object.insert(key, info.size);
-                else if (!field(value).isEmpty())
-                    object.insert(key, value);
+        for (const Listed &book : std::as_const(listed)) {
+            if (!book.error.isEmpty()) {
+                const QString where
+                    = book.member.isEmpty() ? path : path + QStringLiteral(": ") + book.member;
+                write(stderr, QStringLiteral("shelfwise info: %1: %2\n").arg(where, book.error));
+                allRead = false;
+                continue;
             }
-            array.append(object);
-        } else {
-            QStringList columns;
-            for (const auto &[key, value] : values)
-                columns.append(field(value));
-            write(stdout, columns.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+            const BookInfo &info = book.info;
+            // Columns in a fixed order; the book's own date beside the file's.
+            const QList<QPair<QString, QString>> values {
+                {QStringLiteral("file"), path},
+                {QStringLiteral("type"), typeName(info.type)},
+                {QStringLiteral("author"), info.author},
+                {QStringLiteral("title"), info.title},
+                {QStringLiteral("size"), QString::number(info.size)},
+                {QStringLiteral("date"), info.date},
+                {QStringLiteral("book_date"), info.bookDate},
+                {QStringLiteral("series"), info.series},
+                {QStringLiteral("series_number"), info.seriesNumber},
+                {QStringLiteral("language"), info.language},
+                {QStringLiteral("member"), book.member},
+            };
+            if (parser.isSet(json)) {
+                QJsonObject object;
+                for (const auto &[key, value] : values) {
+                    if (key == QLatin1String("size"))
+                        object.insert(key, info.size);
+                    else if (!field(value).isEmpty())
+                        object.insert(key, value);
+                }
+                array.append(object);
+            } else {
+                QStringList columns;
+                for (const auto &[key, value] : values)
+                    columns.append(field(value));
+                write(stdout, columns.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+            }
         }
     }
     if (parser.isSet(json))

@@ -17,6 +17,7 @@ public:
         Ok,
         NotReadable, // not a ZIP archive this reader can open
         NoBook, // no member named *.fb2
+        Unsupported, // the books are compressed with a method other than deflate or store
         TooLarge, // the member unpacks to more than the cap
         Damaged, // the member cannot be unpacked
     };
@@ -35,9 +36,16 @@ public:
     Result unpack(const QString &member, qint64 cap, QByteArray &fb2);
     // The same for books().at(book): two members may share a name.
     Result unpack(int book, qint64 cap, QByteArray &fb2);
+    // What a result other than Ok means, for the user; `member` is the book
+    // that unpack was given.
+    QString describe(Result result, const QString &member = QString()) const;
 
 private:
     std::unique_ptr<UnZip> m_zip;
     QStringList m_books;
     QList<int> m_entries; // each book's index among the archive's entries
+    // The first book left out for its compression method, when no book is
+    // left: its name and method.
+    QString m_unsupportedBook;
+    quint16 m_unsupportedMethod = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -26,20 +27,35 @@ void FB2Parser::startDocument()
     m_descriptionRead = false;
 }
 
+namespace {
+
+// Names are matched as the converter matches them: prefixes dropped, since
+// real books use undeclared ones.
+QStringView localName(QStringView qualifiedName)
+{
+    return qualifiedName.mid(qualifiedName.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+} // namespace
+
 bool FB2Parser::stackIs(std::initializer_list<const char *> path) const
 {
     if (m_stack.size() != int(path.size()))
         return false;
+    // The root counts whatever its name: books come with "FictionBook" in
+    // and out of its namespace, and with "fictionbook" too.
     int i = 0;
     for (const char *name : path) {
-        if (m_stack.at(i++) != QLatin1String(name))
+        if (i > 0 && m_stack.at(i) != QLatin1String(name))
             return false;
+        ++i;
     }
     return true;
 }
 
-bool FB2Parser::startElement(QStringView qName, const QXmlStreamReader &reader)
+bool FB2Parser::startElement(QStringView qualifiedName, const QXmlStreamReader &reader)
 {
+    const QStringView qName = localName(qualifiedName);
     m_stack.append(qName.toString());
     m_text.clear();
     if (m_titleInfoDepth == 0 && m_stack.size() == 3 && stackIs({"FictionBook", "description", "title-info"}))
@@ -69,8 +85,9 @@ void FB2Parser::characters(QStringView text)
         appendCapped(m_text, text);
 }
 
-bool FB2Parser::endElement(QStringView qName)
+bool FB2Parser::endElement(QStringView qualifiedName)
 {
+    const QStringView qName = localName(qualifiedName);
     if (m_stack.isEmpty() || m_stack.last() != qName) {
         m_errorString
             = QStringLiteral("Closing element %1 while %2 is open")
@@ -153,36 +170,35 @@ bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser)
     return check->check(xml) == XmlByteCheck::WellFormed;
 }
 
-bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs)
+QString fb2TooLargeText()
 {
-    QByteArray xml;
-    if (Fb2Archive::looksZipped(content)) {
-        // The first book of the archive stands for it.
-        Fb2Archive archive;
-        if (archive.open(content) != Fb2Archive::Result::Ok) {
-            qCDebug(lcBooks) << "No FB2 book in the ZIP" << fileName;
-            return false;
-        }
-        if (archive.unpack(archive.books().first(), maxFb2Bytes, xml) != Fb2Archive::Result::Ok) {
-            qCDebug(lcBooks) << "No readable first book in" << fileName;
-            return false;
-        }
-    } else {
-        xml = content;
-    }
+    return QCoreApplication::translate("FB2Parser", "the book is larger than %1 MB")
+        .arg(maxFb2Bytes / (1024 * 1024));
+}
+
+bool readFb2Xml(
+    const QByteArray &xml, const QString &fileName, BookInfo &info, Fb2Repairs *repairs, QString *reason)
+{
     FB2Parser parser;
     FB2ErrorHandler errors(fileName);
     Fb2Repairs mended;
+    Fb2Fault fault;
     const bool read = readFb2Tolerant(
         xml,
         [&](const QByteArray &document) {
             return readFb2Quickly(document, parser) || parseXml(document, parser, errors);
         },
-        mended);
+        mended, {}, &fault);
     if (repairs)
         *repairs = mended;
-    if (!read)
+    if (!read) {
+        // The fault that kept the recovery from the book, or else the first
+        // error of the book as it is (a later one would be in mended text).
+        if (reason)
+            *reason = !fault.message.isEmpty() ? describeXmlProblem(fault.line, fault.column, fault.message)
+                                               : errors.firstProblem();
         return false;
+    }
     if (mended.faults > 0)
         qCDebug(lcBooks) << "Read" << fileName << "after repairing" << mended.faults << "faults";
     info.author = parser.author();
@@ -194,17 +210,42 @@ bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &i
     return true;
 }
 
-bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error)
+bool readFb2Data(
+    const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs, QString *reason)
+{
+    if (!Fb2Archive::looksZipped(content))
+        return readFb2Xml(content, fileName, info, repairs, reason);
+    // The first book of the archive stands for it.
+    Fb2Archive archive;
+    Fb2Archive::Result result = archive.open(content);
+    QByteArray xml;
+    if (result == Fb2Archive::Result::Ok)
+        result = archive.unpack(archive.books().first(), maxFb2Bytes, xml);
+    if (result != Fb2Archive::Result::Ok) {
+        qCDebug(lcBooks) << "No readable FB2 book in the ZIP" << fileName;
+        if (reason)
+            *reason = archive.describe(result, archive.books().value(0));
+        return false;
+    }
+    return readFb2Xml(xml, fileName, info, repairs, reason);
+}
+
+bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error, QString *reason)
 {
     BookReadError ignored;
     BookReadError &why = error ? *error : ignored;
     why = BookReadError::CannotRead;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    }
     if (file.size() > maxFb2Bytes) {
         qCDebug(lcBooks) << "FB2 file too large:" << path;
         why = BookReadError::Unreadable;
+        if (reason)
+            *reason = fb2TooLargeText();
         return false;
     }
     // Read what the file holds: asking for the cap itself reserves 64 MB
@@ -212,10 +253,12 @@ bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error)
     const QByteArray content = file.read(file.size());
     if (file.error() != QFileDevice::NoError || content.size() != file.size()) {
         qCDebug(lcBooks) << "FB2 file not read whole:" << path << file.errorString();
+        if (reason)
+            *reason = file.errorString();
         return false;
     }
     why = BookReadError::Unreadable;
-    if (!readFb2Data(content, path, info))
+    if (!readFb2Data(content, path, info, nullptr, reason))
         return false;
     why = BookReadError::None;
     return true;

@@ -65,7 +65,9 @@ constexpr qint64 maxFb2Bytes = 64 * 1024 * 1024;
 // Plain or zipped FB2 (a ZIP is recognised by its first four bytes, whatever
 // the name; its first member named *.fb2 is the book). Sets author and title; false when unreadable, and then `error`
 // (when given) tells a file that cannot be read from content that is no book.
-bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error = nullptr);
+// `reason` (when given) says, for the user, why nothing was read.
+bool readFb2Info(
+    const QString &path, BookInfo &info, BookReadError *error = nullptr, QString *reason = nullptr);
 // The quick way for an ordinary book: QXmlStreamReader reads only up to
 // the end of the description, and XmlByteCheck checks that the whole
 // document is well formed. False means "not sure" (the parser's results are
@@ -73,6 +75,11 @@ bool readFb2Info(const QString &path, BookInfo &info, BookReadError *error = nul
 bool readFb2Quickly(const QByteArray &xml, FB2Parser &parser);
 // The same from the file's content; `fileName` only names it in diagnostics.
 // A malformed document is read again by the recovering parse (readFb2Tolerant);
-// `repairs` (when given) tells what it mended.
-bool readFb2Data(
-    const QByteArray &content, const QString &fileName, BookInfo &info, Fb2Repairs *repairs = nullptr);
+// `repairs` (when given) tells what it mended, `reason` why nothing was read.
+bool readFb2Data(const QByteArray &content, const QString &fileName, BookInfo &info,
+    Fb2Repairs *repairs = nullptr, QString *reason = nullptr);
+// The same for the XML text of one book (never an archive).
+bool readFb2Xml(const QByteArray &xml, const QString &fileName, BookInfo &info, Fb2Repairs *repairs = nullptr,
+    QString *reason = nullptr);
+// "the book is larger than 64 MB".
+QString fb2TooLargeText();

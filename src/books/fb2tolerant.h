@@ -16,6 +16,14 @@ struct Fb2Repairs
     qint64 firstLine = 0; // line of the first of them, from 1
 };
 
+// Where a document that could not be read is at fault, for the user.
+struct Fb2Fault
+{
+    qint64 line = 0; // from 1; 0 when the fault has no place
+    qint64 column = 0;
+    QString message; // empty: no fault found beyond the strict parse's error
+};
+
 // A malformed document as the recovering parse reads it.
 struct Fb2Recovery
 {
@@ -25,13 +33,18 @@ struct Fb2Recovery
     QByteArray xml;
     Fb2Repairs repairs;
     QString error; // why xml is empty, for diagnostics
+    // Set when xml is empty for a fault of the document itself that the
+    // strict parse may not name: a limit broken, a NUL byte, an entity loop.
+    Fb2Fault fault;
 };
 
 // Reads `document` with libxml2's recovery mode: no network, no entity
 // substitution, no DTD loading, and within libxml2's normal size limits.
-// Bare ampersands are escaped first, and the predefined entities turned into
-// character references, since libxml2 drops every entity reference (and the
-// words of a bare "&name") once it has met a fault.
+// Bare ampersands and a '<' that opens no markup are escaped first, and the
+// predefined entities and the undeclared HTML 4 ones ("&nbsp;", "&mdash;")
+// turned into character references, since libxml2 drops every entity
+// reference (and the words of a bare "&name", the "<?" of a stray "<?>") once
+// it has met a fault. Each escape and each HTML entity counts as a fault.
 Fb2Recovery recoverFb2(const QByteArray &document);
 
 // `parse` is the caller's strict parse of a whole document. It is given
@@ -39,5 +52,14 @@ Fb2Recovery recoverFb2(const QByteArray &document);
 // result is the result (false too when nothing could be recovered).
 // `repairs` tells what the recovery mended. When `stopped` says so after a
 // failed parse, the parse was broken off on purpose and nothing is recovered.
+// When nothing could be read, `fault` (when given) gets the fault that kept
+// the recovery from reading the book, or a byte that the declared encoding
+// does not cover; its message stays empty when the strict parse's first
+// error says it best.
 bool readFb2Tolerant(const QByteArray &document, const std::function<bool(const QByteArray &)> &parse,
-    Fb2Repairs &repairs, const std::function<bool()> &stopped = {});
+    Fb2Repairs &repairs, const std::function<bool()> &stopped = {}, Fb2Fault *fault = nullptr);
+
+// The first byte of `document` that its declared encoding (UTF-8 when it
+// declares none) does not decode, or an encoding that is not known; an
+// empty message when it decodes whole.
+Fb2Fault findUndecodable(const QByteArray &document);

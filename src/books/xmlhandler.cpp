@@ -4,13 +4,26 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 void XmlErrorHandler::report(qint64 line, qint64 column, const QString &message) const
 {
+    if (m_firstProblem.isEmpty())
+        m_firstProblem = describeXmlProblem(line, column, message);
     qCDebug(lcBooks, "\nParse error in file \"%s\"; Line:%lld Column:%lld\n%s",
         m_fileName.toLocal8Bit().constData(), static_cast<long long>(line), static_cast<long long>(column),
         message.toLocal8Bit().constData());
+}
+
+QString describeXmlProblem(qint64 line, qint64 column, const QString &message)
+{
+    if (line <= 0)
+        return message;
+    return QCoreApplication::translate("XmlErrorHandler", "line %1, column %2: %3")
+        .arg(line)
+        .arg(column)
+        .arg(message);
 }
 
 void XmlErrorHandler::warning(qint64 line, qint64 column, const QString &message) const

@@ -51,11 +51,17 @@ public:
     void error(qint64 line, qint64 column, const QString &message) const;
     void fatalError(qint64 line, qint64 column, const QString &message) const;
     QString errorString() const { return QString(); }
+    // The first problem reported, "line L, column C: message"; empty when none.
+    QString firstProblem() const { return m_firstProblem; }
 
 private:
     void report(qint64 line, qint64 column, const QString &message) const;
     QString m_fileName;
+    mutable QString m_firstProblem;
 };
+
+// "line L, column C: message", or the message alone when it has no place.
+QString describeXmlProblem(qint64 line, qint64 column, const QString &message);
 
 // Parses the whole of `data` (encoding from its byte order mark or XML
 // declaration). True when the document was well formed and no handler

@@ -117,10 +117,16 @@ bool convertBook(const QByteArray &fb2, const QString &fallbackTitle, const QStr
         firstParse = false;
         return parsed;
     };
-    if (!readFb2Tolerant(fb2, parse, repairs, stopped)) {
+    // A fault that kept the recovery from the book (a NUL byte, an entity
+    // loop, a byte of another encoding) is told rather than the first error.
+    Fb2Fault fault;
+    if (!readFb2Tolerant(fb2, parse, repairs, stopped, &fault)) {
         if (stop.now())
             return cancelled();
-        report.parseError(errorLine, errorColumn, errorMessage);
+        if (!fault.message.isEmpty())
+            report.parseError(fault.line, fault.column, fault.message);
+        else
+            report.parseError(errorLine, errorColumn, errorMessage);
         return false;
     }
     if (repairs.faults > 0)

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -29,6 +29,16 @@ QString withoutTransliteration(const QString &author)
     const bool prefixed
         = author.size() >= 3 && author.at(1) == QLatin1Char(':') && author.at(2) == QLatin1Char(' ');
     return prefixed ? author.mid(3) : author;
+}
+
+// Notes that `index` has `key`: the index when it is the first, -2 when not.
+void claim(QHash<QString, int> &owners, const QString &key, int index)
+{
+    const auto it = owners.find(key);
+    if (it == owners.end())
+        owners.insert(key, index);
+    else
+        *it = -2;
 }
 
 } // namespace
@@ -61,52 +71,61 @@ bool matches(const Record &record, const File &file)
 
 QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &files)
 {
-    // A record can only match a file of its size with the same name (any
-    // letter case), the same name without its number, or the same author and
-    // title: index the records by each, so that a file meets only those that
-    // may match, not every record of its size (thousands of small books can
-    // share one size).
-    const auto sized = [](qint64 size, const QString &key) -> QString {
-        return QString::number(size) + QLatin1Char('\n') + key;
+    // Three stages, the surest first: the same name (any letter case), the
+    // same name without its number, the same author and title; always with
+    // the same size. Each stage pairs a record and a file whose key no other
+    // record or file left by the earlier stages shares, so two volumes of
+    // one book moved together pair by their names, even though their author
+    // and title would pair either with either.
+    using Key = std::function<QString(const QString &name, const QString &author, const QString &title)>;
+    const QList<Key> stages {
+        [](const QString &name, const QString &, const QString &) { return name.toCaseFolded(); },
+        [](const QString &name, const QString &, const QString &) { return withoutNumber(name); },
+        [](const QString &, const QString &author, const QString &title) -> QString {
+            return author + QLatin1Char('\n') + title;
+        },
     };
-    QHash<QString, QList<int>> byName, byNumberless, byBook;
+    QList<qint64> recordSizes(records.size(), -1); // -1: no size, never pairs
     for (int r = 0; r < records.size(); ++r) {
-        const Record &record = records.at(r);
         qint64 size = 0;
-        if (!readSize(record.size, size))
-            continue;
-        const QString name = fileNameOf(record.path);
-        byName[sized(size, name.toCaseFolded())].append(r);
-        byNumberless[sized(size, withoutNumber(name))].append(r);
-        byBook[sized(size, withoutTransliteration(record.author) + QLatin1Char('\n') + record.title)].append(
-            r);
+        if (readSize(records.at(r).size, size))
+            recordSizes[r] = size;
     }
-    QList<int> matchOfFile(files.size(), -1); // -1 none, -2 several
-    QHash<int, int> matchOfRecord; // record -> file, -2 several
-    for (int f = 0; f < files.size(); ++f) {
-        const File &file = files.at(f);
-        const QString name = fileNameOf(file.path);
-        QList<int> candidates = byName.value(sized(file.size, name.toCaseFolded()))
-            + byNumberless.value(sized(file.size, withoutNumber(name)))
-            + byBook.value(sized(file.size, file.author + QLatin1Char('\n') + file.title));
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (int r : std::as_const(candidates)) {
-            if (!matches(records.at(r), file))
+    QList<bool> recordPaired(records.size(), false);
+    QList<int> recordOfFile(files.size(), -1);
+    for (const Key &key : stages) {
+        const auto sized = [&key](qint64 size, const QString &path, const QString &author,
+                               const QString &title) {
+            return QString(QString::number(size) + QLatin1Char('\n') + key(fileNameOf(path), author, title));
+        };
+        // Key -> the one record or file with it, or -2 when several have it.
+        QHash<QString, int> recordWith, fileWith;
+        for (int r = 0; r < records.size(); ++r) {
+            if (recordPaired.at(r) || recordSizes.at(r) < 0)
                 continue;
-            matchOfFile[f] = matchOfFile[f] == -1 ? r : -2;
-            const auto it = matchOfRecord.find(r);
-            if (it == matchOfRecord.end())
-                matchOfRecord.insert(r, f);
-            else
-                *it = -2;
+            const Record &record = records.at(r);
+            claim(recordWith,
+                sized(recordSizes.at(r), record.path, withoutTransliteration(record.author), record.title),
+                r);
+        }
+        for (int f = 0; f < files.size(); ++f) {
+            if (recordOfFile.at(f) >= 0)
+                continue;
+            const File &file = files.at(f);
+            claim(fileWith, sized(file.size, file.path, file.author, file.title), f);
+        }
+        for (auto it = fileWith.cbegin(); it != fileWith.cend(); ++it) {
+            const int r = recordWith.value(it.key(), -1);
+            if (it.value() >= 0 && r >= 0) {
+                recordOfFile[it.value()] = r;
+                recordPaired[r] = true;
+            }
         }
     }
     QList<QPair<int, int>> pairs;
     for (int f = 0; f < files.size(); ++f) {
-        const int r = matchOfFile.at(f);
-        if (r >= 0 && matchOfRecord.value(r) == f)
-            pairs.append({r, f});
+        if (recordOfFile.at(f) >= 0)
+            pairs.append({recordOfFile.at(f), f});
     }
     return pairs;
 }

@@ -35,8 +35,11 @@ QString withoutNumber(const QString &fileName);
 // leading number is taken off, or the same author and title.
 bool matches(const Record &record, const File &file);
 
-// (record index, file index) of every pair where the record matches that
-// file only and the file that record only, in file order.
+// (record index, file index) of the pairs, in file order, found in stages:
+// the same name (any letter case), then the same name without its number,
+// then the same author and title. Each stage pairs, among the records and
+// files the earlier stages left, a record and a file that match each other
+// only.
 QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &files);
 
 } // namespace BookPairing

@@ -15,6 +15,9 @@ using namespace ZipFormat;
 
 namespace {
 
+// A hostile directory may list millions of such members.
+constexpr int maxUnsupportedKept = 100;
+
 // Ends the inflater on every path out of an extraction.
 struct Inflater
 {
@@ -91,6 +94,9 @@ public:
 
     QString password;
     QList<ZipEntry> entries;
+    // Members left out for a compression method this reader lacks, with
+    // their names and methods only: a caller can say why a book is missing.
+    QList<ZipEntry> unsupported;
     // Result of each entry's local header check, kept so a failed check is
     // reported again instead of extracting from an unchecked offset.
     QVector<UnZipResult> headerResults;
@@ -118,6 +124,7 @@ bool UnZipPrivate::seekTo(qint64 pos) const
 void UnZipPrivate::closeArchive()
 {
     entries.clear();
+    unsupported.clear();
     headerResults.clear();
     storedNames.clear();
     firstIndexOfName.clear();
@@ -250,7 +257,7 @@ UnZipResult UnZipPrivate::readCentralRecord()
     const quint8 versionNeeded = quint8(h[6 - 4]);
     const quint16 flags = get16(h + 8 - 4);
     const quint16 method = get16(h + 10 - 4);
-    const quint16 nameLength = get16(h + 28 - 4);
+    quint16 nameLength = get16(h + 28 - 4);
     const quint16 extraLength = get16(h + 30 - 4);
     const quint16 commentLength = get16(h + 32 - 4);
     quint64 compressedSize = get32(h + 20 - 4);
@@ -269,6 +276,16 @@ UnZipResult UnZipPrivate::readCentralRecord()
         skipReason = "Skipping file with no name.";
     if (skipReason) {
         qCDebug(lcZip) << skipReason;
+        if (method != 0 && method != 8 && nameLength > 0 && unsupported.size() < maxUnsupportedKept) {
+            if (!readFully(secondBuffer.data(), nameLength))
+                return UnZipResult::ReadError;
+            ZipEntry entry;
+            entry.flags = flags;
+            entry.method = method;
+            entry.name = ZipNames::decode(QByteArrayView(secondBuffer.constData(), nameLength), flags);
+            unsupported.append(entry);
+            nameLength = 0;
+        }
         return seekTo(device->pos() + nameLength + extraLength + commentLength) ? UnZipResult::Ok
                                                                                 : UnZipResult::SeekError;
     }
@@ -535,6 +552,11 @@ QStringList UnZip::entryNames() const
 QList<ZipEntry> UnZip::entries() const
 {
     return d->entries;
+}
+
+QList<ZipEntry> UnZip::unsupportedEntries() const
+{
+    return d->unsupported;
 }
 
 UnZipResult UnZip::extractEntry(const QString &name, QIODevice *output)

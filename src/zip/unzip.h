@@ -50,6 +50,9 @@ public:
     // reader cannot handle (other methods, ZIP64, strong encryption) are left out.
     QStringList entryNames() const;
     QList<ZipEntry> entries() const;
+    // Members left out because their compression method is neither store
+    // nor deflate: name and method only, the first 100 of them.
+    QList<ZipEntry> unsupportedEntries() const;
 
     // Writes the uncompressed content of the first member named exactly
     // `name` to `output`, an open writable device owned by the caller. Data is

@@ -302,6 +302,16 @@ void TestBooks::fb2Content_data()
         "<author><first-name>Ann</first-name></author><book-title>T</book-title><image l:href=\"#c\"/>")
                                                     << true << "Ann"
                                                     << "T";
+    // The root and the prefixes are matched as the converter matches them.
+    QTest::newRow("lower-case root without namespace")
+        << fb2("<author><first-name>Ann</first-name></author><book-title>T</book-title>")
+               .replace("FictionBook", "fictionbook")
+        << true << "Ann" << "T";
+    QTest::newRow("prefixed names") << QByteArray(
+        "<?xml version=\"1.0\"?><fb:FictionBook xmlns:fb=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
+        "<fb:description><fb:title-info><fb:author><fb:last-name>Lee</fb:last-name></fb:author>"
+        "<fb:book-title>T</fb:book-title></fb:title-info></fb:description><fb:body/></fb:FictionBook>")
+                                    << true << "Lee" << "T";
     QTest::newRow("short entity as for &nbsp;")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
             + fb2("<book-title>A&nbsp;B</book-title>").mid(39)

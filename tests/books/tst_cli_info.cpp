@@ -37,6 +37,9 @@ private slots:
     void json();
     void bookDetails();
     void unreadableFilesExitOne();
+    void archiveListsEachBook();
+    void reasons_data();
+    void reasons();
     void withoutProbe_data();
     void withoutProbe();
     void probeOfAMovedInstall();
@@ -50,9 +53,9 @@ void TestCliInfo::tabSeparatedLines()
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList first = lines[0].split(QLatin1Char('\t'));
-    // file, type, author, title, size, date, book date, series, number, language
-    QCOMPARE(first.size(), 10);
-    QCOMPARE(first.mid(6), QStringList({"", "", "", ""})); // an LRF says none of them: empty, not blank
+    // file, type, author, title, size, date, book date, series, number, language, archive member
+    QCOMPARE(first.size(), 11);
+    QCOMPARE(first.mid(6), QStringList({"", "", "", "", ""})); // an LRF says none of them: empty, not blank
     QCOMPARE(first.mid(0, 5),
         QStringList({dataFile(QStringLiteral("calibre_ru.lrf")), "lrf", QStringLiteral("Лев Толстой"),
             QStringLiteral("Война и мир"), "1485"}));
@@ -64,7 +67,7 @@ void TestCliInfo::tabSeparatedLines()
     const QStringList second = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(second.mid(1, 3),
         QStringList({"fb2", QStringLiteral("Иван Сергеевич Тургенев"), QStringLiteral("Отцы и дети")}));
-    QCOMPARE(second.size(), 10);
+    QCOMPARE(second.size(), 11);
 }
 
 // Every author, the series and number, the language and the book's date.
@@ -88,10 +91,11 @@ void TestCliInfo::bookDetails()
     const Run text = run({path});
     QCOMPARE(text.exitCode, 0);
     const QStringList columns = text.out.trimmed().split(QLatin1Char('\t'));
-    QCOMPARE(columns.size(), 10);
+    QCOMPARE(columns.size(), 11);
     QCOMPARE(columns.at(1), QStringLiteral("fb2")); // ".fbz" is FB2 without any pattern
+    QCOMPARE(columns.at(10), QStringLiteral("book.fb2"));
     QCOMPARE(columns.at(2), QStringLiteral("Иван Иванович Иванов & Пётр Петров"));
-    QCOMPARE(columns.mid(6), QStringList({"1999", QStringLiteral("Серия"), "3", "ru"}));
+    QCOMPARE(columns.mid(6, 4), QStringList({"1999", QStringLiteral("Серия"), "3", "ru"}));
 
     const Run json = run({QStringLiteral("--json"), path, dataFile(QStringLiteral("utf8.fb2"))});
     QCOMPARE(json.exitCode, 0);
@@ -146,6 +150,106 @@ void TestCliInfo::unreadableFilesExitOne()
     QVERIFY(r.errLines()[1].contains(QLatin1String("README.md: not a book file")));
 
     QCOMPARE(run({}).exitCode, 1);
+}
+
+// An archive of several books, whatever its name: each book on a line of
+// its own with its member name, a lower-case root read as any other.
+void TestCliInfo::archiveListsEachBook()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("books.zip"));
+    {
+        Zip zip;
+        QCOMPARE(zip.create(path), ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("cover.jpg"), "\xff\xd8", 0), ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("a/one.fb2"),
+                     "<FictionBook><description><title-info><book-title>One</book-title></title-info>"
+                     "</description><body/></FictionBook>",
+                     6),
+            ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("b/two.fb2"),
+                     "<fictionbook><description><title-info><author><last-name>Lee</last-name></author>"
+                     "<book-title>Two</book-title></title-info></description><body/></fictionbook>",
+                     0),
+            ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("c/bad.fb2"), "not a book", 6), ZipResult::Ok);
+        QCOMPARE(zip.close(), ZipResult::Ok);
+    }
+    const Run r = run({path});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList one = lines[0].split(QLatin1Char('\t'));
+    const QStringList two = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE((QStringList {one[0], one[1], one[3], one[10]}), (QStringList {path, "fb2", "One", "a/one.fb2"}));
+    QCOMPARE((QStringList {two[2], two[3], two[10]}), (QStringList {"Lee", "Two", "b/two.fb2"}));
+    QCOMPARE(r.errLines(),
+        QStringList(QStringLiteral("shelfwise info: %1: c/bad.fb2: line 1, column 1: Start tag expected.").arg(path)));
+}
+
+// Why a book gives nothing, told by its cause.
+void TestCliInfo::reasons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "LARGE": a file past the size limit
+    QTest::addColumn<QString>("reason");
+
+    const auto book = [](const QByteArray &title) -> QByteArray {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><description><title-info><book-title>"
+            + title + "</book-title></title-info></description>\n<body><p>x</p></body></FictionBook>\n";
+    };
+    QTest::newRow("over the size limit") << "large.fb2" << QByteArray("LARGE") << "the book is larger than 64 MB";
+    QTest::newRow("nested too deep") << "deep.fb2" << "<FictionBook>" + QByteArray("<section>").repeated(300)
+                                     << "line 1, column 2309: element \"section\" is nested deeper than 256 levels";
+    QTest::newRow("not XML") << "text.fb2" << QByteArray("plain text\n") << "line 1, column 1: Start tag expected.";
+    QTest::newRow("unknown encoding") << "enc.fb2"
+                                      << QByteArray("<?xml version=\"1.0\" encoding=\"x-nope\"?><FictionBook/>")
+                                      << "line 1, column 1: the encoding \"x-nope\" is not known";
+    QTest::newRow("windows-1251 byte in a book declared UTF-8")
+        << "cp.fb2" << book("T").replace("<p>x</p>", "<p>ab \xcf\xf0\xe8</p>")
+        << "line 3, column 13: the byte 0xCF is not valid UTF-8";
+    QTest::newRow("NUL byte in the title") << "nul.fb2" << book(QByteArray("Ab\0cd", 5))
+                                           << "line 2, column 53: a NUL character, which XML does not allow";
+    QTest::newRow("entity loop in the title")
+        << "loop.fb2"
+        << book("T &a; x").replace(
+               "?>\n", "?>\n<!DOCTYPE FictionBook [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>")
+        << "line 2, column 115: Detected an entity reference loop";
+    QTest::newRow("archive member compressed with bzip2")
+        << "bz.fb2.zip" << QByteArray("BZIP2")
+        << "book.fb2 inside the archive is compressed with bzip2; only deflate and store can be read";
+}
+
+void TestCliInfo::reasons()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (content == "BZIP2") {
+        Zip zip;
+        QCOMPARE(zip.create(path), ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("book.fb2"), "<FictionBook/>", 0), ZipResult::Ok);
+        QCOMPARE(zip.close(), ZipResult::Ok);
+        // The method field (12: bzip2) of the local and the central header.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes[8] = 12;
+        bytes[bytes.indexOf("PK\x01\x02") + 10] = 12;
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (content == "LARGE")
+            QVERIFY(f.resize(65 * 1024 * 1024));
+        else
+            QCOMPARE(f.write(content), content.size());
+    }
+    const Run r = run({path});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines(), QStringList(QStringLiteral("shelfwise info: %1: %2").arg(path, reason)));
 }
 
 // Without a probe the PDFs keep their names as titles, and the reason is

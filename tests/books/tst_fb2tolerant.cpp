@@ -94,6 +94,10 @@ void TestFb2Tolerant::malformedBooksRead_data()
         << "fault_cp1251.fb2" << QStringLiteral("Иван Сергеевич Тургенев") << QStringLiteral("Отцы & дети")
         << 4 << 7;
     QTest::newRow("no body") << "fault_no_body.fb2" << QString() << "Head & Nothing Else" << 1 << 2;
+    // Each undeclared HTML entity is a repair: three in each title, three in the text.
+    QTest::newRow("undeclared HTML entities")
+        << "fault_html_entities.fb2" << QStringLiteral("Лев Николаевич Толстой")
+        << QStringLiteral("Война\u00a0и\u00a0мир \u2014 роман") << 9 << 7;
 }
 
 void TestFb2Tolerant::malformedBooksRead()
@@ -153,10 +157,23 @@ void TestFb2Tolerant::repairsKeepTheWords_data()
     QTest::newRow("& at the very end") << QByteArray("end&") << "end&" << 1;
     // libxml2 drops entity references once it met a fault; these survive.
     QTest::newRow("predefined entities after a fault")
-        << QByteArray("a<?> &quot;b&quot; &lt;c&gt; &amp; &apos;d&apos;") << "a> \"b\" <c> & 'd'" << 1;
+        << QByteArray("a<?> &quot;b&quot; &lt;c&gt; &amp; &apos;d&apos;") << "a<?> \"b\" <c> & 'd'" << 1;
     QTest::newRow("character references after a fault")
-        << QByteArray("a<?>&#169; &#xA9;") << QStringLiteral("a>\u00a9 \u00a9") << 1;
-    QTest::newRow("undeclared entity is dropped") << QByteArray("a&nbsp;b") << "ab" << 1;
+        << QByteArray("a<?>&#169; &#xA9;") << QStringLiteral("a<?>\u00a9 \u00a9") << 1;
+    QTest::newRow("undeclared HTML entities become their characters")
+        << QByteArray("Война&nbsp;и&nbsp;мир &mdash; &laquo;роман&raquo;&hellip; &Omega;&thetasym;&euro;")
+        << QStringLiteral("Война\u00a0и\u00a0мир \u2014 \u00abроман\u00bb\u2026 \u03a9\u03d1\u20ac") << 9;
+    // Names are case-sensitive, as in HTML.
+    QTest::newRow("an entity neither HTML nor declared is dropped")
+        << QByteArray("a&NBSP;b&bogus;c") << "abc" << 2;
+    QTest::newRow("a declared entity keeps its declaration") << QByteArray("a&nbsp;b & c") << "a-b & c" << 1;
+    // Faults that libxml2 reads as text keep every character.
+    QTest::newRow("stray <?>") << QByteArray("(1390<?> - 1443)") << "(1390<?> - 1443)" << 1;
+    QTest::newRow("< before a blank, a digit, = or >")
+        << QByteArray("a < b, x<1, a <= b, x<>y") << "a < b, x<1, a <= b, x<>y" << 4;
+    QTest::newRow("<? and </ before no name, <! before no construct")
+        << QByteArray("a <? b, c</ d>, e<!x> f<!- g") << "a <? b, c</ d>, e<!x> f<!- g" << 4;
+    QTest::newRow("< right before an end tag") << QByteArray("x <") << "x <" << 1;
     QTest::newRow("& in a comment and a CDATA section is left alone")
         << QByteArray("<!-- a & b --><![CDATA[c & d]]> e") << "c & d e" << 0;
     QTest::newRow("& after a document type whose subset ends in \"] >\"")
@@ -174,8 +191,11 @@ void TestFb2Tolerant::repairsKeepTheWords()
     QFETCH(QString, text);
     QFETCH(int, faults);
     QByteArray xml = document(paragraph);
-    if (QByteArray(QTest::currentDataTag()).contains("document type"))
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.contains("document type"))
         xml.replace("<FictionBook>", "<!DOCTYPE FictionBook [ <!ENTITY x \"y\"> ] ><FictionBook>");
+    else if (tag.contains("declared entity keeps"))
+        xml.replace("<FictionBook>", "<!DOCTYPE FictionBook [ <!ENTITY nbsp \"-\"> ] ><FictionBook>");
     const Fb2Recovery recovery = recoverFb2(xml);
     QVERIFY2(!recovery.xml.isEmpty(), qPrintable(recovery.error));
     QCOMPARE(textOf(recovery.xml, QStringLiteral("p")), text);

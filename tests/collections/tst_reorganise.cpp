@@ -15,6 +15,8 @@
 
 namespace {
 
+using Pairs = QList<QPair<int, int>>;
+
 QString sizeOf(const ReaderTree &tree, const QString &relative)
 {
     return QString::number(QFileInfo(tree.path(relative)).size());
@@ -42,6 +44,9 @@ private slots:
     void init() { resetSettings(); }
     void pairingRule_data();
     void pairingRule();
+    void pairingInStages_data();
+    void pairingInStages();
+    void volumesMovedTogetherKeepRecords();
     void movedBooksKeepRecords_data();
     void movedBooksKeepRecords();
     void unreadableBookRecorded();
@@ -119,6 +124,72 @@ void TestReorganise::pairingRule()
     // One record and one file matching only each other pair beside an ambiguous group.
     const BookPairing::File stranger {"b/Z/other.fb2", 999, "Nobody", "Else"};
     QCOMPARE(BookPairing::pair({record}, {stranger, file}), (QList<QPair<int, int>> {{0, 1}}));
+}
+
+// Each stage pairs one to one among what the surer stages before it left.
+void TestReorganise::pairingInStages_data()
+{
+    QTest::addColumn<QStringList>("records"); // path|author|title, all of size 100
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<Pairs>("pairs");
+
+    QTest::newRow("two volumes of one book, moved together")
+        << QStringList {"b/Old/volume1.fb2|A|T", "b/Old/volume2.fb2|A|T"}
+        << QStringList {"b/New/volume2.fb2|A|T", "b/New/Volume1.fb2|A|T"} << Pairs {{1, 0}, {0, 1}};
+    QTest::newRow("name first, then author and title for what is left")
+        << QStringList {"b/X/dune.fb2|A|T", "b/X/old name.fb2|A|T"}
+        << QStringList {"b/Y/dune.fb2|A|T", "b/Y/new name.fb2|A|T"} << Pairs {{0, 0}, {1, 1}};
+    QTest::newRow("number-stripped name after the exact one")
+        << QStringList {"b/X/3-dune.fb2|A|T", "b/X/dune.fb2|A|T"}
+        << QStringList {"b/X/5-dune.fb2|A|T", "b/Y/dune.fb2|A|T"} << Pairs {{0, 0}, {1, 1}};
+    QTest::newRow("two files of one name still pair with neither")
+        << QStringList {"b/X/dune.fb2|A|T"} << QStringList {"b/Y/dune.fb2|A|T", "b/Z/dune.fb2|A|T"}
+        << Pairs {};
+    QTest::newRow("a name paired first is no candidate later")
+        << QStringList {"b/X/dune.fb2|A|T", "b/X/other.fb2|B|U"}
+        << QStringList {"b/Y/dune.fb2|A|T", "b/Y/new.fb2|A|T"} << Pairs {{0, 0}};
+}
+
+void TestReorganise::pairingInStages()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, files);
+    QFETCH(Pairs, pairs);
+    QList<BookPairing::Record> r;
+    for (const QString &text : records) {
+        const QStringList f = text.split('|');
+        r.append({f.at(0), "100", f.at(1), f.at(2)});
+    }
+    QList<BookPairing::File> f;
+    for (const QString &text : files) {
+        const QStringList parts = text.split('|');
+        f.append({parts.at(0), 100, parts.at(1), parts.at(2)});
+    }
+    QCOMPARE(BookPairing::pair(r, f), pairs);
+}
+
+// Two volumes with the same size, author and title, moved to another folder
+// together, keep their records: their names tell them apart.
+void TestReorganise::volumesMovedTogetherKeepRecords()
+{
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative();
+    s.tree.addBook(b + "/New/volume1.fb2", "Leo Tolstoy", "War and Peace");
+    s.tree.addBook(b + "/New/volume2.fb2", "Leo Tolstoy", "War and Peace");
+    const QString size = sizeOf(s.tree, b + "/New/volume1.fb2");
+    QCOMPARE(sizeOf(s.tree, b + "/New/volume2.fb2"), size);
+    const QString records
+        = readerRecord(s.tree, b + "/Old/volume1.fb2", 11, size, "Leo Tolstoy", "War and Peace")
+        + readerRecord(s.tree, b + "/Old/volume2.fb2", 12, size, "Leo Tolstoy", "War and Peace");
+    s.tree.writeDatabase({}, 30, records);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    QVERIFY(updateCollections(*s.media, log, nullptr, {}, nullptr));
+    const auto byPath = booksByPath(s.media->doc(), s.tree);
+    QCOMPARE(byPath.size(), 2);
+    QCOMPARE(byPath.value(b + "/New/volume1.fb2").attribute("id"), QStringLiteral("11"));
+    QCOMPARE(byPath.value(b + "/New/volume2.fb2").attribute("id"), QStringLiteral("12"));
+    QCOMPARE(byPath.value(b + "/New/volume2.fb2").attribute("page"), QStringLiteral("412"));
 }
 
 void TestReorganise::movedBooksKeepRecords_data()

@@ -833,7 +833,11 @@ void TestFb2Epub::failures_data()
     QByteArray wrongEncoding = QByteArray(good).replace("<p>x</p>", "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     QTest::newRow("windows-1251 declared as UTF-8")
         << wrongEncoding << QString() << QString()
-        << "\nParse error -- Line: 1, Column: 38 -- Encountered incorrectly encoded content.\n";
+        << "\nParse error -- Line: 2, Column: 191 -- the byte 0xCF is not valid UTF-8\n";
+    // libxml2 stops at a NUL byte: the fault is named, not the body it cut off.
+    QTest::newRow("NUL byte in the title")
+        << book(QByteArray("<book-title>A\0B</book-title>", 28), "<body><p>x</p></body>") << QString() << QString()
+        << "\nParse error -- Line: 2, Column: 142 -- a NUL character, which XML does not allow\n";
     // Recovered, but cut before its body.
     QTest::newRow("cut short") << good.left(good.size() / 2) << QString() << QString()
                                << "\nAt least one \"body\" tag should exist\n";
@@ -900,7 +904,7 @@ void TestFb2Epub::repairedBooks_data()
     QTest::newRow("bare &") << "fault_bare_ampersand.fb2" << "    repaired 2 faults, the first at line 14"
                             << "Ampersands" << QStringList {"forum.", "Tom", "&", "Jerry", "went", "on."};
     QTest::newRow("stray <?>") << "fault_stray_pi.fb2" << "    repaired 1 fault, at line 14"
-                               << "Stray Mark" << QStringList {"(1390>", "-", "1441)", "painted", "next"};
+                               << "Stray Mark" << QStringList {"(1390<?>", "-", "1441)", "painted", "next"};
     QTest::newRow("swapped end tags")
         << "fault_swapped_end_tags.fb2" << "    repaired 2 faults, the first at line 14" << "Swapped Tags"
         << QStringList {"Both", "strong", "and", "slanted", "words.", "Then"};
@@ -911,6 +915,11 @@ void TestFb2Epub::repairedBooks_data()
                                   << QStringLiteral("Отцы & дети")
                                   << QStringList {QStringLiteral("Он"), QStringLiteral("сказал"),
                                          QStringLiteral("всё.")};
+    QTest::newRow("undeclared HTML entities")
+        << "fault_html_entities.fb2" << "    repaired 9 faults, the first at line 7"
+        << QStringLiteral("Война и мир \u2014 роман") // the package's title has its blanks simplified
+        << QStringList {QStringLiteral("Война\u00a0и\u00a0мир"), QStringLiteral("\u2014"), QStringLiteral("роман"),
+               QStringLiteral("\u00abДа\u00bb\u2026"), QStringLiteral("сказал")};
 }
 
 void TestFb2Epub::repairedBooks()

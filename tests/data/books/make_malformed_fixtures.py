@@ -52,6 +52,12 @@ book("fault_cp1251.fb2",
      "<p>Он <strong><emphasis>сказал</strong></emphasis> всё.</p>\n",
      enc="windows-1251", codec="cp1251", genre="prose_classic", first="Иван", middle="Сергеевич",
      last="Тургенев", title="Отцы & дети", lang="ru")
+# HTML entities used without a declaration, as books converted from HTML have them: three in
+# the title (line 7, again in the body's title) and three in the text (line 14).
+book("fault_html_entities.fb2",
+     "<p>&laquo;Да&raquo;&hellip; сказал он.</p>\n",
+     genre="prose_classic", first="Лев", middle="Николаевич", last="Толстой",
+     title="Война&nbsp;и&nbsp;мир &mdash; роман", lang="ru")
 # A recovered book without a body: the converter still refuses it.
 with open("fault_no_body.fb2", "w", encoding="utf-8") as f:
     f.write('<?xml version="1.0" encoding="UTF-8"?>\n<FictionBook><description><title-info>'
