@@ -57,7 +57,8 @@ function(shelfwise_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(test_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/testenvironment.cpp)
     target_link_libraries(test_${name} PRIVATE Qt6::Test shelfwise_testsupport shelfwise_options ${ARG_LIBS})
-    target_compile_definitions(test_${name} PRIVATE SHELFWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    target_compile_definitions(test_${name} PRIVATE SHELFWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        SHELFWISE_QM_DIR="${CMAKE_BINARY_DIR}/bin")
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELFWISE_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name};HOME=${CMAKE_BINARY_DIR}/testhome/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${name}/.local/share;QT_LOGGING_RULES=shelfwise.*.debug=false;SHELFWISE_TEST_OWN_DRIVES=1;SHELFWISE_PDFPROBE=${CMAKE_BINARY_DIR}/bin/shelfwise-pdfprobe"

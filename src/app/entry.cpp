@@ -70,6 +70,9 @@ int shelfwiseMain(int argc, char **argv)
             // Developer diagnostics would bury a command's own output and its
             // one-line reasons; QT_LOGGING_RULES still turns them on.
             QLoggingCategory::setFilterRules(QStringLiteral("shelfwise.*.debug=false"));
+            // The commands speak English, with English plurals ("1 book", "2 books").
+            QTranslator plurals;
+            installPlurals(app, plurals);
             return command->run(QCoreApplication::arguments().mid(2));
         }
     }

@@ -152,11 +152,15 @@ bool loadOwn(QTranslator &translator, const QString &name)
 
 } // namespace
 
+bool installPlurals(QCoreApplication &app, QTranslator &plurals)
+{
+    return loadOwn(plurals, QStringLiteral("shelfwise_en")) && app.installTranslator(&plurals);
+}
+
 void installTranslators(
     QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals)
 {
-    if (loadOwn(plurals, QStringLiteral("shelfwise_en")))
-        app.installTranslator(&plurals);
+    installPlurals(app, plurals);
     const QString locale = QLocale::system().name();
     if (qtTranslator.load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);

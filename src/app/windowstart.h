@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QCoreApplication;
 class QTranslator;
 
 struct WindowOptions
@@ -35,3 +36,5 @@ std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv);
 // files"): installed first, it answers whatever the locale's catalogue does not.
 void installTranslators(
     QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals);
+// The English plural forms alone, for the headless commands.
+bool installPlurals(QCoreApplication &app, QTranslator &plurals);

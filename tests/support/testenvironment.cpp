@@ -4,6 +4,8 @@
 // reader mounted on the machine.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTranslator>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -30,6 +32,18 @@ void isolateHome()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The English plural forms ("1 file", "2 files"), as the program installs
+// them: a test sees the texts a user reads.
+void installPlurals()
+{
+#ifdef SHELFWISE_QM_DIR
+    auto *plurals = new QTranslator(QCoreApplication::instance());
+    if (plurals->load(QStringLiteral("shelfwise_en"), QStringLiteral(SHELFWISE_QM_DIR)))
+        QCoreApplication::installTranslator(plurals);
+#endif
+}
+
 } // namespace
 
 Q_CONSTRUCTOR_FUNCTION(isolateHome)
+Q_COREAPP_STARTUP_FUNCTION(installPlurals)
