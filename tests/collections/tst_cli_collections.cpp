@@ -220,7 +220,7 @@ void TestCliCollections::emptiedReaderWritten()
     const Run dry = shelfwise({"--device", tree.root()});
     QCOMPARE(dry.exitCode, 0);
     QVERIFY2(dry.out.contains(
-                 "No book is left on this storage: OK removes all 2 book record(s) from the database.\n"),
+                 "No book is left on this storage: OK removes all 2 book records from the database.\n"),
         qPrintable(dry.out));
     QVERIFY(dry.out.contains("\nNot written: pass --write"));
     const Run r = shelfwise({"--device", tree.root(), "--write"});

@@ -277,7 +277,7 @@ void TestReorganise::movedBooksKeepRecords()
     QCOMPARE(plan.removed.first().id, 15);
     // Old "Science Fiction" is gone and named in the summary with its book count.
     QCOMPARE(plan.collectionsRemoved.size(), 1);
-    QVERIFY(log.text.contains("    removed collection - Science Fiction (1 book(s))\n"));
+    QVERIFY(log.text.contains("    removed collection - Science Fiction (1 book)\n"));
     QVERIFY(log.text.contains("Books: 3 added, 1 moved, 3 renamed, 1 removed, 0 unreadable, 7 left\n"));
 }
 
@@ -391,14 +391,14 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     QCOMPARE(kept.title, QStringLiteral("Kept"));
     QCOMPARE(kept.out, QList<qint64>({502}));
     QCOMPARE(kept.in.size(), 1);
-    QVERIFY(log.text.contains("    removed collection - Holiday (1 book(s), made on the reader)\n"));
-    QVERIFY(log.text.contains("    removed collection - Gone (0 book(s))\n"));
+    QVERIFY(log.text.contains("    removed collection - Holiday (1 book, made on the reader)\n"));
+    QVERIFY(log.text.contains("    removed collection - Gone (0 books)\n"));
     QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 2 removed\n"));
     QVERIFY(log.text.contains("    changed collection - Kept: books in: 1, out: 1\n"));
     // Sections with nothing to remove say so.
     QCOMPARE(log.text.count("    none\n"), 1);
     // The summary ends the log, where the window offers OK; the ids are for --plan.
-    QCOMPARE(log.text.last(), QStringLiteral("    removed collection - Gone (0 book(s))\n"));
+    QCOMPARE(log.text.last(), QStringLiteral("    removed collection - Gone (0 books)\n"));
     QVERIFY(log.text.filter("Record ids taken").isEmpty());
     QVERIFY(plan.toText().contains(QStringLiteral("Record ids taken: %1\n").arg(plan.idsTaken.size())));
 }
@@ -437,7 +437,7 @@ void TestReorganise::emptiedReader()
     QVERIFY(elementsNamed(s.media->doc(), s.tree.bookElement()).isEmpty());
     QCOMPARE(plan.removed.size(), 2);
     QCOMPARE(plan.booksLeft, 0);
-    QVERIFY(log.html.join("").contains("No book is left on this storage: OK removes all 2 book record(s)"));
+    QVERIFY(log.html.join("").contains("No book is left on this storage: OK removes all 2 book records"));
     // The empty folder's collection is made empty: no entry with an empty id.
     const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);

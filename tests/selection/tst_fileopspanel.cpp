@@ -114,8 +114,8 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_F5);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t1, QStringLiteral("Copy 3 file(s)/folder(s) from:"));
-        QCOMPARE(seen.t3, QStringLiteral("The following file(s)/folder(s) will be copied:"));
+        QCOMPARE(seen.t1, QStringLiteral("Copy 3 files and folders from:"));
+        QCOMPARE(seen.t3, QStringLiteral("These will be copied:"));
         QCOMPARE(seen.list.split('\n', Qt::SkipEmptyParts).size(), 3);
         QVERIFY(m_left->markedNames.isEmpty());
         QCOMPARE(rowTexts(m_right), QStringList({"..", "d1", "a.txt", "c.txt"}));
@@ -145,7 +145,7 @@ private slots:
         answerConfirm(&seen, false);
         press(Qt::Key_F6);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t1, QStringLiteral("Move %1 file(s)/folder(s) from:").arg(marked.size()));
+        QCOMPARE(seen.t1, QStringLiteral("Move %1 files and folders from:").arg(marked.size()));
         const QStringList lines = seen.list.split('\n', Qt::SkipEmptyParts);
         QTEST(int(lines.size()), "lines");
         QTEST(lines.last() == QStringLiteral("... more files/folders not listed"), "skippedLine");
@@ -168,7 +168,7 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_Delete);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.t3, QStringLiteral("Delete 0 file(s)/folder(s):"));
+        QCOMPARE(seen.t3, QStringLiteral("Delete 0 files and folders:"));
         QCOMPARE(namesOnDisk(m_src).size(), 5);
     }
 
@@ -210,7 +210,7 @@ private slots:
         answerConfirm(&seen, true);
         press(Qt::Key_F8);
         QCOMPARE(seen.t1, QStringLiteral("Directory:"));
-        QCOMPARE(seen.t3, QStringLiteral("Delete 2 file(s)/folder(s):"));
+        QCOMPARE(seen.t3, QStringLiteral("Delete 2 files and folders:"));
         QCOMPARE(m_pair->prompt.titles(), QStringList {"Confirmation"});
         QCOMPARE(rowTexts(m_left), QStringList({"..", "d2", "a.txt", "b.txt"}));
         QVERIFY(m_left->markedNames.isEmpty());
