@@ -296,20 +296,33 @@ private:
         }
         tables.append(QStringLiteral("collections"));
         for (const QString &table : std::as_const(tables)) {
-            SqliteDb::Statement s = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE content_id = ?").arg(table));
-            for (qint64 id : m_c.removedBooks) {
-                s.bind(1, id);
-                if (!step(s))
-                    return false;
-            }
-        }
-        SqliteDb::Statement s = m_db.prepare(QStringLiteral("DELETE FROM books WHERE _id = ?"));
-        for (qint64 id : m_c.removedBooks) {
-            s.bind(1, id);
-            if (!step(s))
+            if (!deleteWhereIn(table, QStringLiteral("content_id"), m_c.removedBooks))
                 return false;
         }
-        return true;
+        return deleteWhereIn(QStringLiteral("books"), QStringLiteral("_id"), m_c.removedBooks);
+    }
+
+    // One pass over the table for all the ids: the reader's tables have no
+    // index on these columns, and a statement per id would read the table
+    // once per id. Table and column names are this file's own.
+    bool deleteWhereIn(const QString &table, const QString &column, const QList<qint64> &ids)
+    {
+        if (ids.isEmpty())
+            return true;
+        if (!m_idTable) {
+            if (!m_db.exec(QStringLiteral("CREATE TEMP TABLE shelfwise_ids (id INTEGER PRIMARY KEY)")))
+                return false;
+            m_idTable = true;
+        }
+        if (!m_db.exec(QStringLiteral("DELETE FROM temp.shelfwise_ids")))
+            return false;
+        SqliteDb::Statement insert = m_db.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.shelfwise_ids (id) VALUES (?)"));
+        for (qint64 id : ids) {
+            insert.bind(1, id);
+            if (!step(insert))
+                return false;
+        }
+        return m_db.exec(QStringLiteral("DELETE FROM main.%1 WHERE %2 IN (SELECT id FROM temp.shelfwise_ids)").arg(table, column));
     }
 
     bool moveBooks()
@@ -366,15 +379,8 @@ private:
 
     bool removeCollections()
     {
-        SqliteDb::Statement members = m_db.prepare(QStringLiteral("DELETE FROM collections WHERE collection_id = ?"));
-        SqliteDb::Statement s = m_db.prepare(QStringLiteral("DELETE FROM collection WHERE _id = ?"));
-        for (qint64 id : m_c.removedCollections) {
-            members.bind(1, id);
-            s.bind(1, id);
-            if (!step(members) || !step(s))
-                return false;
-        }
-        return true;
+        return deleteWhereIn(QStringLiteral("collections"), QStringLiteral("collection_id"), m_c.removedCollections)
+            && deleteWhereIn(QStringLiteral("collection"), QStringLiteral("_id"), m_c.removedCollections);
     }
 
     bool addCollections()
@@ -393,10 +399,13 @@ private:
 
     bool changeCollections()
     {
-        SqliteDb::Statement s = m_db.prepare(QStringLiteral("DELETE FROM collections WHERE collection_id = ?"));
+        QList<qint64> ids;
+        for (const BooksDbChanges::Collection &c : m_c.changedCollections)
+            ids.append(c.id);
+        if (!deleteWhereIn(QStringLiteral("collections"), QStringLiteral("collection_id"), ids))
+            return false;
         for (const BooksDbChanges::Collection &c : m_c.changedCollections) {
-            s.bind(1, c.id);
-            if (!step(s) || !setMembers(c))
+            if (!setMembers(c))
                 return false;
         }
         return true;
@@ -426,6 +435,7 @@ private:
     SqliteDb &m_db;
     const BooksDbChanges &m_c;
     qint64 m_nextMemberId = 0;
+    bool m_idTable = false; // temp.shelfwise_ids made
 };
 
 } // namespace
@@ -450,6 +460,8 @@ bool write(const QString &file, const BooksDbChanges &changes, QString &error)
         db.exec(QStringLiteral("ROLLBACK"));
         return false;
     };
+    // The id lists of the deletes stay in memory, never beside the reader's file.
+    db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(db.errorString());
     Writer writer(db, changes);
