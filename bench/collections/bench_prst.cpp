@@ -22,17 +22,6 @@
 
 namespace {
 
-class QuietSink : public LogSink
-{
-public:
-    void appendHtml(const QString &) override { }
-    void appendText(const QString &) override { }
-    void report(const QString &, const QString &) override { }
-    void pump() override { }
-    bool isCancelled() const override { return false; }
-    void finish(bool) override { }
-};
-
 // Folders of 20 books, five subfolders each, as a real library nests them.
 void generate(PrstLibrary &lib, int books)
 {
@@ -110,7 +99,7 @@ Figures run(int books)
         return f;
     }
     f.load = t.nsecsElapsed() / 1e9;
-    QuietSink sink;
+    NullLogSink sink;
     UpdatePlan plan;
     t.restart();
     if (!updateCollections(media, sink, &error, {}, &plan))
