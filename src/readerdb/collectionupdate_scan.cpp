@@ -497,7 +497,18 @@ bool CollectionUpdate::scanDirectory(
             }
         }
         const BookType type = bookType(path);
-        if (type != NotBook && !m_media.readsBookType(type)) {
+        if (type == NotBook) {
+            // A kind of book the reader knows and we do not (a store's own
+            // format on a PRS-T): the reader recorded it, so its record and
+            // everything kept with it stay.
+            const auto known = cache.find(path);
+            if (known != cache.end() && known->inDatabase) {
+                known->fromFile = true;
+                kids.append(entry);
+            }
+            continue;
+        }
+        if (!m_media.readsBookType(type)) {
             const auto known = cache.constFind(path);
             if (known == cache.constEnd() || !known->inDatabase) {
                 logLine(type == Fb2 ? tr("    not a book for this reader (convert it to EPUB with F9) - %1").arg(path)

@@ -70,7 +70,7 @@ struct PrstStorage
 {
     QTemporaryDir dir;
     PrstLibrary lib {dir.path()};
-    qint64 a = 0, b = 0, c = 0, d = 0;
+    qint64 a = 0, b = 0, c = 0, d = 0, z = 0;
     qint64 collectionA = 0;
     static constexpr qint64 Offset = 2000; // what the reader adds to a file's time
 
@@ -92,7 +92,10 @@ struct PrstStorage
         s.bind(1, lib.relative(QStringLiteral("A/b.epub")));
         s.bind(2, b);
         s.exec();
-        collectionA = lib.addCollection(QStringLiteral("A"), {a, b, c, d}, source);
+        // A store's own format, which only the reader reads: it stays as it is.
+        z = lib.addBook(QStringLiteral("A/bought.zbf"), "zbf data", source, QStringLiteral("Bought"),
+            QStringLiteral("Store"), Offset);
+        collectionA = lib.addCollection(QStringLiteral("A"), {a, b, c, d, z}, source);
         lib.addCollection(QStringLiteral("Gone"), {a}, source);
         lib.writeFile(QStringLiteral("B/e.txt"), "eeeeeeeeee");
         lib.writeFile(QStringLiteral("B/f.fb2"), ReaderTree::fb2(QStringLiteral("Ivan Petrov"), QStringLiteral("F")));
@@ -138,7 +141,7 @@ void TestBooksDb::updateFollowsTheFolders()
     QVERIFY2(run.done, qPrintable(run.error));
 
     // New rows on the card take ids past the card's own.
-    const qint64 newId = card ? BooksDb::CardIdBase : s.d + 1;
+    const qint64 newId = card ? BooksDb::CardIdBase : s.z + 1;
     const UpdatePlan &plan = run.plan;
     QCOMPARE(paths(plan.added), QStringList {QStringLiteral("%1 %2").arg(newId).arg(s.lib.relative("B/e.txt"))});
     QMap<qint64, QString> moves;
@@ -163,14 +166,15 @@ void TestBooksDb::updateFollowsTheFolders()
     // Exactly the plan: moved books keep their ids and everything the
     // reader stored of them; the deleted one takes its data along.
     QMap<QString, qint64> expected {{s.lib.relative("A/a.txt"), s.a}, {s.lib.relative("B/b.epub"), s.b},
-        {s.lib.relative("A/01-c.txt"), s.c}, {s.lib.relative("B/e.txt"), newId}};
+        {s.lib.relative("A/01-c.txt"), s.c}, {s.lib.relative("B/e.txt"), newId},
+        {s.lib.relative("A/bought.zbf"), s.z}};
     QCOMPARE(s.lib.idsByPath(), expected);
     for (const QString &table : PrstLibrary::contentTables())
-        QCOMPARE(s.lib.contentIds(table), (QList<qint64> {s.a, s.b, s.c}));
+        QCOMPARE(s.lib.contentIds(table), (QList<qint64> {s.a, s.b, s.c, s.z}));
     QCOMPARE(s.lib.value(QStringLiteral("SELECT file_name FROM books WHERE _id = %1").arg(s.c)).toString(),
         QStringLiteral("01-c.txt"));
     QMap<QString, QStringList> collections {
-        {QStringLiteral("A"), {s.lib.relative("A/01-c.txt"), s.lib.relative("A/a.txt")}},
+        {QStringLiteral("A"), {s.lib.relative("A/01-c.txt"), s.lib.relative("A/a.txt"), s.lib.relative("A/bought.zbf")}},
         {QStringLiteral("B"), {s.lib.relative("B/b.epub"), s.lib.relative("B/e.txt")}}};
     QCOMPARE(s.lib.collections(), collections);
     QCOMPARE(s.lib.value(QStringLiteral("SELECT _id FROM collection WHERE title = 'A'")).toLongLong(), s.collectionA);
