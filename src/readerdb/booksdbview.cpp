@@ -62,8 +62,11 @@ QString BooksDbView::toXml() const
     const int bookCount = int(m_content.books.size());
     const int total = bookCount + int(m_content.collections.size());
     QHash<qint64, int> local;
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite nextID=\"%1\">\n<records>\n")
-                       .arg(total + 1);
+    local.reserve(bookCount);
+    QString text;
+    text.reserve(qsizetype(bookCount) * 200 + 1024);
+    text += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite nextID=\"%1\">\n<records>\n")
+                .arg(total + 1);
     for (int i = 0; i < bookCount; ++i) {
         const BooksDbContent::Book &b = m_content.books.at(i);
         local.insert(b.id, i + 1);

@@ -120,6 +120,8 @@ bool Media::loadBooksDb(
     QString root = deviceRoot;
     while (root.endsWith(QLatin1Char('/')))
         root.chop(1);
+    QElapsedTimer timer;
+    timer.start();
     QByteArray digest;
     {
         QFile file(fileName);
@@ -138,8 +140,11 @@ bool Media::loadBooksDb(
         error = error.toHtmlEscaped();
         return false;
     }
+    const qint64 readMs = timer.restart();
     auto view = std::make_shared<const BooksDbView>(std::move(content), card);
     const QString text = view->toXml();
+    const qint64 viewMs = timer.restart();
+    qCDebug(lcReaderDb) << "books.db rows read" << readMs << "ms, made the update's document" << viewMs << "ms";
     if (!loadText(false, deviceRoot, startDir, fileName, text, error))
         return false;
     m_booksDb = std::move(view);
