@@ -427,7 +427,7 @@ private slots:
         QVERIFY(!convertFb2ToLrfWithin(m_source, m_dest, sink, cancel ? 0 : 1));
         QVERIFY(timer.elapsed() < 30000);
         const QString end = cancel ? QStringLiteral("FAIL - Cancelled\n")
-                                   : QStringLiteral("FAIL - Not finished within 1 second(s); the converter was stopped\n");
+                                   : QStringLiteral("FAIL - Not finished within 1 second; the converter was stopped\n");
         QVERIFY2(sink.screen.endsWith(end), qPrintable(sink.screen));
         const QStringList pids = readAll(pidFile).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(pids.size(), 3);
