@@ -1819,16 +1819,8 @@ Book %1: %2 -&gt; %3</source>
         <translation>книга больше %1 МБ</translation>
     </message>
     <message>
-        <source>not a readable ZIP archive</source>
-        <translation>это не читаемый ZIP-архив</translation>
-    </message>
-    <message>
         <source>not a regular file</source>
         <translation>это не обычный файл</translation>
-    </message>
-    <message>
-        <source>the archive holds no FB2 book</source>
-        <translation>в архиве нет книги FB2</translation>
     </message>
     <message>
         <source>%1 inside the archive is larger than %2 MB</source>

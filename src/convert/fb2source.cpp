@@ -45,16 +45,13 @@ bool Fb2Source::open(const QString &path, QString &reason)
     m_zipped = Fb2Archive::looksZipped(m_content);
     if (!m_zipped)
         return true;
-    switch (m_archive.open(m_content)) {
-    case Fb2Archive::Result::Ok:
+    const Fb2Archive::Result opened = m_archive.open(m_content);
+    if (opened == Fb2Archive::Result::Ok)
         return true;
-    case Fb2Archive::Result::NoBook:
-        reason = Fb2SourceText::tr("the archive holds no FB2 book");
-        return false;
-    default:
-        reason = Fb2SourceText::tr("not a readable ZIP archive");
-        return false;
-    }
+    // The same reasons as `info` gives: a book compressed with a method we
+    // cannot unpack is named, not reported as no book at all.
+    reason = m_archive.describe(opened);
+    return false;
 }
 
 bool Fb2Source::read(int index, QByteArray &fb2, QString &reason)

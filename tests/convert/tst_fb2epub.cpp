@@ -850,6 +850,23 @@ void TestFb2Epub::failures_data()
     QTest::newRow("not a zip after all")
         << QByteArray("PK\x03\x04 not really an archive") << QString() << QString()
         << QStringLiteral("\nCan't open file SOURCE: not a readable ZIP archive\n");
+    {
+        // A book compressed with bzip2 (method 12 in the local and the central header).
+        const QString path = m_tmp.filePath(QStringLiteral("bzip2.zip"));
+        Zip zip;
+        QCOMPARE(zip.create(path), ZipResult::Ok);
+        QCOMPARE(zip.addData(QStringLiteral("book.fb2"), good, 0), ZipResult::Ok);
+        QCOMPARE(zip.close(), ZipResult::Ok);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bzip2 = f.readAll();
+        bzip2[8] = 12;
+        bzip2[bzip2.indexOf("PK\x01\x02") + 10] = 12;
+        QTest::newRow("archive member compressed with bzip2")
+            << bzip2 << QString() << QString()
+            << QStringLiteral("\nCan't open file SOURCE: book.fb2 inside the archive is compressed with bzip2; only "
+                              "deflate and store can be read\n");
+    }
     QTest::newRow("target exists") << good << QString() << QStringLiteral("exists")
                                    << QStringLiteral("\nCan't copy: TARGET already exists\n");
     QTest::newRow("no work directory")
