@@ -224,41 +224,36 @@ QString refusal(const QString &file)
 
 namespace {
 
-bool copyFile(const QString &from, const QString &to)
+// A copy written under a temporary name, replacing `to` only when complete.
+// False with the reason in `error`.
+bool copyFile(const QString &from, const QString &to, QString *error = nullptr)
 {
     QFile in(from);
     QSaveFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            return false;
+            return fail(chunk.isEmpty() ? in.errorString() : out.errorString());
     }
-    return out.commit();
+    return out.commit() || fail(out.errorString());
 }
 
 bool copyToBackup(const QString &file, QString &error)
 {
-    QFile in(file);
-    QSaveFile out(file + QLatin1String(".bak"));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        error = tr("Can't make the copy %1.bak: %2")
-                    .arg(file, in.isOpen() ? out.errorString() : in.errorString());
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            error = tr("Can't make the copy %1.bak: %2").arg(file, out.errorString());
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        error = tr("Can't make the copy %1.bak: %2").arg(file, out.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (copyFile(file, file + QLatin1String(".bak"), &why))
+        return true;
+    error = tr("Can't make the copy %1.bak: %2").arg(file, why);
+    return false;
 }
 
 class Writer

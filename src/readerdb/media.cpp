@@ -130,6 +130,13 @@ bool Media::loadBooksDb(
             error = tr("Can't open file %1: %2").arg(fileName, file.errorString());
             return false;
         }
+        // Every row becomes part of the document in memory: the same bound as
+        // a media.xml of that size.
+        if (file.size() > MaxFileSize) {
+            reset(false, fileName);
+            error = tr("Can't open file %1: %2").arg(fileName, tr("the file is too large"));
+            return false;
+        }
         QCryptographicHash hash(QCryptographicHash::Sha1);
         hash.addData(&file);
         digest = hash.result();

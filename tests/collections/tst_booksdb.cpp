@@ -118,6 +118,7 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void kindFromRows();
+    void oversizedLibraryRefused();
 };
 
 void TestBooksDb::updateFollowsTheFolders_data()
@@ -278,6 +279,27 @@ void TestBooksDb::kindFromRows()
     QVERIFY(!BooksDb::isCard(lib.databaseFile()).has_value());
     lib.addRow(lib.relative("x.epub"), 1, 1, "x", "y", 1);
     QCOMPARE(BooksDb::isCard(lib.databaseFile()), std::optional<bool>(true));
+}
+
+// A file past the bound is refused before anything of it is read. The
+// file is sparse: it takes no room.
+void TestBooksDb::oversizedLibraryRefused()
+{
+    QTemporaryDir dir;
+    PrstLibrary lib(dir.path());
+    QVERIFY(lib.create());
+    {
+        QFile f(lib.databaseFile());
+        if (!f.resize(Media::MaxFileSize + 1))
+            QSKIP("the file system holds no sparse file of that size");
+    }
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media(cache, records);
+    QString error;
+    QVERIFY(!media.loadBooksDb(lib.root(), lib.booksRoot(), lib.databaseFile(), false, error));
+    QVERIFY2(error.contains(QStringLiteral("the file is too large")), qPrintable(error));
+    QVERIFY(!media.isLoaded());
 }
 
 QTEST_GUILESS_MAIN(TestBooksDb)
