@@ -71,6 +71,10 @@ bool CollectionUpdate::run()
     m_newBooks.clear();
     m_rereads.clear();
     m_media.setTextEdited(false);
+    m_media.setPathKeyedChanges(PathKeyedChanges());
+    m_pathKeyed.reset();
+    if (!m_media.booksDbView())
+        m_pathKeyed.emplace(m_media.deviceRoot(), m_media.isSdCard());
     m_dumps = settings().collect_debug;
     // A stopped earlier update may have removed the remembered first book.
     if (!m_media.firstBook().isNull() && isDetached(m_media.firstBook()))
@@ -122,6 +126,11 @@ bool CollectionUpdate::run()
         m_media.root().setAttribute(QStringLiteral("nextID"), QString::number(m_media.nextId()));
     stamp();
     dump(6);
+    if (m_pathKeyed) {
+        m_media.setPathKeyedChanges(m_pathKeyed->changes());
+        if (!m_pathKeyed->cacheExtProblem().isEmpty())
+            m_plan.leftAlone.append(m_pathKeyed->cacheExtProblem());
+    }
     logSummary();
     return true;
 }
@@ -348,7 +357,6 @@ void CollectionUpdate::collectOthers()
 void CollectionUpdate::createCollections()
 {
     const Settings &s = settings();
-    const QString collectionName = m_media.elementName(Media::CollectionElement);
     const QString entryName = m_media.elementName(Media::EntryElement);
     const QString idKey = QStringLiteral("id");
     XmlTree &doc = m_media.doc();
@@ -364,7 +372,7 @@ void CollectionUpdate::createCollections()
         QString title = it.key();
         if (!s.coll_names_rule.isEmpty())
             title = s.coll_names_rule.apply(title);
-        XmlElement coll = doc.createElement(collectionName);
+        XmlElement coll = m_media.createRecord(Media::CollectionElement);
         // Directory names are checked, but index.name and the rule may
         // bring in anything.
         title = XmlChars::clean(title);

@@ -5,6 +5,7 @@
 
 #include "books/bookinfo.h"
 #include "platform/dirlist.h"
+#include "readerdb/pathkeyedfiles.h"
 #include "readerdb/updateplan.h"
 
 #include "readerdb/xmltree.h"
@@ -125,6 +126,8 @@ private:
     };
     QList<OldCollection> m_oldCollections; // as the document had them, in document order
     UpdatePlan m_plan;
+    // What follows moved books on a PRS-x50 storage; none for a books.db.
+    std::optional<PathKeyedPlanner> m_pathKeyed;
     QHash<QString, QString> m_collectionDirs; // collection name -> the directory that formed it first
     bool m_outOfIds = false;
     // Canonical paths of the directories scanned, so a link back up the tree

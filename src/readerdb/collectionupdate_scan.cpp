@@ -366,7 +366,15 @@ void CollectionUpdate::moveRecord(XmlElement record, const NewBook &book)
     const bool renamed = folder(from).compare(folder(to), Qt::CaseInsensitive) == 0;
     const QString root = m_media.deviceRoot() + QLatin1Char('/');
     logLine((renamed ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2")).arg(root + from, root + to));
-    m_plan.moved.append({idOf(record), from, to, caseOnly, renamed});
+    m_plan.moved.append({idOf(record), from, to, caseOnly, renamed, {}});
+    if (m_pathKeyed) {
+        const bool toldProblem = !m_pathKeyed->cacheExtProblem().isEmpty();
+        m_plan.moved.last().follow = m_pathKeyed->follow(from, to);
+        if (!toldProblem && !m_pathKeyed->cacheExtProblem().isEmpty())
+            logLine(tr("    Warning: %1").arg(m_pathKeyed->cacheExtProblem()));
+        for (const QString &line : UpdatePlan::followLines(m_plan.moved.last()))
+            logLine(line);
+    }
     // Everything the reader stored stays: only where the file is changes.
     record.setAttribute(QStringLiteral("path"), to);
     BookInfoCache &cache = m_media.cache();
@@ -388,7 +396,7 @@ qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info
     if (id == Media::NoId)
         return id;
     m_plan.added.append({id, relative});
-    XmlElement book = m_media.doc().createElement(m_media.elementName(Media::BookElement));
+    XmlElement book = m_media.createRecord(Media::BookElement);
     // Books say what they like of themselves; the database must stay XML.
     book.setAttribute(QStringLiteral("author"), XmlChars::clean(info.author));
     book.setAttribute(QStringLiteral("date"), XmlChars::clean(info.date));

@@ -71,9 +71,139 @@ QString Media::elementName(ElementKind kind, bool sdCard)
     return QString();
 }
 
-QString Media::elementName(ElementKind kind) const
+void Media::setRecordPrefix(const QString &prefix)
 {
-    return elementName(kind, m_sdCard);
+    m_recordPrefix = prefix;
+    for (int k = RootElement; k <= ContainerElement; ++k) {
+        const auto kind = ElementKind(k);
+        const QString usual = elementName(kind, m_sdCard);
+        const QString local = usual.mid(usual.indexOf(QLatin1Char(':')) + 1);
+        // media.xml's root and "records" are not in the reader's namespace;
+        // everything in cache.xml is.
+        const bool prefixed = m_sdCard || (kind != RootElement && kind != ContainerElement);
+        m_names[k] = prefixed && !prefix.isEmpty() ? prefix + QLatin1Char(':') + local : local;
+    }
+}
+
+XmlElement Media::createRecord(ElementKind kind)
+{
+    XmlElement e = m_doc.createElement(elementName(kind));
+    if (m_declarePrefix)
+        e.setAttribute(QStringLiteral("xmlns:") + m_recordPrefix, recordNamespace());
+    return e;
+}
+
+XmlElement Media::firstRecordNamed(const QString &prefix, const QStringList &localNames) const
+{
+    XmlNode n = m_doc.firstChild();
+    while (!n.isNull()) {
+        if (n.isElement()) {
+            const QString name = n.nodeName();
+            const qsizetype colon = name.indexOf(QLatin1Char(':'));
+            if (QStringView(name).left(std::max<qsizetype>(colon, 0)) == prefix
+                && localNames.contains(QStringView(name).mid(colon + 1)))
+                return n.toElement();
+        }
+        if (n.hasChildNodes()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull())
+            n = n.parentNode();
+        if (!n.isNull())
+            n = n.nextSibling();
+    }
+    return XmlElement();
+}
+
+namespace {
+
+// The namespace `prefix` stands for at `e` (the default one for an empty
+// prefix); null when nothing binds it.
+QString namespaceAt(XmlNode e, const QString &prefix)
+{
+    const QString declaration = prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix;
+    for (; e.isElement(); e = e.parentNode()) {
+        const XmlElement element = e.toElement();
+        if (element.hasAttribute(declaration))
+            return element.attribute(declaration);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The PRS-650 writes "cache:text" into media.xml and plain "text" into
+// cache.xml, sometimes without declaring the prefix: those stay exactly as
+// they were read. Other programs bound the same namespace to another prefix
+// ("xs1:text"); the records are the elements of the reader's namespace,
+// whatever the prefix, and new ones are written with the file's.
+bool Media::chooseRecordPrefix(QString &error)
+{
+    const QString usual = m_sdCard ? QString() : QStringLiteral("cache");
+    QStringList localNames {QStringLiteral("text"), QStringLiteral("playlist"), QStringLiteral("item"),
+        QStringLiteral("image"), QStringLiteral("audio")};
+    if (m_sdCard)
+        localNames.append(QStringLiteral("cache"));
+    QStringList candidates;
+    for (const QString &name : m_doc.names()) {
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        const QString prefix = colon < 0 ? QString() : name.left(colon);
+        if (!localNames.contains(QStringView(name).mid(colon + 1)))
+            continue;
+        if (prefix == usual) {
+            // Names are kept for attributes too: an element must carry it.
+            if (!usual.isEmpty() || !firstRecordNamed(usual, localNames).isNull())
+                return true;
+            continue;
+        }
+        if (!candidates.contains(prefix))
+            candidates.append(prefix);
+    }
+    XmlElement unknown;
+    QString unknownUri;
+    QString unknownPrefix;
+    for (const QString &prefix : std::as_const(candidates)) {
+        const XmlElement first = firstRecordNamed(prefix, localNames);
+        if (first.isNull())
+            continue; // only an attribute of that name
+        const QString uri = namespaceAt(first, prefix);
+        if (uri == recordNamespace()) {
+            setRecordPrefix(prefix);
+            return true;
+        }
+        // Unprefixed elements in another namespace are not records, as ever.
+        if (!prefix.isEmpty() && unknown.isNull()) {
+            unknown = first;
+            unknownUri = uri;
+            unknownPrefix = prefix;
+        }
+    }
+    if (!unknown.isNull()) {
+        const QString reason = unknownUri.isNull()
+            ? tr("the records use the prefix \"%1\", which is bound to no namespace").arg(unknownPrefix)
+            : tr("the records use the namespace \"%1\" (prefix \"%2\"), not the reader's \"%3\"")
+                  .arg(unknownUri, unknownPrefix, recordNamespace());
+        return failAt(unknown, reason,
+            tr("File: %1<br>Line: %2 - %3").arg(m_fileName).arg(unknown.lineNumber()).arg(reason.toHtmlEscaped()),
+            error);
+    }
+    // No record yet: new ones take the prefix the root binds to the reader's
+    // namespace, unless it binds the usual one.
+    const XmlElement root = m_doc.documentElement();
+    QString bound;
+    for (const auto &[name, value] : root.attributes()) {
+        if (value != recordNamespace() || !name.startsWith(QLatin1String("xmlns")))
+            continue;
+        const QString prefix = name.mid(6);
+        if (prefix == usual || (name == QLatin1String("xmlns") && usual.isEmpty()))
+            return true;
+        if (bound.isNull() && name.startsWith(QLatin1String("xmlns:")))
+            bound = prefix;
+    }
+    if (!bound.isNull() && !m_sdCard)
+        setRecordPrefix(bound);
+    return true;
 }
 
 QString Media::fileKindName() const
@@ -201,6 +331,9 @@ void Media::reset(bool sdCard, const QString &fileName)
     m_releasedUsedIds.clear();
     m_liveIds.clear();
     m_loadError = LoadError();
+    m_pathKeyed = PathKeyedChanges();
+    m_declarePrefix = false;
+    setRecordPrefix(sdCard ? QString() : QStringLiteral("cache"));
 }
 
 bool Media::fail(int line, int column, const QString &reason, const QString &message, QString &error)
@@ -324,6 +457,10 @@ bool Media::loadDecoded(
         return syntaxError(malformed->line, malformed->column, malformed->message);
     }
     const qint64 checkMs = timer.restart();
+    if (!chooseRecordPrefix(error)) {
+        m_doc.clear();
+        return false;
+    }
     const Scan scan = scanDocument();
     if (scan.rootCount != 1) {
         const QString message
@@ -362,6 +499,8 @@ bool Media::loadDecoded(
         }
         m_container = scan.records;
     }
+    m_declarePrefix = !m_recordPrefix.isEmpty() && m_recordPrefix != QLatin1String("cache")
+        && namespaceAt(m_container, m_recordPrefix) != recordNamespace();
 
     m_cache.clear();
     // Both databases give "Sort by XML" their order: on the card too, a user

@@ -4,6 +4,7 @@
 
 #include "books/bookinfo.h"
 
+#include "readerdb/pathkeyedfiles.h"
 #include "readerdb/xmltree.h"
 
 #include <QHash>
@@ -112,8 +113,17 @@ public:
     QList<XmlElement> elements(ElementKind kind) const;
 
     // --- element names --------------------------------------------------------------
-    QString elementName(ElementKind kind) const;
+    // The name in this file: the records take the prefix the file binds to
+    // the reader's namespace ("cache" in the PRS-650's own media.xml, "xs1"
+    // where older programs wrote it).
+    QString elementName(ElementKind kind) const { return m_names[kind]; }
+    // The names of the PRS-650's own files.
     static QString elementName(ElementKind kind, bool sdCard);
+    // A new record element of that kind, declaring the file's prefix when
+    // nothing above it does.
+    XmlElement createRecord(ElementKind kind);
+    // The namespace of the records of media.xml and cache.xml.
+    static QString recordNamespace() { return QStringLiteral("http://www.kinoma.com/FskCache/1"); }
     // "media.xml" or "cache.xml", for texts naming the kind of file.
     QString fileKindName() const;
 
@@ -167,6 +177,10 @@ public:
     QMap<QString, QList<qint32>> &collections() { return m_collections; }
     QMap<qint32, QString> &bookPaths() { return m_bookPaths; }
     QStringList &stageDumps() { return m_stageDumps; } // StageCount entries
+    // What the last update moves beside the database with its moved books;
+    // the save carries it out. Emptied by every load.
+    const PathKeyedChanges &pathKeyedChanges() const { return m_pathKeyed; }
+    void setPathKeyedChanges(const PathKeyedChanges &changes) { m_pathKeyed = changes; }
 
 private:
     void reset(bool sdCard, const QString &fileName);
@@ -177,6 +191,11 @@ private:
     bool fail(int line, int column, const QString &reason, const QString &message, QString &error);
     bool failAt(const XmlNode &where, const QString &reason, const QString &message, QString &error);
     qint32 firstIdAboveUsed() const;
+    void setRecordPrefix(const QString &prefix);
+    // Finds the prefix the file's records use; false (with the load's error)
+    // when they are in a namespace that is not the reader's.
+    bool chooseRecordPrefix(QString &error);
+    XmlElement firstRecordNamed(const QString &prefix, const QStringList &localNames) const;
     bool isFree(qint32 id) const { return !isLive(id) && !(m_sdCard && m_usedIdSet.contains(id)); }
     struct Scan
     {
@@ -234,4 +253,8 @@ private:
     QMap<QString, QList<qint32>> m_collections;
     QMap<qint32, QString> m_bookPaths;
     QStringList m_stageDumps;
+    PathKeyedChanges m_pathKeyed;
+    QString m_names[ContainerElement + 1]; // elementName's answers for this file
+    QString m_recordPrefix;
+    bool m_declarePrefix = false; // no element above the records binds m_recordPrefix
 };

@@ -46,6 +46,55 @@ QJsonArray collectionArray(const QList<UpdatePlan::Collection> &collections)
     return out;
 }
 
+QString followerName(const UpdatePlan::Follower &f)
+{
+    switch (f.kind) {
+    case UpdatePlan::Follower::CacheExtEntry:
+        return tr("reading data");
+    case UpdatePlan::Follower::Thumbnails:
+        return tr("cover");
+    case UpdatePlan::Follower::Annotations:
+        return tr("notes");
+    }
+    return QString();
+}
+
+QString followerKey(UpdatePlan::Follower::Kind kind)
+{
+    switch (kind) {
+    case UpdatePlan::Follower::CacheExtEntry:
+        return QStringLiteral("cacheExtEntry");
+    case UpdatePlan::Follower::Thumbnails:
+        return QStringLiteral("thumbnails");
+    case UpdatePlan::Follower::Annotations:
+        return QStringLiteral("annotations");
+    }
+    return QString();
+}
+
+QJsonArray followerArray(const QList<UpdatePlan::Follower> &followers)
+{
+    QJsonArray out;
+    for (const UpdatePlan::Follower &f : followers)
+        out.append(QJsonObject {{QStringLiteral("what"), followerKey(f.kind)}, {QStringLiteral("from"), f.from},
+            {QStringLiteral("to"), f.to}, {QStringLiteral("blocked"), f.blocked}});
+    return out;
+}
+
+// Under a "book moved" line of the plan: one line per thing that follows.
+QString followerText(const UpdatePlan::Follower &f)
+{
+    const QString what = f.kind == UpdatePlan::Follower::CacheExtEntry
+        ? QStringLiteral("entry in %1").arg(f.from)
+        : (f.blocked ? f.from : QStringLiteral("%1 -> %2").arg(f.from, f.to));
+    if (!f.blocked)
+        return QStringLiteral("  follows         %1").arg(what);
+    return QStringLiteral("  stays           %1 (%2)")
+        .arg(what,
+            f.kind == UpdatePlan::Follower::CacheExtEntry ? QStringLiteral("the new path has an entry already")
+                                                          : QStringLiteral("%1 exists").arg(f.to));
+}
+
 QString idList(const QList<qint64> &ids)
 {
     QStringList parts;
@@ -66,6 +115,19 @@ int UpdatePlan::renamedCount() const
     return int(moved.size()) - movedCount();
 }
 
+QStringList UpdatePlan::followLines(const Move &move)
+{
+    QStringList follow, stay;
+    for (const Follower &f : move.follow)
+        (f.blocked ? stay : follow).append(followerName(f));
+    QStringList lines;
+    if (!follow.isEmpty())
+        lines.append(tr("        moved with it: %1").arg(follow.join(QStringLiteral(", "))));
+    if (!stay.isEmpty())
+        lines.append(tr("        left in place, its new place is taken: %1").arg(stay.join(QStringLiteral(", "))));
+    return lines;
+}
+
 QStringList UpdatePlan::summaryLines() const
 {
     QStringList lines;
@@ -80,6 +142,17 @@ QStringList UpdatePlan::summaryLines() const
         lines.append(tr("Books now readable, their title and author read again: %1").arg(reread.size()));
     if (!cannotRead.isEmpty())
         lines.append(tr("Files that could not be read, left without a record: %1").arg(cannotRead.size()));
+    int following = 0, blocked = 0;
+    for (const Move &m : moved) {
+        for (const Follower &f : m.follow)
+            ++(f.blocked ? blocked : following);
+    }
+    if (following > 0 || blocked > 0)
+        lines.append(tr("Covers, notes and reading data of moved books: %1 follow, %2 left in place")
+                         .arg(following)
+                         .arg(blocked));
+    for (const QString &l : leftAlone)
+        lines.append(tr("    left alone - %1").arg(l));
     lines.append(tr("Collections: %1 made, %2 changed, %3 removed")
                      .arg(collectionsMade.size())
                      .arg(collectionsChanged.size())
@@ -101,11 +174,14 @@ QString UpdatePlan::toText() const
     const auto line = [&out](const QString &text) { out += text + QLatin1Char('\n'); };
     for (const Book &b : added)
         line(QStringLiteral("book added        %1 %2").arg(b.id).arg(b.path));
-    for (const Move &m : moved)
+    for (const Move &m : moved) {
         line(QStringLiteral("%1 %2 %3 -> %4")
                  .arg(m.renamed ? QStringLiteral("book renamed     ") : QStringLiteral("book moved       "))
                  .arg(m.id)
                  .arg(m.from, m.to));
+        for (const Follower &f : m.follow)
+            line(followerText(f));
+    }
     for (const Book &b : removed)
         line(QStringLiteral("book removed      %1 %2").arg(b.id).arg(b.path));
     for (const Book &b : reread)
@@ -138,11 +214,15 @@ QString UpdatePlan::toText() const
 QJsonObject UpdatePlan::toJson() const
 {
     QJsonArray moves;
-    for (const Move &m : moved)
-        moves.append(QJsonObject {{QStringLiteral("id"), m.id}, {QStringLiteral("from"), m.from},
+    for (const Move &m : moved) {
+        QJsonObject o {{QStringLiteral("id"), m.id}, {QStringLiteral("from"), m.from},
             {QStringLiteral("to"), m.to}, {QStringLiteral("caseOnly"), m.caseOnly},
-            {QStringLiteral("renamed"), m.renamed}});
-    return QJsonObject {
+            {QStringLiteral("renamed"), m.renamed}};
+        if (!m.follow.isEmpty())
+            o.insert(QStringLiteral("follow"), followerArray(m.follow));
+        moves.append(o);
+    }
+    QJsonObject out {
         {QStringLiteral("added"), bookArray(added)},
         {QStringLiteral("moved"), moves},
         {QStringLiteral("removed"), bookArray(removed)},
@@ -156,4 +236,7 @@ QJsonObject UpdatePlan::toJson() const
         {QStringLiteral("idsTaken"), idArray(idsTaken)},
         {QStringLiteral("booksLeft"), booksLeft},
     };
+    if (!leftAlone.isEmpty())
+        out.insert(QStringLiteral("leftAlone"), QJsonArray::fromStringList(leftAlone));
+    return out;
 }

@@ -15,6 +15,18 @@ struct UpdatePlan
         qint64 id = 0;
         QString path; // as the database records it
     };
+    // Something the reader keeps under a book's path (PRS-x50) that moves
+    // with the book.
+    struct Follower
+    {
+        enum Kind { CacheExtEntry, Thumbnails, Annotations };
+        Kind kind = CacheExtEntry;
+        // Relative to the storage root: the folder or file; for an entry,
+        // the cacheExt.xml that holds it (both).
+        QString from;
+        QString to;
+        bool blocked = false; // something stands at the new place already: left where it is
+    };
     struct Move
     {
         qint64 id = 0;
@@ -22,6 +34,7 @@ struct UpdatePlan
         QString to;
         bool caseOnly = false; // only the letter case of the path changed
         bool renamed = false; // another name in the same folder
+        QList<Follower> follow;
     };
     struct Collection
     {
@@ -45,9 +58,16 @@ struct UpdatePlan
     QList<Collection> collectionsRemoved;
     QList<qint64> idsTaken; // in the order they were handed out
     int booksLeft = 0; // book records after the update
+    // Files kept beside the database that the update leaves as they are
+    // although moved books have entries in them, with the reason.
+    QStringList leftAlone;
 
     int movedCount() const;
     int renamedCount() const;
+
+    // What follows a moved book, in a line for the log ("moved with it:
+    // cover, notes"); empty when nothing does.
+    static QStringList followLines(const Move &move);
 
     // The few lines the update ends its log with: counts, removed
     // collections by name.

@@ -1,5 +1,6 @@
 #include "readerdb/xmlsave.h"
 
+#include "core/logsink.h"
 #include "core/replacefile.h"
 #include "core/userprompt.h"
 #include "core/writeall.h"
@@ -174,6 +175,28 @@ bool backUp(const QString &fileName, const QString &backup, UserPrompt &prompt)
     return true;
 }
 
+// What the reader keeps beside the database under a moved book's path goes
+// first: cut off before the database is written, the next update pairs the
+// book again and finds it already in place. What cannot follow stays where
+// it was and does not stop the database's write.
+void applyPathKeyed(const Media &media, UserPrompt &prompt)
+{
+    const QStringList left = applyPathKeyedChanges(media.pathKeyedChanges());
+    if (left.isEmpty())
+        return;
+    if (LogSink *log = media.log()) {
+        for (const QString &line : left)
+            log->appendText(QCoreApplication::translate("Media", "Left in place: %1\n").arg(line));
+    }
+    QStringList items;
+    for (const QString &line : left)
+        items.append(line.toHtmlEscaped());
+    prompt.warning(QCoreApplication::translate("Media", "Not everything followed"),
+        QCoreApplication::translate("Media",
+            "These stay under the old path of their book; the database is written:<br>%1")
+            .arg(items.join(QStringLiteral("<br>"))));
+}
+
 } // namespace
 
 bool saveXml(Media &media, UserPrompt &prompt)
@@ -208,6 +231,7 @@ bool saveXml(Media &media, UserPrompt &prompt)
         return false;
     if (!backUp(fileName, backup, prompt))
         return false;
+    applyPathKeyed(media, prompt);
 
     ReplacingFile file(fileName);
     if (!file.open()) {

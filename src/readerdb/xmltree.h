@@ -132,6 +132,10 @@ public:
     // Every element of that name in the tree, in document order.
     QList<XmlElement> elementsByTagName(const QString &name) const;
 
+    // Every element, attribute and instruction name met since the tree was
+    // filled, in the order first met (a removed node's name stays).
+    const QStringList &names() const { return m_names; }
+
     // Names of entities the document type declares with a system or public
     // id. The parser reads none of them; the places using them stay empty.
     const QStringList &externalEntities() const { return m_externalEntities; }
