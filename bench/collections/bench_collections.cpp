@@ -2,7 +2,10 @@
 // 50,000 books in nested directories, 10% of them new (small FB2 files to
 // read), the rest known to the database along with last update's collections.
 //
-// bench_collections [--sd | --internal] [SIZES...]   e.g. bench_collections 1000 10000 50000
+// bench_collections [--sd | --internal] [--x50] [SIZES...]   e.g. bench_collections 1000 10000 50000
+//   --x50: 10% of the known books carry a cacheExt.xml entry and a thumbnail
+//   folder, as books the reader has opened; 1% of all were numbered by
+//   Enumerate since, so that their entries and folders follow them
 //   one kind of storage only with --sd or --internal: each kind's first
 //   size then runs in a fresh process, as the other kind's does otherwise
 // bench_collections --memory SIZE [--sd]
@@ -17,6 +20,7 @@
 #include "core/logsink.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/media.h"
+#include "readerdb/pathkeyedfiles.h"
 #include "readerdb/xmlsave.h"
 #include "readerdb/xmltext.h"
 
@@ -68,11 +72,38 @@ struct CpuTime
     }
 };
 
+// Returns how many books were renamed.
+int addX50Files(const ReaderTree &tree, const QStringList &paths)
+{
+    const PathKeyedLayout layout = PathKeyedLayout::forStorage(tree.sdCard());
+    QByteArray ext = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<cacheExt xmlns=\"http://www.sony.com/xmlns/product/prs/device/1\">\n";
+    int known = 0, renamed = 0;
+    for (const QString &path : paths) {
+        if (!path.endsWith(QLatin1String(".txt")) || known++ % 10 != 0)
+            continue;
+        ext += "<text path=\"" + path.toHtmlEscaped().toUtf8()
+            + "\"><thumbnail width=\"167\" height=\"217\">main_thumbnail.jpg</thumbnail></text>\n";
+        tree.writeFile(layout.thumbnails + QLatin1Char('/') + path + QLatin1String("/main_thumbnail.jpg"), "jpeg");
+        if (known % 100 == 1) {
+            const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+            QFile::rename(tree.path(path), tree.path(path.left(slash + 1) + QLatin1String("01-") + path.mid(slash + 1)));
+            ++renamed;
+        }
+    }
+    ext += "</cacheExt>\n";
+    tree.writeFile(layout.cacheExt, ext);
+    return renamed;
+}
+
+bool x50Files = false;
+
 struct Figures
 {
     double generate = 0, load = 0, update = 0, serialize = 0;
     double updateUser = 0, updateSystem = 0;
     qint64 newBooks = 0, collections = 0;
+    int renamed = 0, followers = 0;
 };
 
 Figures run(int books, bool sdCard)
@@ -82,7 +113,9 @@ Figures run(int books, bool sdCard)
     ReaderTree tree(dir.path(), sdCard);
     QElapsedTimer t;
     t.start();
-    generateReader(tree, books, books / 10);
+    const QStringList paths = generateReader(tree, books, books / 10, 20, 5, x50Files);
+    if (x50Files)
+        f.renamed = addX50Files(tree, paths);
     f.generate = t.nsecsElapsed() / 1e9;
 
     BookInfoCache cache;
@@ -102,9 +135,12 @@ Figures run(int books, bool sdCard)
     CountingSink sink;
     const CpuTime before = CpuTime::now();
     t.restart();
-    if (!updateCollections(media, sink))
+    UpdatePlan plan;
+    if (!updateCollections(media, sink, nullptr, {}, &plan))
         std::fprintf(stderr, "update stopped\n");
     f.update = t.nsecsElapsed() / 1e9;
+    for (const UpdatePlan::Move &m : plan.moved)
+        f.followers += int(m.follow.size());
     const CpuTime after = CpuTime::now();
     f.updateUser = after.user - before.user;
     f.updateSystem = after.system - before.system;
@@ -175,6 +211,8 @@ int main(int argc, char **argv)
             kinds = {true};
         else if (qstrcmp(argv[i], "--internal") == 0)
             kinds = {false};
+        else if (qstrcmp(argv[i], "--x50") == 0)
+            x50Files = true;
         else
             sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
     }
@@ -192,6 +230,9 @@ int main(int argc, char **argv)
             std::printf("%8d %9.3fs %7.3fs %7.3fs %9.3fs %7.3fs %8lld %12lld\n", n, f.generate, f.load,
                 f.update, f.serialize, whole, f.newBooks, f.collections);
             std::printf("         update CPU: %.3fs user, %.3fs system\n", f.updateUser, f.updateSystem);
+            if (x50Files)
+                std::printf("         x50 files: %d books renamed, %d entries and folders follow them\n", f.renamed,
+                    f.followers);
             if (n == 10000) {
                 tenKUpdate = f.update;
                 tenKWhole = whole;

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PathKeyedFiles", text);
-}
-
 // A "path" that could lead out of the folder it is joined to names nothing
 // the reader keeps there.
 bool isPlainPath(const QString &path)
@@ -52,32 +47,32 @@ QString writeCacheExt(const PathKeyedChanges &c)
     const QString backup = file + QLatin1String(".bak");
     for (const QString &name : {file, backup}) {
         if (isSymLink(name))
-            return tr("%1 is a symbolic link; nothing is written through it").arg(name);
+            return QCoreApplication::translate("PathKeyedFiles", "%1 is a symbolic link; nothing is written through it").arg(name);
     }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly) || in.size() > CacheExt::MaxFileSize)
-        return tr("%1 could not be read again: %2").arg(file, in.errorString());
+        return QCoreApplication::translate("PathKeyedFiles", "%1 could not be read again: %2").arg(file, in.errorString());
     const QByteArray now = in.readAll();
     in.close();
     if (now != c.cacheExtBytes)
-        return tr("%1 changed since the update read it; its entries stay under the old paths").arg(file);
+        return QCoreApplication::translate("PathKeyedFiles", "%1 changed since the update read it; its entries stay under the old paths").arg(file);
     CacheExt before;
     QString error;
     if (!before.parse(now, error))
-        return tr("%1: %2").arg(file, error);
+        return QCoreApplication::translate("PathKeyedFiles", "%1: %2").arg(file, error);
     const QByteArray bytes = before.withPaths(c.entryPaths);
     // The very bytes, read back as the reader will read them.
     CacheExt after;
     if (!after.parse(bytes, error))
-        return tr("%1 would not be well-formed: %2").arg(file, error);
+        return QCoreApplication::translate("PathKeyedFiles", "%1 would not be well-formed: %2").arg(file, error);
     for (const auto &[from, to] : c.entryPaths) {
         if (!after.hasEntry(to))
-            return tr("%1: the entry of %2 could not be changed").arg(file, from);
+            return QCoreApplication::translate("PathKeyedFiles", "%1: the entry of %2 could not be changed").arg(file, from);
     }
     if (!ReplacingFile::write(backup, now, &error))
-        return tr("Can't copy %1 to %2: %3").arg(file, backup, error);
+        return QCoreApplication::translate("PathKeyedFiles", "Can't copy %1 to %2: %3").arg(file, backup, error);
     if (!ReplacingFile::write(file, bytes, &error))
-        return tr("Can't write %1: %2").arg(file, error);
+        return QCoreApplication::translate("PathKeyedFiles", "Can't write %1: %2").arg(file, error);
     return QString();
 }
 
@@ -95,26 +90,26 @@ QString moveOne(const PathKeyedChanges &c, const QString &from, const QString &t
     const QString src = c.storageRoot + QLatin1Char('/') + from;
     const QString dst = c.storageRoot + QLatin1Char('/') + to;
     if (!existsNoFollow(src))
-        return tr("%1 is no longer there").arg(src);
+        return QCoreApplication::translate("PathKeyedFiles", "%1 is no longer there").arg(src);
     const bool caseOnly = existsNoFollow(dst) && sameEntry(src, dst);
     if (existsNoFollow(dst) && !caseOnly)
-        return tr("%1 exists already; %2 is left where it is").arg(dst, src);
+        return QCoreApplication::translate("PathKeyedFiles", "%1 exists already; %2 is left where it is").arg(dst, src);
     const QString canonicalRoot = QFileInfo(c.storageRoot).canonicalFilePath();
     const QString parent = QFileInfo(dst).absolutePath();
     if (!QDir().mkpath(parent))
-        return tr("Can't make the folder %1; %2 is left where it is").arg(parent, src);
+        return QCoreApplication::translate("PathKeyedFiles", "Can't make the folder %1; %2 is left where it is").arg(parent, src);
     // A linked folder on the way would carry the move off the storage.
     if (!isInside(parent, canonicalRoot) || !isInside(QFileInfo(src).absolutePath(), canonicalRoot))
-        return tr("%1 leads off the storage; %2 is left where it is").arg(dst, src);
+        return QCoreApplication::translate("PathKeyedFiles", "%1 leads off the storage; %2 is left where it is").arg(dst, src);
     QDir dir;
     if (caseOnly) {
         const QString work = dst + QLatin1String(".shelfwise-moving");
         if (existsNoFollow(work) || !dir.rename(src, work) || !dir.rename(work, dst))
-            return tr("Can't rename %1 to %2").arg(src, dst);
+            return QCoreApplication::translate("PathKeyedFiles", "Can't rename %1 to %2").arg(src, dst);
         return QString();
     }
     if (!dir.rename(src, dst))
-        return tr("Can't move %1 to %2").arg(src, dst);
+        return QCoreApplication::translate("PathKeyedFiles", "Can't move %1 to %2").arg(src, dst);
     const QString base = c.baseOf(from);
     if (!base.isEmpty())
         removeEmptyParents(src, c.storageRoot + QLatin1Char('/') + base);
@@ -160,13 +155,13 @@ bool PathKeyedPlanner::loadCacheExt()
     QString error;
     CacheExt cacheExt;
     if (isSymLink(file))
-        error = tr("it is a symbolic link");
+        error = QCoreApplication::translate("PathKeyedFiles", "it is a symbolic link");
     else if (!QFileInfo(file).isFile())
-        error = tr("it is not a file");
+        error = QCoreApplication::translate("PathKeyedFiles", "it is not a file");
     else
         cacheExt.load(file, error);
     if (!error.isEmpty()) {
-        m_cacheExtProblem = tr("%1 does not load (%2): the reading data of moved books stays under their old paths")
+        m_cacheExtProblem = QCoreApplication::translate("PathKeyedFiles", "%1 does not load (%2): the reading data of moved books stays under their old paths")
                                 .arg(file, error);
         return false;
     }

@@ -50,11 +50,11 @@ QString followerName(const UpdatePlan::Follower &f)
 {
     switch (f.kind) {
     case UpdatePlan::Follower::CacheExtEntry:
-        return tr("reading data");
+        return QCoreApplication::translate("UpdatePlan", "reading data");
     case UpdatePlan::Follower::Thumbnails:
-        return tr("cover");
+        return QCoreApplication::translate("UpdatePlan", "cover");
     case UpdatePlan::Follower::Annotations:
-        return tr("notes");
+        return QCoreApplication::translate("UpdatePlan", "notes");
     }
     return QString();
 }

@@ -107,7 +107,8 @@ void ReaderTree::writeDatabase(const QList<Record> &books, qint32 nextId, const 
     writeFile(QFileInfo(databaseFile()).absoluteFilePath().mid(m_root.size() + 1), xml.toUtf8());
 }
 
-QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int perDirectory, int fanOut)
+QStringList generateReader(
+    const ReaderTree &tree, int books, int newBooks, int perDirectory, int fanOut, bool recordSizes)
 {
     // Breadth-first directory names: d0, d0/d1, ... so the tree is both wide
     // and several levels deep.
@@ -141,6 +142,8 @@ QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int 
             paths.append(file);
             if (!isNew) {
                 records.append(ReaderTree::Record(file, id, author, title));
+                if (recordSizes)
+                    records.last().extra.insert(QStringLiteral("size"), QStringLiteral("0"));
                 entries += QStringLiteral("<%1 id=\"%2\"/>").arg(tree.entryElement()).arg(id);
                 ++id;
             }

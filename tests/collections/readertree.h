@@ -65,5 +65,7 @@ private:
 // A big storage for the bench: `books` books spread over nested directories
 // (up to `perDirectory` books per directory, `fanOut` subdirectories each),
 // the database knowing all but `newBooks` of them. Returns the book paths.
-QStringList generateReader(
-    const ReaderTree &tree, int books, int newBooks, int perDirectory = 20, int fanOut = 5);
+// With `recordSizes` the records carry the files' size, as the reader's do,
+// so that a known book renamed on the storage is paired with its record.
+QStringList generateReader(const ReaderTree &tree, int books, int newBooks, int perDirectory = 20,
+    int fanOut = 5, bool recordSizes = false);

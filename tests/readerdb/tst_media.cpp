@@ -84,6 +84,8 @@ private slots:
     void relativePath();
     void findBookIdAgreesWithIndex();
     void elementNames();
+    void recordPrefix_data();
+    void recordPrefix();
 };
 
 void TestMedia::loadErrors_data()
@@ -540,6 +542,83 @@ void TestMedia::elementNames()
     QVERIFY(f.load(true, file, error));
     QCOMPARE(f.media.elementName(Media::CollectionElement), QStringLiteral("playlist"));
     QCOMPARE(f.media.fileKindName(), QStringLiteral("cache.xml"));
+}
+
+void TestMedia::recordPrefix_data()
+{
+    QTest::addColumn<bool>("sd");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("bookName"); // empty: refused
+    QTest::addColumn<int>("books");
+    QTest::addColumn<QString>("declared"); // the prefix a new record declares itself
+    QTest::addColumn<QString>("error"); // part of the refusal
+
+    const QByteArray xs1 = " xmlns:xs1=\"http://www.kinoma.com/FskCache/1\"";
+    const auto media = [](const QByteArray &rootAttrs, const QByteArray &records) -> QByteArray {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite xmlns=\"http://xscool.net/xdb/1\"" + rootAttrs
+            + " nextID=\"100\">\n<records>\n" + records + "</records>\n</xdbLite>\n";
+    };
+    QTest::newRow("PRS-650: cache, declared")
+        << false << mediaXml("<cache:text id=\"2\" path=\"a\"/><cache:text id=\"3\" path=\"b\"/>\n")
+        << "cache:text" << 2 << QString() << QString();
+    QTest::newRow("PRS-650: cache, declared nowhere")
+        << false << media("", "<cache:text id=\"2\" path=\"a\"/>\n") << "cache:text" << 1 << QString() << QString();
+    QTest::newRow("older programs: xs1 on the root")
+        << false
+        << media(xs1, "<xs1:text id=\"2\" path=\"a\"/><xs1:playlist id=\"3\"><xs1:item id=\"2\"/></xs1:playlist>\n")
+        << "xs1:text" << 1 << QString() << QString();
+    QTest::newRow("xs1 declared on each record")
+        << false << media("", "<xs1:text" + xs1 + " id=\"2\" path=\"a\"/><xs1:text" + xs1 + " id=\"3\" path=\"b\"/>\n")
+        << "xs1:text" << 2 << "xs1" << QString();
+    QTest::newRow("xs1 declared, no record yet") << false << media(xs1, "") << "xs1:text" << 0 << QString() << QString();
+    QTest::newRow("both declared, no record yet")
+        << false << media(xs1 + " xmlns:cache=\"http://www.kinoma.com/FskCache/1\"", "") << "cache:text" << 0
+        << QString() << QString();
+    QTest::newRow("plain text in the xdb namespace stays no book")
+        << false << media("", "<text id=\"2\" path=\"a\"/>\n") << "cache:text" << 0 << QString() << QString();
+    QTest::newRow("another namespace")
+        << false << media(" xmlns:xs1=\"http://example.com/other\"", "<xs1:text id=\"2\" path=\"a\"/>\n")
+        << QString() << 0 << QString()
+        << "Line: 4 - the records use the namespace &quot;http://example.com/other&quot; (prefix &quot;xs1&quot;), "
+           "not the reader's";
+    QTest::newRow("prefix bound to nothing")
+        << false << media("", "<xs1:text id=\"2\" path=\"a\"/>\n") << QString() << 0 << QString()
+        << "the records use the prefix &quot;xs1&quot;, which is bound to no namespace";
+    QTest::newRow("cache.xml, plain")
+        << true << cacheXml("<text id=\"500\" path=\"a\"/>\n") << "text" << 1 << QString() << QString();
+    QTest::newRow("cache.xml with a prefix")
+        << true
+        << QByteArray("<?xml version=\"1.0\"?>\n<xs1:cache" + xs1 + " nextID=\"500\">\n<xs1:text id=\"500\" "
+                      "path=\"a\"/>\n</xs1:cache>\n")
+        << "xs1:text" << 1 << QString() << QString();
+}
+
+void TestMedia::recordPrefix()
+{
+    QFETCH(bool, sd);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, bookName);
+    QFETCH(int, books);
+    QFETCH(QString, declared);
+    QFETCH(QString, error);
+    Fixture f;
+    const QString file = f.write(content, sd ? QStringLiteral("cache.xml") : QStringLiteral("media.xml"));
+    QString message;
+    const bool loaded = f.load(sd, file, message);
+    if (bookName.isEmpty()) {
+        QVERIFY(!loaded);
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(message.startsWith(QStringLiteral("File: ") + file));
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(message));
+    QCOMPARE(f.media.elementName(Media::BookElement), bookName);
+    QCOMPARE(f.media.elements(Media::BookElement).size(), books);
+    QCOMPARE(f.cache.size(), books);
+    const XmlElement made = f.media.createRecord(Media::CollectionElement);
+    QCOMPARE(made.tagName(), QString(bookName).replace(QStringLiteral("text"), QStringLiteral("playlist")));
+    QCOMPARE(made.attribute(QStringLiteral("xmlns:xs1")),
+        declared.isEmpty() ? QString() : QStringLiteral("http://www.kinoma.com/FskCache/1"));
 }
 
 QTEST_GUILESS_MAIN(TestMedia)
