@@ -63,6 +63,7 @@ private slots:
     void unreadableDirectoryWritesNothing();
     void lockedStorage();
     void planIsWhatIsWritten();
+    void followersPlannedAndWritten();
     void emptiedReaderWritten();
     void prstReader();
 };
@@ -207,6 +208,57 @@ void TestCliCollections::planIsWhatIsWritten()
     std::sort(taken.begin(), taken.end());
     std::sort(expectedTaken.begin(), expectedTaken.end());
     QCOMPARE(taken, expectedTaken);
+}
+
+// A moved book's cacheExt.xml entry, cover and notes are listed under it in
+// the plan, text and JSON alike, and --write moves exactly those.
+void TestCliCollections::followersPlannedAndWritten()
+{
+    QTemporaryDir dir;
+    ReaderTree tree(dir.path(), false);
+    const QString b = tree.booksRootRelative();
+    const QString from = b + "/Old/a.epub", to = b + "/New/a.epub";
+    tree.writeFile(to, "epub");
+    ReaderTree::Record record(from, 3, "A", "Title");
+    record.extra.insert("size", "4");
+    tree.writeDatabase({record}, 10);
+    const QByteArray ext = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cacheExt xmlns=\"http://www.sony.com/xmlns/"
+                           "product/prs/device/1\">\n<text path=\"" + from.toUtf8() + "\"><markups/></text>\n</cacheExt>\n";
+    tree.writeFile("database/cache/cacheExt.xml", ext);
+    tree.writeFile("database/thumbnail/" + from + "/main_thumbnail.jpg", "jpeg");
+    tree.writeFile("Digital Editions/Annotations/" + from + ".annot", "notes");
+
+    const Run text = shelfwise({"--device", tree.root(), "--plan"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.contains("book moved        3 " + from + " -> " + to + "\n"
+                               "  follows         entry in database/cache/cacheExt.xml\n"
+                               "  follows         database/thumbnail/" + from + " -> database/thumbnail/" + to + "\n"
+                               "  follows         Digital Editions/Annotations/" + from + ".annot -> Digital Editions/Annotations/"
+            + to + ".annot\n"),
+        qPrintable(text.out));
+    const Run dry = shelfwise({"--device", tree.root(), "--plan", "--json"});
+    const Run written = shelfwise({"--device", tree.root(), "--plan", "--json", "--write"});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(written.out, dry.out);
+    const QJsonArray follow
+        = parseJson(written.out.toUtf8())["moved"].toArray().at(0).toObject()["follow"].toArray();
+    QCOMPARE(follow.size(), 3);
+    QStringList what;
+    for (const QJsonValue &f : follow)
+        what << f["what"].toString() + (f["blocked"].toBool() ? " blocked" : "");
+    QCOMPARE(what, QStringList({"cacheExtEntry", "thumbnails", "annotations"}));
+
+    QCOMPARE(readAll(tree.path("database/cache/cacheExt.xml")), QByteArray(ext).replace("/Old/", "/New/"));
+    QCOMPARE(readAll(tree.path("database/thumbnail/" + to + "/main_thumbnail.jpg")), QByteArray("jpeg"));
+    QCOMPARE(readAll(tree.path("Digital Editions/Annotations/" + to + ".annot")), QByteArray("notes"));
+    QVERIFY(!QFileInfo::exists(tree.path("database/thumbnail/" + from)));
+    QVERIFY(!QFileInfo::exists(tree.path("Digital Editions/Annotations/" + from + ".annot")));
+
+    // Once written, nothing is left to follow.
+    const Run again = shelfwise({"--device", tree.root(), "--plan", "--json", "--write"});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(parseJson(again.out.toUtf8())["moved"].toArray().isEmpty());
+    QCOMPARE(readAll(tree.path("database/cache/cacheExt.xml.bak")), ext);
 }
 
 // Every book deleted: the records and collections go on --write, and the
