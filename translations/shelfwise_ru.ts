@@ -53,6 +53,33 @@
     </message>
 </context>
 <context>
+    <name>CacheExt</name>
+    <message>
+        <source>the file is too large</source>
+        <translation>файл слишком велик</translation>
+    </message>
+    <message>
+        <source>written in %1, not in UTF-8 as the reader writes it</source>
+        <translation>записан в кодировке %1, а не в UTF-8, как пишет его ридер</translation>
+    </message>
+    <message>
+        <source>not valid UTF-8</source>
+        <translation>не является правильным UTF-8</translation>
+    </message>
+    <message>
+        <source>not well-formed XML (line %1, column %2: %3)</source>
+        <translation>не является правильно построенным XML (строка %1, столбец %2: %3)</translation>
+    </message>
+    <message>
+        <source>it has a document type, which the reader&apos;s file never has</source>
+        <translation>в нём есть объявление типа документа, которого в файле ридера не бывает</translation>
+    </message>
+    <message>
+        <source>its root element is not &quot;cacheExt&quot;</source>
+        <translation>его корневой элемент не &quot;cacheExt&quot;</translation>
+    </message>
+</context>
+<context>
     <name>CollectionSession</name>
     <message>
         <source>The storage was removed: the update is dropped and nothing is written.</source>
@@ -224,6 +251,10 @@
     <message>
         <source>    not a book for this reader - %1</source>
         <translation>    эта модель не читает такие книги - %1</translation>
+    </message>
+    <message>
+        <source>    Warning: %1</source>
+        <translation>    Предупреждение: %1</translation>
     </message>
 </context>
 <context>
@@ -2364,6 +2395,32 @@ Book %1: %2 -&gt; %3</source>
         <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; already agrees with the folders: nothing was written.</source>
         <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; уже соответствует папкам: ничего не записано.</translation>
     </message>
+    <message>
+        <source>the records use the prefix &quot;%1&quot;, which is bound to no namespace</source>
+        <translation>записи используют префикс &quot;%1&quot;, не связанный ни с каким пространством имён</translation>
+    </message>
+    <message>
+        <source>the records use the namespace &quot;%1&quot; (prefix &quot;%2&quot;), not the reader&apos;s &quot;%3&quot;</source>
+        <translation>записи используют пространство имён &quot;%1&quot; (префикс &quot;%2&quot;), а не пространство ридера &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>File: %1&lt;br&gt;Line: %2 - %3</source>
+        <translation>Файл: %1&lt;br&gt;Строка: %2 - %3</translation>
+    </message>
+    <message>
+        <source>Left in place: %1
+</source>
+        <translation>Оставлено на месте: %1
+</translation>
+    </message>
+    <message>
+        <source>Not everything followed</source>
+        <translation>Перенесено не всё</translation>
+    </message>
+    <message>
+        <source>These stay under the old path of their book; the database is written:&lt;br&gt;%1</source>
+        <translation>Это осталось под старым путём своей книги; база записана:&lt;br&gt;%1</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -2374,6 +2431,77 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>%1 is a symbolic link; ignored</source>
         <translation>%1 — символическая ссылка; пропущена</translation>
+    </message>
+</context>
+<context>
+    <name>PathKeyedFiles</name>
+    <message>
+        <source>%1 is a symbolic link; nothing is written through it</source>
+        <translation>%1 - символическая ссылка; через неё ничего не записывается</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again: %2</source>
+        <translation>не удалось повторно прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 changed since the update read it; its entries stay under the old paths</source>
+        <translation>%1 изменился после того, как обновление его прочитало; его записи остаются под старыми путями</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 would not be well-formed: %2</source>
+        <translation>%1 получился бы неправильно построенным: %2</translation>
+    </message>
+    <message>
+        <source>%1: the entry of %2 could not be changed</source>
+        <translation>%1: запись для %2 не удалось изменить</translation>
+    </message>
+    <message>
+        <source>Can&apos;t copy %1 to %2: %3</source>
+        <translation>Не удалось скопировать %1 в %2: %3</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write %1: %2</source>
+        <translation>Не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there</source>
+        <translation>%1 больше нет на месте</translation>
+    </message>
+    <message>
+        <source>%1 exists already; %2 is left where it is</source>
+        <translation>%1 уже существует; %2 оставлен на месте</translation>
+    </message>
+    <message>
+        <source>Can&apos;t make the folder %1; %2 is left where it is</source>
+        <translation>Не удалось создать папку %1; %2 оставлен на месте</translation>
+    </message>
+    <message>
+        <source>%1 leads off the storage; %2 is left where it is</source>
+        <translation>%1 ведёт за пределы накопителя; %2 оставлен на месте</translation>
+    </message>
+    <message>
+        <source>Can&apos;t rename %1 to %2</source>
+        <translation>Не удалось переименовать %1 в %2</translation>
+    </message>
+    <message>
+        <source>Can&apos;t move %1 to %2</source>
+        <translation>Не удалось переместить %1 в %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>это символическая ссылка</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>это не файл</translation>
+    </message>
+    <message>
+        <source>%1 does not load (%2): the reading data of moved books stays under their old paths</source>
+        <translation>%1 не читается (%2): данные чтения перемещённых книг остаются под их старыми путями</translation>
     </message>
 </context>
 <context>
@@ -2541,6 +2669,34 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>Books now readable, their title and author read again: %1</source>
         <translation>Книг, которые теперь читаются (название и автор прочитаны заново): %1</translation>
+    </message>
+    <message>
+        <source>reading data</source>
+        <translation>данные чтения</translation>
+    </message>
+    <message>
+        <source>cover</source>
+        <translation>обложка</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>заметки</translation>
+    </message>
+    <message>
+        <source>        moved with it: %1</source>
+        <translation>        переносится вместе с ней: %1</translation>
+    </message>
+    <message>
+        <source>        left in place, its new place is taken: %1</source>
+        <translation>        оставлено на месте, новое место занято: %1</translation>
+    </message>
+    <message>
+        <source>Covers, notes and reading data of moved books: %1 follow, %2 left in place</source>
+        <translation>Обложки, заметки и данные чтения перемещённых книг: перенесено %1, оставлено на месте %2</translation>
+    </message>
+    <message>
+        <source>    left alone - %1</source>
+        <translation>    не тронут - %1</translation>
     </message>
 </context>
 <context>
