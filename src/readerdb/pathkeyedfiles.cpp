@@ -29,9 +29,8 @@ bool isPlainPath(const QString &path)
 bool sameEntry(const QString &a, const QString &b)
 {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(
-        std::filesystem::path(QFile::encodeName(a).toStdString()),
-        std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
+    const bool same
+        = std::filesystem::equivalent(std::filesystem::path(a.toStdU16String()), std::filesystem::path(b.toStdU16String()), ec);
     return same && !ec;
 }
 
