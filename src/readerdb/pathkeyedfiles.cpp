@@ -25,13 +25,30 @@ bool isPlainPath(const QString &path)
 }
 
 // Two names for one thing: only the letter case differs on a storage that
-// ignores it.
+// ignores it. Some FAT drivers (fusefat) give each spelling its own inode
+// number, so a spelling that its folder does not list counts as the same.
 bool sameEntry(const QString &a, const QString &b)
 {
     std::error_code ec;
-    const bool same
-        = std::filesystem::equivalent(std::filesystem::path(a.toStdU16String()), std::filesystem::path(b.toStdU16String()), ec);
-    return same && !ec;
+    if (std::filesystem::equivalent(std::filesystem::path(a.toStdU16String()), std::filesystem::path(b.toStdU16String()), ec)
+        && !ec)
+        return true;
+    if (a == b || a.compare(b, Qt::CaseInsensitive) != 0)
+        return false;
+    QString path = b;
+    QString other = a;
+    while (path != other) {
+        const QFileInfo here(path);
+        if (here.fileName() != QFileInfo(other).fileName()) {
+            const QStringList listed = QDir(here.absolutePath())
+                                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            if (listed.contains(here.fileName()))
+                return false;
+        }
+        path = here.absolutePath();
+        other = QFileInfo(other).absolutePath();
+    }
+    return true;
 }
 
 bool isInside(const QString &path, const QString &canonicalRoot)
@@ -84,14 +101,49 @@ void removeEmptyParents(const QString &path, const QString &base)
         dir = QFileInfo(dir).absolutePath();
 }
 
+// One file, or an empty folder, to a place where nothing stands.
+QString renameEntry(const QString &src, const QString &dst)
+{
+    if (existsNoFollow(dst))
+        return QCoreApplication::translate("PathKeyedFiles", "%1 exists already; %2 is left where it is").arg(dst, src);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(src.toStdU16String()), std::filesystem::path(dst.toStdU16String()), ec);
+    if (ec)
+        return QCoreApplication::translate("PathKeyedFiles", "Can't move %1 to %2: %3")
+            .arg(src, dst, QString::fromLocal8Bit(ec.message().c_str()));
+    return QString();
+}
+
+// A folder goes file by file into a new folder of the new name: a FAT driver
+// (fusefat) loses the contents of a folder renamed as a whole.
+QString moveTree(const QString &src, const QString &dst)
+{
+    const QFileInfo info(src);
+    if (info.isSymLink() || !info.isDir())
+        return renameEntry(src, dst);
+    if (existsNoFollow(dst))
+        return QCoreApplication::translate("PathKeyedFiles", "%1 exists already; %2 is left where it is").arg(dst, src);
+    if (!QDir().mkdir(dst))
+        return QCoreApplication::translate("PathKeyedFiles", "Can't make the folder %1; %2 is left where it is").arg(dst, src);
+    const QStringList names
+        = QDir(src).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString why = moveTree(src + QLatin1Char('/') + name, dst + QLatin1Char('/') + name);
+        if (!why.isEmpty())
+            return why;
+    }
+    if (!QDir().rmdir(src))
+        return QCoreApplication::translate("PathKeyedFiles", "Can't remove the emptied folder %1").arg(src);
+    return QString();
+}
+
 QString moveOne(const PathKeyedChanges &c, const QString &from, const QString &to)
 {
     const QString src = c.storageRoot + QLatin1Char('/') + from;
     const QString dst = c.storageRoot + QLatin1Char('/') + to;
     if (!existsNoFollow(src))
         return QCoreApplication::translate("PathKeyedFiles", "%1 is no longer there").arg(src);
-    const bool caseOnly = existsNoFollow(dst) && sameEntry(src, dst);
-    if (existsNoFollow(dst) && !caseOnly)
+    if (existsNoFollow(dst))
         return QCoreApplication::translate("PathKeyedFiles", "%1 exists already; %2 is left where it is").arg(dst, src);
     const QString canonicalRoot = QFileInfo(c.storageRoot).canonicalFilePath();
     const QString parent = QFileInfo(dst).absolutePath();
@@ -100,15 +152,9 @@ QString moveOne(const PathKeyedChanges &c, const QString &from, const QString &t
     // A linked folder on the way would carry the move off the storage.
     if (!isInside(parent, canonicalRoot) || !isInside(QFileInfo(src).absolutePath(), canonicalRoot))
         return QCoreApplication::translate("PathKeyedFiles", "%1 leads off the storage; %2 is left where it is").arg(dst, src);
-    QDir dir;
-    if (caseOnly) {
-        const QString work = dst + QLatin1String(".shelfwise-moving");
-        if (existsNoFollow(work) || !dir.rename(src, work) || !dir.rename(work, dst))
-            return QCoreApplication::translate("PathKeyedFiles", "Can't rename %1 to %2").arg(src, dst);
-        return QString();
-    }
-    if (!dir.rename(src, dst))
-        return QCoreApplication::translate("PathKeyedFiles", "Can't move %1 to %2").arg(src, dst);
+    const QString why = moveTree(src, dst);
+    if (!why.isEmpty())
+        return why;
     const QString base = c.baseOf(from);
     if (!base.isEmpty())
         removeEmptyParents(src, c.storageRoot + QLatin1Char('/') + base);
@@ -194,8 +240,12 @@ QList<UpdatePlan::Follower> PathKeyedPlanner::follow(const QString &from, const 
         if (source.isSymLink() || !source.exists() || source.isDir() != isDir)
             return;
         const QString target = m_root + QLatin1Char('/') + relTo;
-        Follower f {kind, relFrom, relTo,
-            m_targets.contains(relTo) || (existsNoFollow(target) && !sameEntry(source.filePath(), target))};
+        const bool taken = existsNoFollow(target);
+        // Only the letter case changed, on a storage that ignores it: the
+        // reader finds it under the new name as it is.
+        if (taken && sameEntry(source.filePath(), target))
+            return;
+        Follower f {kind, relFrom, relTo, m_targets.contains(relTo) || taken};
         if (!f.blocked) {
             m_targets.insert(relTo);
             m_changes.moves.append({relFrom, relTo});
