@@ -214,6 +214,15 @@ void TestFatVolume::reorganisedReader()
                    QFile::encodeName(tree.path(to)).constData())
             == 0;
     };
+    // What the reader keeps beside its database under each book's path.
+    const QStringList opened {b + "/Science_Fiction/dune.fb2", b + "/Klassika/b_emma.fb2", b + "/Klassika/persuasion.fb2"};
+    QByteArray ext = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cacheExt>\r\n";
+    for (const QString &p : opened) {
+        tree.writeFile("database/thumbnail/" + p + "/main_thumbnail.jpg", "cover of " + p.toUtf8());
+        tree.writeFile("Digital Editions/Annotations/" + p + ".annot", "notes on " + p.toUtf8());
+        ext += "<text path=\"" + p.toUtf8() + "\"><markups/></text>\r\n";
+    }
+    tree.writeFile("database/cache/cacheExt.xml", ext + "</cacheExt>\r\n");
     QVERIFY(move(b + "/Science_Fiction/dune.fb2", b + "/Klassika/dune.fb2"));
     QVERIFY(move(b + "/Klassika/b_emma.fb2", b + "/Klassika/3-b_emma.fb2"));
     QVERIFY(move(b + "/Klassika/persuasion.fb2", b + "/Klassika/Persuasion.fb2"));
@@ -253,6 +262,16 @@ void TestFatVolume::reorganisedReader()
     QCOMPARE(broken.attribute("title"), QStringLiteral("Temnye allei"));
     QCOMPARE(broken.attribute("author"), QStringLiteral("Ivan Bunin"));
     QCOMPARE(collectionsOf(doc, tree).value("Klassika").size(), 4);
+    // They followed their books; a folder moves whole, not emptied.
+    const QStringList now {b + "/Klassika/dune.fb2", b + "/Klassika/3-b_emma.fb2", b + "/Klassika/Persuasion.fb2"};
+    const QByteArray extNow = readAll(tree.path("database/cache/cacheExt.xml"));
+    for (int i = 0; i < now.size(); ++i) {
+        QCOMPARE(readAll(tree.path("database/thumbnail/" + now[i] + "/main_thumbnail.jpg")),
+            "cover of " + opened[i].toUtf8());
+        QCOMPARE(readAll(tree.path("Digital Editions/Annotations/" + now[i] + ".annot")), "notes on " + opened[i].toUtf8());
+        QVERIFY(extNow.contains(QByteArray("<text path=\"" + now[i].toUtf8() + "\"><markups/></text>\r\n")));
+    }
+    QVERIFY(!QFileInfo::exists(tree.path("database/thumbnail/" + b + "/Science_Fiction")));
 
     // Once more: nothing to do but the stamp.
     const QByteArray settled = readAll(tree.databaseFile());
