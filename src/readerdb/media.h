@@ -4,6 +4,7 @@
 
 #include "books/bookinfo.h"
 
+#include "readerdb/movejournal.h"
 #include "readerdb/xmltree.h"
 
 #include <QHash>
@@ -167,6 +168,8 @@ public:
     QMap<QString, QList<qint32>> &collections() { return m_collections; }
     QMap<qint32, QString> &bookPaths() { return m_bookPaths; }
     QStringList &stageDumps() { return m_stageDumps; } // StageCount entries
+    // The renames and moves of the program the last update went by.
+    MoveJournal::Reading &movesRead() { return m_movesRead; }
 
 private:
     void reset(bool sdCard, const QString &fileName);
@@ -234,4 +237,5 @@ private:
     QMap<QString, QList<qint32>> m_collections;
     QMap<qint32, QString> m_bookPaths;
     QStringList m_stageDumps;
+    MoveJournal::Reading m_movesRead;
 };

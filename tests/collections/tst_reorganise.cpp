@@ -391,9 +391,10 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     QCOMPARE(kept.title, QStringLiteral("Kept"));
     QCOMPARE(kept.out, QList<qint64>({502}));
     QCOMPARE(kept.in.size(), 1);
-    QVERIFY(log.text.contains("    removed collection - Holiday (1 book, made on the reader)\n"));
+    // One made on the reader stays (without a folder of its own).
+    QVERIFY(log.text.contains("    kept collection - Holiday (made on the reader)\n"));
     QVERIFY(log.text.contains("    removed collection - Gone (0 books)\n"));
-    QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 2 removed\n"));
+    QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 1 removed\n"));
     QVERIFY(log.text.contains("    changed collection - Kept: books in: 1, out: 1\n"));
     // Sections with nothing to remove say so.
     QCOMPARE(log.text.count("    none\n"), 1);
