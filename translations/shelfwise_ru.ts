@@ -225,6 +225,12 @@
         <source>    not a book for this reader - %1</source>
         <translation>    эта модель не читает такие книги - %1</translation>
     </message>
+    <message>
+        <source>    kept collection - %1 (made on the reader)
+</source>
+        <translation>    сохранена коллекция - %1 (создана на ридере)
+</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -703,6 +709,10 @@
     <message>
         <source>PRS-T books directory (internal memory and SD card)</source>
         <translation>Папка книг PRS-T (встроенная память и SD-карта)</translation>
+    </message>
+    <message>
+        <source>Keep collections made on the reader</source>
+        <translation>Сохранять коллекции, созданные на ридере</translation>
     </message>
 </context>
 <context>
@@ -2541,6 +2551,18 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>Books now readable, their title and author read again: %1</source>
         <translation>Книг, которые теперь читаются (название и автор прочитаны заново): %1</translation>
+    </message>
+    <message>
+        <source>    kept collection - %1 (made on the reader)</source>
+        <translation>    сохранена коллекция - %1 (создана на ридере)</translation>
+    </message>
+    <message numerus="yes">
+        <source>    kept collection - %1 (made on the reader; %n removed book(s) leave it)</source>
+        <translation>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходит %n удалённая книга)</numerusform>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходят %n удалённые книги)</numerusform>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходят %n удалённых книг)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
