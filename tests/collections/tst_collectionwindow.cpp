@@ -489,7 +489,9 @@ void TestCollectionWindow::renamedTxtKeepsItsRecord()
     s.panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.panel));
     QVERIFY(s.panel.cd(s.tree.path(shelf)));
-    QVERIFY(s.panel.selectByName("notes.txt"));
+    const QList<QListWidgetItem *> found = s.panel.findItems("notes.txt", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    s.panel.setCurrentItem(found.first());
     s.panel.setFocus();
     QTest::keyClick(&s.panel, Qt::Key_F4);
     auto *editor = s.panel.viewport()->findChild<QLineEdit *>();
