@@ -80,7 +80,8 @@ static bool renameOnly(const QString &dir, const QString &from, const QString &t
     return FsUtil::renameReplacing(source, target, nullptr);
 }
 
-bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *why, MoveRecorder *recorder)
+bool renameEntry(
+    const QString &dir, const QString &from, const QString &to, QString *why, MoveRecorder *recorder)
 {
     if (!renameOnly(dir, from, to, why))
         return false;

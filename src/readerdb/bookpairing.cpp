@@ -52,8 +52,8 @@ qint64 timeOfBookDate(const QString &date)
 {
     // The reader writes the day with two digits; a hand-made file may not.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (const QString &format :
-        {QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"), QStringLiteral("ddd, d MMM yyyy hh:mm:ss 'GMT'")}) {
+    for (const QString &format : {QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"),
+             QStringLiteral("ddd, d MMM yyyy hh:mm:ss 'GMT'")}) {
         QDateTime time = english.toDateTime(date.trimmed(), format);
         if (time.isValid()) {
             time.setTimeZone(QTimeZone::utc());
@@ -100,7 +100,8 @@ QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &fil
     // The file time comes last: a book renamed without metadata of its own
     // (a TXT takes its title from its name) has nothing else to go by. An
     // empty key takes no part in a stage.
-    using Key = std::function<QString(const QString &name, const QString &author, const QString &title, qint64 time)>;
+    using Key = std::function<QString(
+        const QString &name, const QString &author, const QString &title, qint64 time)>;
     const QList<Key> stages {
         [](const QString &name, const QString &, const QString &, qint64) { return name.toCaseFolded(); },
         [](const QString &name, const QString &, const QString &, qint64) { return withoutNumber(name); },
@@ -131,8 +132,8 @@ QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &fil
             if (recordPaired.at(r) || recordSizes.at(r) < 0)
                 continue;
             const Record &record = records.at(r);
-            const QString k = sized(
-                recordSizes.at(r), record.path, withoutTransliteration(record.author), record.title, record.time);
+            const QString k = sized(recordSizes.at(r), record.path, withoutTransliteration(record.author),
+                record.title, record.time);
             if (!k.isNull())
                 claim(recordWith, k, r);
         }

@@ -167,9 +167,11 @@ bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, 
     }
     {
         // Older libraries may lack the column: then no collection tells it was made on the reader.
-        const bool uuids = db.columns(QStringLiteral("collection")).contains(QStringLiteral("uuid"), Qt::CaseInsensitive);
-        SqliteDb::Statement s = db.prepare(uuids ? QStringLiteral("SELECT _id, title, uuid FROM collection ORDER BY _id")
-                                                 : QStringLiteral("SELECT _id, title FROM collection ORDER BY _id"));
+        const bool uuids
+            = db.columns(QStringLiteral("collection")).contains(QStringLiteral("uuid"), Qt::CaseInsensitive);
+        SqliteDb::Statement s
+            = db.prepare(uuids ? QStringLiteral("SELECT _id, title, uuid FROM collection ORDER BY _id")
+                               : QStringLiteral("SELECT _id, title FROM collection ORDER BY _id"));
         QHash<qint64, int> index;
         while (s.step()) {
             index.insert(s.int64(0), int(out.collections.size()));

@@ -369,7 +369,8 @@ bool CollectionUpdate::settleNewBooks()
             continue;
         const XmlElement &book = vanished.at(r);
         records.append({book.attribute(QStringLiteral("path")), book.attribute(QStringLiteral("size")),
-            book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title")), recordTime(book)});
+            book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title")),
+            recordTime(book)});
         recordIndex.append(r);
     }
     QList<BookPairing::File> files;
@@ -378,7 +379,8 @@ bool CollectionUpdate::settleNewBooks()
         if (recordOf.at(f) >= 0)
             continue;
         const NewBook &b = m_newBooks.at(f);
-        files.append({b.relative, b.info.size, b.info.author, b.info.title, BookPairing::timeOfBookDate(b.info.date)});
+        files.append(
+            {b.relative, b.info.size, b.info.author, b.info.title, BookPairing::timeOfBookDate(b.info.date)});
         fileIndex.append(f);
     }
     for (const auto &[record, file] : BookPairing::pair(records, files))

@@ -25,7 +25,8 @@ bool isUnder(const QString &path, const QString &base)
 
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name)
+                                             : QString(folder + QLatin1Char('/') + name);
 }
 
 QString relativeTo(const QString &root, const QString &path)
@@ -156,8 +157,8 @@ void MoveJournalRecorder::moved(const QString &from, const QString &to)
     const QString toFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
     if (fromFolder.isEmpty() || toFolder.isEmpty())
         return;
-    const MoveJournal::Entry entry {
-        relativeTo(root, joined(fromFolder, source.fileName())), relativeTo(root, joined(toFolder, target.fileName()))};
+    const MoveJournal::Entry entry {relativeTo(root, joined(fromFolder, source.fileName())),
+        relativeTo(root, joined(toFolder, target.fileName()))};
     if (entry.from != entry.to)
         MoveJournal::append(root, entry);
 }

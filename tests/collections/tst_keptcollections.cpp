@@ -54,8 +54,10 @@ struct PrstShelf
     PrstShelf()
     {
         lib.create();
-        a = lib.addBook(QStringLiteral("Shelf/a.txt"), "aaaa", 0, QStringLiteral("a"), QStringLiteral("Unknown"));
-        b = lib.addBook(QStringLiteral("Shelf/b.txt"), "bbbbbb", 0, QStringLiteral("b"), QStringLiteral("Unknown"));
+        a = lib.addBook(
+            QStringLiteral("Shelf/a.txt"), "aaaa", 0, QStringLiteral("a"), QStringLiteral("Unknown"));
+        b = lib.addBook(
+            QStringLiteral("Shelf/b.txt"), "bbbbbb", 0, QStringLiteral("b"), QStringLiteral("Unknown"));
         c = lib.addRow(lib.relative(QStringLiteral("Shelf/c.txt")), 3, 0, QStringLiteral("c"),
             QStringLiteral("Unknown"), 5);
         lib.addCollection(QStringLiteral("Shelf"), {a, b, c});
@@ -69,8 +71,9 @@ struct PrstShelf
         QStringList out;
         SqliteDb db;
         db.open(lib.databaseFile(), true);
-        SqliteDb::Statement s = db.prepare(QStringLiteral(
-            "SELECT _id, content_id, added_order FROM collections WHERE collection_id = ? ORDER BY added_order"));
+        SqliteDb::Statement s
+            = db.prepare(QStringLiteral("SELECT _id, content_id, added_order FROM collections WHERE "
+                                        "collection_id = ? ORDER BY added_order"));
         s.bind(1, collection);
         while (s.step())
             out.append(QStringLiteral("%1:%2:%3").arg(s.int64(0)).arg(s.int64(1)).arg(s.int64(2)));
@@ -119,16 +122,15 @@ void TestKeptCollections::prs650()
     // The last entry names no record: the id that media.xml hands out first
     // in this update (the removed collection's), so a new book would join
     // the kept collection if entries were kept by id alone.
-    const QString extra
-        = QStringLiteral("<%1 title=\"Favourites\" sourceid=\"1\" id=\"%3\">"
-                         "<%2 id=\"%5\"/><%2 id=\"%6\"/><%2 id=\"%7\"/><%2 id=\"%4\"/></%1>\n"
-                         "<%1 title=\"Old\" sourceid=\"0\" id=\"%4\"><%2 id=\"%7\"/></%1>\n")
-              .arg(s.tree.collectionElement(), s.tree.entryElement())
-              .arg(favourites)
-              .arg(old)
-              .arg(c)
-              .arg(b)
-              .arg(a);
+    const QString extra = QStringLiteral("<%1 title=\"Favourites\" sourceid=\"1\" id=\"%3\">"
+                                         "<%2 id=\"%5\"/><%2 id=\"%6\"/><%2 id=\"%7\"/><%2 id=\"%4\"/></%1>\n"
+                                         "<%1 title=\"Old\" sourceid=\"0\" id=\"%4\"><%2 id=\"%7\"/></%1>\n")
+                              .arg(s.tree.collectionElement(), s.tree.entryElement())
+                              .arg(favourites)
+                              .arg(old)
+                              .arg(c)
+                              .arg(b)
+                              .arg(a);
     s.tree.writeDatabase({{shelf + "/a.fb2", a, "A", "Alpha"}, {shelf + "/b.fb2", b, "B", "Beta"},
                              {shelf + "/c.fb2", c, "C", "Gamma"}},
         sdCard ? 500 : 30, extra);
@@ -137,7 +139,8 @@ void TestKeptCollections::prs650()
     RecordingLogSink log;
     UpdatePlan plan;
     QVERIFY(updateCollections(*s.media, log, nullptr, {}, &plan));
-    const qint64 newId = booksByPath(s.media->doc(), s.tree).value(shelf + "/new.fb2").attribute("id").toLongLong();
+    const qint64 newId
+        = booksByPath(s.media->doc(), s.tree).value(shelf + "/new.fb2").attribute("id").toLongLong();
     QVERIFY(newId > 0);
     QCOMPARE(plan.removed.size(), 1);
     QCOMPARE(plan.removed.first().id, c);
@@ -167,7 +170,8 @@ void TestKeptCollections::prs650()
     QCOMPARE(plan.collectionsKept.first().books, 2);
     QCOMPARE(plan.collectionsKept.first().out, QList<qint64> {c});
     QVERIFY(log.text.contains("    kept collection - Favourites (made on the reader)\n"));
-    QVERIFY(log.text.contains("    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"));
+    QVERIFY(log.text.contains(
+        "    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"));
     QVERIFY(plan.toText().contains(
         QStringLiteral("collection kept    Favourites (books: 2, out: %1, made on the reader)\n").arg(c)));
 
@@ -233,9 +237,11 @@ void TestKeptCollections::prst()
     QVERIFY(plan.collectionsKept.first().madeOnReader);
     QCOMPARE(plan.collectionsKept.first().out, QList<qint64> {s.c});
     QCOMPARE(titlesOf(plan.collectionsRemoved), QStringList {"Old"});
-    QVERIFY(log.text.contains("    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"));
+    QVERIFY(log.text.contains(
+        "    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"));
     QCOMPARE(after.value("Favourites"), QStringList({b, a}));
-    QCOMPARE(s.lib.value(QStringLiteral("SELECT uuid FROM collection WHERE _id = %1").arg(s.favourites)).toString(),
+    QCOMPARE(s.lib.value(QStringLiteral("SELECT uuid FROM collection WHERE _id = %1").arg(s.favourites))
+                 .toString(),
         QString::fromLatin1(PrstShelf::Uuid));
     QCOMPARE(s.membershipRows(s.favourites), readersRows.mid(1));
 

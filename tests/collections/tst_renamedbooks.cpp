@@ -60,9 +60,11 @@ void TestRenamedBooks::follow_data()
     QTest::newRow("a folder of a longer name is another") << Entries {{"b/Old", "b/New"}} << "b/Older/a.txt"
                                                           << "b/Older/a.txt";
     QTest::newRow("another file moved onto it later")
-        << Entries {{"b/a.txt", "b/c.txt"}, {"b/b.txt", "b/c.txt"}} << "b/a.txt" << "";
+        << Entries {{"b/a.txt", "b/c.txt"}, {"b/b.txt", "b/c.txt"}} << "b/a.txt"
+        << "";
     QTest::newRow("its old name taken by another, it stays moved")
-        << Entries {{"b/a.txt", "b/c.txt"}, {"b/b.txt", "b/a.txt"}} << "b/a.txt" << "b/c.txt";
+        << Entries {{"b/a.txt", "b/c.txt"}, {"b/b.txt", "b/a.txt"}} << "b/a.txt"
+        << "b/c.txt";
 }
 
 void TestRenamedBooks::follow()
@@ -150,7 +152,8 @@ void TestRenamedBooks::renamedTxtKeepsItsRecord()
     QString now = shelf + "/renamed-notes.txt";
     MoveJournalRecorder recorder;
     if (how == "f4") {
-        QVERIFY(InPlace::renameEntry(s.tree.path(shelf), "notes.txt", "renamed-notes.txt", nullptr, &recorder));
+        QVERIFY(
+            InPlace::renameEntry(s.tree.path(shelf), "notes.txt", "renamed-notes.txt", nullptr, &recorder));
     } else if (how == "f6") {
         now = s.tree.booksRootRelative() + "/Moved/notes.txt";
         QDir().mkpath(s.tree.path(s.tree.booksRootRelative() + "/Moved"));
@@ -161,8 +164,8 @@ void TestRenamedBooks::renamedTxtKeepsItsRecord()
         options.move = true;
         options.recorder = &recorder;
         Transfer transfer(prompt, log, answers, options);
-        QVERIFY(transfer.run(s.tree.path(shelf), {"notes.txt"}, s.tree.path(s.tree.booksRootRelative() + "/Moved"),
-            [](const QString &) {}));
+        QVERIFY(transfer.run(s.tree.path(shelf), {"notes.txt"},
+            s.tree.path(s.tree.booksRootRelative() + "/Moved"), [](const QString &) {}));
     } else {
         const QDateTime time = QFileInfo(s.tree.path(shelf + "/notes.txt")).lastModified();
         QVERIFY(QFile::rename(s.tree.path(shelf + "/notes.txt"), s.tree.path(now)));
@@ -209,13 +212,15 @@ void TestRenamedBooks::prstRenamedOutside()
     const qint64 notes = lib.addBook("Shelf/notes.txt", "my notes", 0, "notes", "Unknown", offset);
     lib.addBook("Shelf/other.txt", "other text", 0, "other", "Unknown", offset);
     lib.addBook("Shelf/third.txt", "third text!", 0, "third", "Unknown", offset);
-    QVERIFY(QFile::rename(lib.booksRoot() + "/Shelf/notes.txt", lib.booksRoot() + "/Shelf/renamed-notes.txt"));
+    QVERIFY(
+        QFile::rename(lib.booksRoot() + "/Shelf/notes.txt", lib.booksRoot() + "/Shelf/renamed-notes.txt"));
 
     BookInfoCache cache;
     QList<BookInfo> records;
     Media media(cache, records);
     QString error;
-    QVERIFY2(media.loadBooksDb(lib.root(), lib.booksRoot(), lib.databaseFile(), false, error), qPrintable(error));
+    QVERIFY2(
+        media.loadBooksDb(lib.root(), lib.booksRoot(), lib.databaseFile(), false, error), qPrintable(error));
     RecordingLogSink log;
     UpdatePlan plan;
     QVERIFY2(updateCollections(media, log, &error, {}, &plan), qPrintable(error));
