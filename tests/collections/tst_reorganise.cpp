@@ -150,11 +150,11 @@ void TestReorganise::pairingInStages_data()
         << QStringList {"b/Y/dune.fb2|A|T", "b/Y/new.fb2|A|T"} << Pairs {{0, 0}};
     // A fourth field is the file time (seconds); the last stage goes by it.
     QTest::newRow("renamed without metadata: by file time")
-        << QStringList {"b/X/notes.txt|Unknown|notes|1000"} << QStringList {"b/X/renamed.txt|Unknown|renamed|1000"}
-        << Pairs {{0, 0}};
+        << QStringList {"b/X/notes.txt|Unknown|notes|1000"}
+        << QStringList {"b/X/renamed.txt|Unknown|renamed|1000"} << Pairs {{0, 0}};
     QTest::newRow("another file time: no pair")
-        << QStringList {"b/X/notes.txt|Unknown|notes|1000"} << QStringList {"b/X/renamed.txt|Unknown|renamed|1002"}
-        << Pairs {};
+        << QStringList {"b/X/notes.txt|Unknown|notes|1000"}
+        << QStringList {"b/X/renamed.txt|Unknown|renamed|1002"} << Pairs {};
     QTest::newRow("a record without a time pairs by none")
         << QStringList {"b/X/notes.txt|Unknown|notes"} << QStringList {"b/X/renamed.txt|Unknown|renamed|1000"}
         << Pairs {};
