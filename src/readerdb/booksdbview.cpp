@@ -143,7 +143,7 @@ BooksDbView::Doc BooksDbView::read(const Media &media) const
 
 BooksDbChanges BooksDbView::changes(const Media &media) const
 {
-    const Doc doc = read(media);
+    Doc doc = read(media);
     BooksDbChanges out;
     out.sourceId = m_card ? 1 : 0;
     out.now = QDateTime::currentMSecsSinceEpoch();
@@ -193,9 +193,12 @@ BooksDbChanges BooksDbView::changes(const Media &media) const
     // memberships of removed books, which go with the books.
     QList<bool> matched(m_content.collections.size(), false);
     QSet<qint64> removed(out.removedBooks.cbegin(), out.removedBooks.cend());
-    for (const Doc::Collection &c : doc.collections) {
-        if (c.row < 0)
+    for (Doc::Collection &c : doc.collections) {
+        // A copy of it (made in the preview) is a collection of its own.
+        if (c.row < 0 || matched.at(c.row)) {
+            c.row = -1;
             continue;
+        }
         matched[c.row] = true;
         const BooksDbContent::Collection &before = m_content.collections.at(c.row);
         QList<qint64> members, left;
