@@ -150,5 +150,12 @@
             <numerusform>    removed collection - %1 (%n books)</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>    kept collection - %1 (made on the reader; %n removed book(s) leave it)</source>
+        <translation>
+            <numerusform>    kept collection - %1 (made on the reader; %n removed book leaves it)</numerusform>
+            <numerusform>    kept collection - %1 (made on the reader; %n removed books leave it)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -256,6 +256,12 @@
         <source>    Warning: %1</source>
         <translation>    Предупреждение: %1</translation>
     </message>
+    <message>
+        <source>    kept collection - %1 (made on the reader)
+</source>
+        <translation>    сохранена коллекция - %1 (создана на ридере)
+</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>
@@ -734,6 +740,10 @@
     <message>
         <source>PRS-T books directory (internal memory and SD card)</source>
         <translation>Папка книг PRS-T (встроенная память и SD-карта)</translation>
+    </message>
+    <message>
+        <source>Keep collections made on the reader</source>
+        <translation>Сохранять коллекции, созданные на ридере</translation>
     </message>
 </context>
 <context>
@@ -2484,14 +2494,6 @@ Book %1: %2 -&gt; %3</source>
         <translation>%1 ведёт за пределы накопителя; %2 оставлен на месте</translation>
     </message>
     <message>
-        <source>Can&apos;t rename %1 to %2</source>
-        <translation>Не удалось переименовать %1 в %2</translation>
-    </message>
-    <message>
-        <source>Can&apos;t move %1 to %2</source>
-        <translation>Не удалось переместить %1 в %2</translation>
-    </message>
-    <message>
         <source>it is a symbolic link</source>
         <translation>это символическая ссылка</translation>
     </message>
@@ -2502,6 +2504,14 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>%1 does not load (%2): the reading data of moved books stays under their old paths</source>
         <translation>%1 не читается (%2): данные чтения перемещённых книг остаются под их старыми путями</translation>
+    </message>
+    <message>
+        <source>Can&apos;t move %1 to %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t remove the emptied folder %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2697,6 +2707,18 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>    left alone - %1</source>
         <translation>    не тронут - %1</translation>
+    </message>
+    <message>
+        <source>    kept collection - %1 (made on the reader)</source>
+        <translation>    сохранена коллекция - %1 (создана на ридере)</translation>
+    </message>
+    <message numerus="yes">
+        <source>    kept collection - %1 (made on the reader; %n removed book(s) leave it)</source>
+        <translation>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходит %n удалённая книга)</numerusform>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходят %n удалённые книги)</numerusform>
+            <numerusform>    сохранена коллекция - %1 (создана на ридере; из неё уходят %n удалённых книг)</numerusform>
+        </translation>
     </message>
 </context>
 <context>

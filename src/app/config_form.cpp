@@ -362,6 +362,7 @@ QWidget *Config::buildCollections()
         [this] { updateDependentEnabling(); });
     m_collDummy = flag(
         g, "coll_dummy", tr("Insert dummy book to empty collections"), &S::dummy_books_in_empty_collections);
+    flag(g, "coll_keep", tr("Keep collections made on the reader"), &S::keep_reader_collections);
 
     static_cast<QBoxLayout *>(tab->layout())->addStretch(1);
     return tab;

@@ -231,6 +231,7 @@ const std::vector<Key> &keys()
             boolKey("enumerate_collections", &S::enumerate_collections, false),
             boolKey("create_empty_collections", &S::create_empty_collections, false),
             boolKey("dummy_books_in_empty_collections", &S::dummy_books_in_empty_collections, false),
+            boolKey("keep_reader_collections", &S::keep_reader_collections, true),
             boolKey("translit_clear", &S::translit_clear, true),
             boolKey("translit_author", &S::translit_author, false),
             boolKey("translit_title", &S::translit_title, false),

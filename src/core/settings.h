@@ -68,6 +68,9 @@ struct Settings
     bool enumerate_collections = false;
     bool create_empty_collections = false;
     bool dummy_books_in_empty_collections = false;
+    // Collections the user made on the reader survive the update; off,
+    // every collection without a folder goes.
+    bool keep_reader_collections = true;
     bool translit_clear = true;
     bool translit_author = false;
     bool translit_title = false;

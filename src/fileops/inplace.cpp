@@ -1,6 +1,7 @@
 #include "fileops/inplace.h"
 
 #include "core/direntry.h"
+#include "core/moverecorder.h"
 #include "fileops/fsutil.h"
 #include "fileops/storagenames.h"
 
@@ -60,7 +61,7 @@ static bool renameThroughFreeName(const QDir &dir, const QString &from, const QS
     return false;
 }
 
-bool renameEntry(const QString &dir, const QString &from, const QString &to, QString *why)
+static bool renameOnly(const QString &dir, const QString &from, const QString &to, QString *why)
 {
     if (to == from || to.isEmpty() || isDotEntry(to) || to.contains(QLatin1Char('/'))
         || to.contains(QDir::separator()))
@@ -77,6 +78,18 @@ bool renameEntry(const QString &dir, const QString &from, const QString &to, QSt
     if (caseOnly)
         return renameThroughFreeName(d, from, to);
     return FsUtil::renameReplacing(source, target, nullptr);
+}
+
+bool renameEntry(
+    const QString &dir, const QString &from, const QString &to, QString *why, MoveRecorder *recorder)
+{
+    if (!renameOnly(dir, from, to, why))
+        return false;
+    if (recorder) {
+        const QDir d(dir);
+        recorder->moved(d.filePath(from), d.filePath(to));
+    }
+    return true;
 }
 
 } // namespace InPlace

@@ -2,6 +2,7 @@
 
 #include "core/booktype.h"
 #include "core/direntry.h"
+#include "core/moverecorder.h"
 #include "core/settings.h"
 #include "fileops/deleter.h"
 #include "fileops/entryrun.h"
@@ -221,6 +222,8 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         QString error;
         bool crossDevice = false;
         if (FsUtil::renameReplacing(source, target, &error, &crossDevice)) {
+            if (m_options.recorder)
+                m_options.recorder->moved(source, target);
             fileFinished(size);
             lines.ok();
             lines.endLine();
@@ -277,6 +280,8 @@ bool Transfer::copyFileEntry(const QString &source, const QString &destination, 
         lines.notRemoved(error);
         result = false;
     } else {
+        if (m_options.move && m_options.recorder)
+            m_options.recorder->moved(source, target);
         lines.endLine();
     }
     m_log.pump();

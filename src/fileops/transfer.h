@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class MoveRecorder;
 class UserPrompt;
 
 class Transfer
@@ -31,6 +32,8 @@ public:
         // For conversion: the converter and whether it writes LRF (else EPUB).
         BookConverter converter;
         bool lrf = false;
+        // Told of each file a move put in its new place; not owned.
+        MoveRecorder *recorder = nullptr;
     };
 
     // Above this many bytes in a run the log shows a progress bar.

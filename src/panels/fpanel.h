@@ -22,6 +22,7 @@
 
 class LogWidget;
 class Media;
+class MoveRecorder;
 class UserPrompt;
 class QAbstractButton;
 class QAction;
@@ -273,7 +274,8 @@ private:
     UserPrompt &panelPrompt(); // the given prompt, or boxes parented to the panel
     bool isDirectoryItem(const QListWidgetItem *item) const;
     void warnCantOpen(const QString &path, const QString &error);
-    bool renameEntry(const QString &from, const QString &to);
+    // `moves` is told of the rename (a book keeps its record).
+    bool renameEntry(const QString &from, const QString &to, MoveRecorder &moves);
     // The list's texts, ".." included, as enumerate and unEnumerate number them.
     QStringList rowNames() const;
     // Asks before numbering renames anything; true to go on.

@@ -14,6 +14,7 @@
 #include "fileops/deleter.h"
 #include "fileops/inplace.h"
 #include "fileops/transfer.h"
+#include "readerdb/movejournal.h"
 #include "ui/confirm.h"
 #include "ui/logwidget.h"
 #include "ui/windowplace.h"
@@ -134,6 +135,9 @@ void FPanel::transferSelection(bool move, bool convert)
         options.lrf = settings().f9_lrf;
         options.converter = converterForF9(options.lrf);
     }
+    // A book moved on the reader keeps its record at the next update.
+    MoveJournalRecorder moves;
+    options.recorder = &moves;
     RememberedAnswers answers;
     QHash<QString, QListWidgetItem *> items;
     for (int r = 0; r < count(); ++r)
@@ -223,8 +227,9 @@ void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         m_renameOld.clear();
         // Escape means "leave it as it was", on disk as in the list.
         QString why;
+        MoveJournalRecorder moves;
         const bool renamed = hint != QAbstractItemDelegate::RevertModelCache
-            && InPlace::renameEntry(currentPath, oldName, newName, &why);
+            && InPlace::renameEntry(currentPath, oldName, newName, &why, &moves);
         // Only a name the storage cannot hold is explained: the user could
         // not tell it from a typing slip otherwise.
         if (!renamed && !why.isEmpty())

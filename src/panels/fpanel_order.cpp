@@ -7,6 +7,7 @@
 #include "core/orderfile.h"
 #include "core/richtext.h"
 #include "core/userprompt.h"
+#include "readerdb/movejournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ bool FPanel::saveOrder()
     return written;
 }
 
-bool FPanel::renameEntry(const QString &from, const QString &to)
+bool FPanel::renameEntry(const QString &from, const QString &to, MoveRecorder &moves)
 {
     // Never onto another entry: the rename would silently replace it.
     const QFileInfo target(directory.absoluteFilePath(to));
@@ -97,6 +98,7 @@ bool FPanel::renameEntry(const QString &from, const QString &to)
             tr("Rename error"), tr("Can't rename: <b>%1</b> to <b>%2</b>").arg(richPath(from), richPath(to)));
         return false;
     }
+    moves.moved(directory.absoluteFilePath(from), target.absoluteFilePath());
     return true;
 }
 
@@ -131,8 +133,10 @@ bool FPanel::confirmRenames(
 
 bool FPanel::applyRenames(const QList<EntryRename> &renames)
 {
+    // A book renumbered on the reader keeps its record at the next update.
+    MoveJournalRecorder moves;
     for (const EntryRename &rename : renames) {
-        if (!renameEntry(rename.from, rename.to))
+        if (!renameEntry(rename.from, rename.to, moves))
             return false;
     }
     return true;

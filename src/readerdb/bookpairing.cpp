@@ -1,6 +1,9 @@
 #include "readerdb/bookpairing.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -45,6 +48,21 @@ void claim(QHash<QString, int> &owners, const QString &key, int index)
 
 namespace BookPairing {
 
+qint64 timeOfBookDate(const QString &date)
+{
+    // The reader writes the day with two digits; a hand-made file may not.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QString &format : {QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"),
+             QStringLiteral("ddd, d MMM yyyy hh:mm:ss 'GMT'")}) {
+        QDateTime time = english.toDateTime(date.trimmed(), format);
+        if (time.isValid()) {
+            time.setTimeZone(QTimeZone::utc());
+            return time.toSecsSinceEpoch();
+        }
+    }
+    return -1;
+}
+
 QString withoutNumber(const QString &fileName)
 {
     int digits = 0;
@@ -66,7 +84,9 @@ bool matches(const Record &record, const File &file)
         return true;
     if (withoutNumber(recordName) == withoutNumber(name))
         return true;
-    return withoutTransliteration(record.author) == file.author && record.title == file.title;
+    if (withoutTransliteration(record.author) == file.author && record.title == file.title)
+        return true;
+    return record.time >= 0 && record.time == file.time;
 }
 
 QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &files)
@@ -77,12 +97,19 @@ QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &fil
     // record or file left by the earlier stages shares, so two volumes of
     // one book moved together pair by their names, even though their author
     // and title would pair either with either.
-    using Key = std::function<QString(const QString &name, const QString &author, const QString &title)>;
+    // The file time comes last: a book renamed without metadata of its own
+    // (a TXT takes its title from its name) has nothing else to go by. An
+    // empty key takes no part in a stage.
+    using Key = std::function<QString(
+        const QString &name, const QString &author, const QString &title, qint64 time)>;
     const QList<Key> stages {
-        [](const QString &name, const QString &, const QString &) { return name.toCaseFolded(); },
-        [](const QString &name, const QString &, const QString &) { return withoutNumber(name); },
-        [](const QString &, const QString &author, const QString &title) -> QString {
+        [](const QString &name, const QString &, const QString &, qint64) { return name.toCaseFolded(); },
+        [](const QString &name, const QString &, const QString &, qint64) { return withoutNumber(name); },
+        [](const QString &, const QString &author, const QString &title, qint64) -> QString {
             return author + QLatin1Char('\n') + title;
+        },
+        [](const QString &, const QString &, const QString &, qint64 time) {
+            return time < 0 ? QString() : QString::number(time);
         },
     };
     QList<qint64> recordSizes(records.size(), -1); // -1: no size, never pairs
@@ -95,8 +122,9 @@ QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &fil
     QList<int> recordOfFile(files.size(), -1);
     for (const Key &key : stages) {
         const auto sized = [&key](qint64 size, const QString &path, const QString &author,
-                               const QString &title) {
-            return QString(QString::number(size) + QLatin1Char('\n') + key(fileNameOf(path), author, title));
+                               const QString &title, qint64 time) {
+            const QString k = key(fileNameOf(path), author, title, time);
+            return k.isNull() ? k : QString(QString::number(size) + QLatin1Char('\n') + k);
         };
         // Key -> the one record or file with it, or -2 when several have it.
         QHash<QString, int> recordWith, fileWith;
@@ -104,15 +132,18 @@ QList<QPair<int, int>> pair(const QList<Record> &records, const QList<File> &fil
             if (recordPaired.at(r) || recordSizes.at(r) < 0)
                 continue;
             const Record &record = records.at(r);
-            claim(recordWith,
-                sized(recordSizes.at(r), record.path, withoutTransliteration(record.author), record.title),
-                r);
+            const QString k = sized(recordSizes.at(r), record.path, withoutTransliteration(record.author),
+                record.title, record.time);
+            if (!k.isNull())
+                claim(recordWith, k, r);
         }
         for (int f = 0; f < files.size(); ++f) {
             if (recordOfFile.at(f) >= 0)
                 continue;
             const File &file = files.at(f);
-            claim(fileWith, sized(file.size, file.path, file.author, file.title), f);
+            const QString k = sized(file.size, file.path, file.author, file.title, file.time);
+            if (!k.isNull())
+                claim(fileWith, k, f);
         }
         for (auto it = fileWith.cbegin(); it != fileWith.cend(); ++it) {
             const int r = recordWith.value(it.key(), -1);

@@ -166,11 +166,16 @@ bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, 
             return failWith(error, file, db.errorString());
     }
     {
-        SqliteDb::Statement s = db.prepare(QStringLiteral("SELECT _id, title FROM collection ORDER BY _id"));
+        // Older libraries may lack the column: then no collection tells it was made on the reader.
+        const bool uuids
+            = db.columns(QStringLiteral("collection")).contains(QStringLiteral("uuid"), Qt::CaseInsensitive);
+        SqliteDb::Statement s
+            = db.prepare(uuids ? QStringLiteral("SELECT _id, title, uuid FROM collection ORDER BY _id")
+                               : QStringLiteral("SELECT _id, title FROM collection ORDER BY _id"));
         QHash<qint64, int> index;
         while (s.step()) {
             index.insert(s.int64(0), int(out.collections.size()));
-            out.collections.append({s.int64(0), s.text(1), {}});
+            out.collections.append({s.int64(0), s.text(1), {}, uuids ? s.text(2).trimmed() : QString()});
         }
         SqliteDb::Statement m = db.prepare(QStringLiteral(
             "SELECT collection_id, content_id FROM collections ORDER BY collection_id, added_order, _id"));

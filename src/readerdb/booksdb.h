@@ -25,6 +25,9 @@ struct BooksDbContent
         qint64 id = 0;
         QString title;
         QList<qint64> members; // book ids by added_order
+        // What the reader gives every collection it makes (the program never
+        // writes one): empty for one a program wrote.
+        QString uuid;
     };
     QList<Book> books;
     QList<Collection> collections;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -38,6 +39,7 @@ struct BooksDbView::Doc
     {
         QString title;
         QList<qint32> members;
+        int row = -1; // a row the reader made, kept by the update
     };
     QList<Book> books;
     QList<Collection> collections;
@@ -50,6 +52,7 @@ BooksDbView::BooksDbView(BooksDbContent content, bool card)
     , m_card(card)
 {
     for (const BooksDbContent::Book &b : std::as_const(m_content.books)) {
+        m_bookIds.insert(b.id);
         m_viewTitles.append(XmlChars::clean(b.title));
         m_viewAuthors.append(XmlChars::clean(b.author));
     }
@@ -77,9 +80,11 @@ QString BooksDbView::toXml() const
     }
     for (int i = 0; i < m_content.collections.size(); ++i) {
         const BooksDbContent::Collection &c = m_content.collections.at(i);
-        text += QStringLiteral("<cache:playlist id=\"%1\" title=\"%2\" sourceid=\"0\">")
+        // The update keeps one the reader made, as it keeps a PRS-650's whose
+        // "sourceid" is not "0".
+        text += QStringLiteral("<cache:playlist id=\"%1\" title=\"%2\" sourceid=\"%3\">")
                     .arg(bookCount + i + 1)
-                    .arg(attr(c.title));
+                    .arg(attr(c.title), c.uuid.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
         for (qint64 member : c.members) {
             // A membership of a row that does not exist is dropped with the collection's rewrite.
             if (const int id = local.value(member))
@@ -123,6 +128,11 @@ BooksDbView::Doc BooksDbView::read(const Media &media) const
     for (const XmlElement &e : media.elements(Media::CollectionElement)) {
         Doc::Collection c;
         c.title = e.attribute(QStringLiteral("title"));
+        // Only a kept one says "made on the reader": the update writes "0".
+        const int row = idOf(e) - bookCount - 1;
+        if (e.attribute(QStringLiteral("sourceid")) != QLatin1String("0") && row >= 0
+            && row < m_content.collections.size() && !m_content.collections.at(row).uuid.isEmpty())
+            c.row = row;
         for (XmlElement item = e.firstChildElement(entryName); !item.isNull();
              item = item.nextSiblingElement(entryName))
             c.members.append(idOf(item));
@@ -133,7 +143,7 @@ BooksDbView::Doc BooksDbView::read(const Media &media) const
 
 BooksDbChanges BooksDbView::changes(const Media &media) const
 {
-    const Doc doc = read(media);
+    Doc doc = read(media);
     BooksDbChanges out;
     out.sourceId = m_card ? 1 : 0;
     out.now = QDateTime::currentMSecsSinceEpoch();
@@ -179,11 +189,34 @@ BooksDbChanges BooksDbView::changes(const Media &media) const
             out.removedBooks.append(m_content.books.at(row).id);
     }
 
+    // A kept collection of the reader is its own row, untouched but for the
+    // memberships of removed books, which go with the books.
+    QList<bool> matched(m_content.collections.size(), false);
+    QSet<qint64> removed(out.removedBooks.cbegin(), out.removedBooks.cend());
+    for (Doc::Collection &c : doc.collections) {
+        // A copy of it (made in the preview) is a collection of its own.
+        if (c.row < 0 || matched.at(c.row)) {
+            c.row = -1;
+            continue;
+        }
+        matched[c.row] = true;
+        const BooksDbContent::Collection &before = m_content.collections.at(c.row);
+        QList<qint64> members, left;
+        for (qint32 id : c.members)
+            members.append(doc.realIds.value(id));
+        for (qint64 id : before.members) {
+            if (m_bookIds.contains(id) && !removed.contains(id))
+                left.append(id);
+        }
+        if (members != left)
+            out.changedCollections.append({before.id, before.title, members});
+    }
     // The same collection is the one with the same title, first come first
     // matched, as the update's plan decides it.
-    QList<bool> matched(m_content.collections.size(), false);
     qint64 nextCollection = firstNewId(m_content.lastCollectionId);
     for (const Doc::Collection &c : doc.collections) {
+        if (c.row >= 0)
+            continue;
         QList<qint64> members;
         for (qint32 id : c.members)
             members.append(doc.realIds.value(id));
@@ -229,7 +262,8 @@ UpdatePlan BooksDbView::translate(const UpdatePlan &plan, const Media &media) co
         b.id = real(b.id);
     for (UpdatePlan::Move &m : out.moved)
         m.id = real(m.id);
-    for (QList<UpdatePlan::Collection> *list : {&out.collectionsMade, &out.collectionsChanged, &out.collectionsRemoved}) {
+    for (QList<UpdatePlan::Collection> *list :
+        {&out.collectionsMade, &out.collectionsChanged, &out.collectionsRemoved, &out.collectionsKept}) {
         for (UpdatePlan::Collection &c : *list) {
             for (qint64 &id : c.in)
                 id = real(id);
@@ -242,4 +276,14 @@ UpdatePlan BooksDbView::translate(const UpdatePlan &plan, const Media &media) co
     for (qint32 id : doc.newBooks)
         out.idsTaken.append(doc.realIds.value(id));
     return out;
+}
+
+std::optional<qint64> BooksDbView::fileTime(qint32 documentId) const
+{
+    if (documentId < 1 || documentId > m_content.books.size())
+        return std::nullopt;
+    const BooksDbContent::Book &b = m_content.books.at(documentId - 1);
+    if (b.modified <= 0)
+        return std::nullopt;
+    return b.modified - m_content.dateOffset;
 }

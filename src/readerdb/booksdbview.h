@@ -8,7 +8,10 @@
 #include "readerdb/updateplan.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 class Media;
 
@@ -28,6 +31,10 @@ public:
     UpdatePlan translate(const UpdatePlan &plan, const Media &media) const;
 
     const BooksDbContent &content() const { return m_content; }
+    // The time of the file a row of the document stands for, as the row
+    // has it (ms since the epoch, the library's offset taken off); none
+    // for a new book or a row without one.
+    std::optional<qint64> fileTime(qint32 documentId) const;
     bool isCard() const { return m_card; }
 
 private:
@@ -39,6 +46,7 @@ private:
     bool m_card = false;
     // What the document said of each row and collection when it was made:
     // a title cleaned for XML is not a change the update made.
+    QSet<qint64> m_bookIds; // every row's
     QList<QString> m_viewTitles;
     QList<QString> m_viewAuthors;
     QList<QString> m_viewCollectionTitles;

@@ -105,6 +105,7 @@ bool CollectionUpdate::run()
 
     if (!removeMissingMedia() || !removeMissingBooks())
         return cancelled(); // they stop only on Cancel
+    pruneKeptCollections();
     dump(3);
 
     // With every book deleted the update still runs: the records of the
@@ -214,6 +215,14 @@ void CollectionUpdate::removeCollections()
     // Document order; a collection nested in another goes with it, as it
     // would when removing the first one again and again.
     m_oldCollections.clear();
+    m_recordIdsBefore.clear();
+    const bool keep = settings().keep_reader_collections;
+    if (keep) {
+        for (Media::ElementKind kind : {Media::BookElement, Media::PictureElement, Media::SoundElement}) {
+            for (const XmlElement &e : m_media.elements(kind))
+                m_recordIdsBefore.insert(idOf(e));
+        }
+    }
     const QString entryName = m_media.elementName(Media::EntryElement);
     for (const XmlElement &e : m_media.elements(Media::CollectionElement)) {
         if (isDetached(e))
@@ -225,9 +234,63 @@ void CollectionUpdate::removeCollections()
         for (XmlElement entry = e.firstChildElement(entryName); !entry.isNull();
              entry = entry.nextSiblingElement(entryName))
             old.ids.append(idOf(entry));
+        if (keep && old.madeOnReader) {
+            // No folder stands for it: the user made it and orders it on the reader.
+            old.kept = e;
+            old.matched = true;
+            m_oldCollections.append(old);
+            continue;
+        }
         m_oldCollections.append(old);
         e.parentNode().removeChild(e);
         m_media.releaseCollection(e);
+    }
+}
+
+void CollectionUpdate::pruneKeptCollections()
+{
+    QSet<qint32> live;
+    for (Media::ElementKind kind : {Media::BookElement, Media::PictureElement, Media::SoundElement}) {
+        for (const XmlElement &e : m_media.elements(kind))
+            live.insert(idOf(e));
+    }
+    const QString entryName = m_media.elementName(Media::EntryElement);
+    for (OldCollection &old : m_oldCollections) {
+        if (old.kept.isNull())
+            continue;
+        QList<XmlElement> gone;
+        for (XmlElement entry = old.kept.firstChildElement(entryName); !entry.isNull();
+             entry = entry.nextSiblingElement(entryName)) {
+            const qint32 id = idOf(entry);
+            if (!live.contains(id) || !m_recordIdsBefore.contains(id))
+                gone.append(entry);
+        }
+        for (XmlElement &entry : gone)
+            old.kept.removeChild(entry);
+    }
+}
+
+void CollectionUpdate::planKeptCollections()
+{
+    const QString entryName = m_media.elementName(Media::EntryElement);
+    for (const OldCollection &old : std::as_const(m_oldCollections)) {
+        if (old.kept.isNull())
+            continue;
+        UpdatePlan::Collection kept;
+        kept.title = old.title;
+        kept.madeOnReader = true;
+        QSet<qint32> after;
+        for (XmlElement entry = old.kept.firstChildElement(entryName); !entry.isNull();
+             entry = entry.nextSiblingElement(entryName)) {
+            after.insert(idOf(entry));
+            ++kept.books;
+        }
+        for (qint32 id : old.ids) {
+            if (!after.contains(id) && m_recordIdsBefore.contains(id))
+                kept.out.append(id);
+        }
+        m_plan.collectionsKept.append(kept);
+        m_log.appendText(tr("    kept collection - %1 (made on the reader)\n").arg(old.title));
     }
 }
 
@@ -399,6 +462,7 @@ void CollectionUpdate::createCollections()
             entries.append(idOf(coll.firstChildElement()));
         planCollection(title, entries);
     }
+    planKeptCollections();
     planRemovedCollections();
 }
 
@@ -441,8 +505,8 @@ void CollectionUpdate::planCollection(const QString &title, const QList<qint32> 
     }
 }
 
-// Folders are the collections, so one the scan does not make again goes,
-// even one made on the reader itself; the summary names each.
+// Folders are the collections, so one the scan does not make again goes
+// (one made on the reader too, unless it is kept); the summary names each.
 void CollectionUpdate::planRemovedCollections()
 {
     for (const OldCollection &old : std::as_const(m_oldCollections)) {

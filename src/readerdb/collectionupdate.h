@@ -46,7 +46,12 @@ public:
     static QString programVersion() { return QStringLiteral("1.12"); }
 
 private:
+    // Removes the collections the update makes again from the folders; one
+    // made on the reader stays where it is when the settings say so.
     void removeCollections();
+    // The entries of a kept collection whose records the update removed.
+    void pruneKeptCollections();
+    void planKeptCollections();
     void removeNonDatabaseRecords();
     // The scan of every directory of the storage; false when one could not
     // be read, and then the update must change nothing.
@@ -64,6 +69,10 @@ private:
     // their ids in place of the stand-ins in the collections.
     bool settleNewBooks();
     QList<XmlElement> vanishedBooks() const;
+    // Pairs the books the program itself renamed or moved (its journal), whatever their type.
+    void pairJournalled(const QList<XmlElement> &vanished, QList<int> &recordOf) const;
+    // The file time a vanished record holds, in seconds; -1 when it has none.
+    qint64 recordTime(const XmlElement &record) const;
     struct NewBook;
     void moveRecord(XmlElement record, const NewBook &book);
     qint32 recordNewBook(const QString &path, const BookInfo &info);
@@ -123,8 +132,12 @@ private:
         QList<qint32> ids;
         bool madeOnReader = false;
         bool matched = false;
+        XmlElement kept; // still in the document: made on the reader, and kept
     };
     QList<OldCollection> m_oldCollections; // as the document had them, in document order
+    // Record ids before the update: an entry of a kept collection that named
+    // no record must not come to name a new book that gets its id.
+    QSet<qint32> m_recordIdsBefore;
     UpdatePlan m_plan;
     // What follows moved books on a PRS-x50 storage; none for a books.db.
     std::optional<PathKeyedPlanner> m_pathKeyed;

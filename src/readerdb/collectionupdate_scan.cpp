@@ -14,6 +14,7 @@
 #include "core/xmlchars.h"
 #include "platform/leftovers.h"
 #include "readerdb/bookpairing.h"
+#include "readerdb/booksdbview.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
 
@@ -306,28 +307,84 @@ QList<XmlElement> CollectionUpdate::vanishedBooks() const
     return vanished;
 }
 
+qint64 CollectionUpdate::recordTime(const XmlElement &record) const
+{
+    if (const BooksDbView *view = m_media.booksDbView()) {
+        const std::optional<qint64> ms = view->fileTime(idOf(record));
+        return ms ? *ms / 1000 : -1;
+    }
+    return BookPairing::timeOfBookDate(record.attribute(QStringLiteral("date")));
+}
+
+void CollectionUpdate::pairJournalled(const QList<XmlElement> &vanished, QList<int> &recordOf) const
+{
+    const QList<MoveJournal::Entry> &moves = m_media.movesRead().entries;
+    if (moves.isEmpty())
+        return;
+    QHash<QString, int> fileAt;
+    for (int f = m_newBooks.size() - 1; f >= 0; --f)
+        fileAt.insert(m_newBooks.at(f).relative, f);
+    QHash<int, int> claims; // file -> its one record, -2 when several lead to it
+    for (int r = 0; r < vanished.size(); ++r) {
+        const QString from = vanished.at(r).attribute(QStringLiteral("path"));
+        const QString to = MoveJournal::follow(moves, from);
+        const int f = fileAt.value(to, -1);
+        if (to == from || f < 0)
+            continue;
+        const auto it = claims.find(f);
+        if (it == claims.end())
+            claims.insert(f, r);
+        else
+            *it = -2;
+    }
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+        if (it.value() >= 0)
+            recordOf[it.key()] = it.value();
+    }
+}
+
 bool CollectionUpdate::settleNewBooks()
 {
     applyRereads();
+    // Read even when no book is new: a written update settles every move.
+    m_media.movesRead() = {m_storage, MoveJournal::read(m_storage)};
     if (m_newBooks.isEmpty())
         return true;
     m_log.appendHtml(QStringLiteral("<br><h3>%1</h3><br>").arg(tr("New and moved books")));
     m_log.pump();
 
     const QList<XmlElement> vanished = vanishedBooks();
+    QList<int> recordOf(m_newBooks.size(), -1);
+    pairJournalled(vanished, recordOf);
+    // The rest by likeness, among the records and files the journal left.
+    QList<bool> recordTaken(vanished.size(), false);
+    for (int r : std::as_const(recordOf)) {
+        if (r >= 0)
+            recordTaken[r] = true;
+    }
     QList<BookPairing::Record> records;
-    records.reserve(vanished.size());
-    for (const XmlElement &book : vanished) {
+    QList<int> recordIndex;
+    for (int r = 0; r < vanished.size(); ++r) {
+        if (recordTaken.at(r))
+            continue;
+        const XmlElement &book = vanished.at(r);
         records.append({book.attribute(QStringLiteral("path")), book.attribute(QStringLiteral("size")),
-            book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title"))});
+            book.attribute(QStringLiteral("author")), book.attribute(QStringLiteral("title")),
+            recordTime(book)});
+        recordIndex.append(r);
     }
     QList<BookPairing::File> files;
-    files.reserve(m_newBooks.size());
-    for (const NewBook &b : std::as_const(m_newBooks))
-        files.append({b.relative, b.info.size, b.info.author, b.info.title});
-    QList<int> recordOf(m_newBooks.size(), -1);
+    QList<int> fileIndex;
+    for (int f = 0; f < m_newBooks.size(); ++f) {
+        if (recordOf.at(f) >= 0)
+            continue;
+        const NewBook &b = m_newBooks.at(f);
+        files.append(
+            {b.relative, b.info.size, b.info.author, b.info.title, BookPairing::timeOfBookDate(b.info.date)});
+        fileIndex.append(f);
+    }
     for (const auto &[record, file] : BookPairing::pair(records, files))
-        recordOf[file] = record;
+        recordOf[fileIndex.at(file)] = recordIndex.at(record);
 
     // In scan order, so new ids are handed out as the books were met.
     QList<qint32> ids(m_newBooks.size(), Media::NoId);

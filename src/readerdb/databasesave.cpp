@@ -60,5 +60,11 @@ bool saveBooksDb(Media &media, UserPrompt &prompt)
 
 bool saveDatabase(Media &media, UserPrompt &prompt)
 {
-    return media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+    // Taken first: the save reads the file back into the Media.
+    const MoveJournal::Reading moves = media.movesRead();
+    const bool saved = media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+    // The database now has the books where they are: the moves are settled.
+    if (saved)
+        MoveJournal::remove(moves.storage, moves.entries);
+    return saved;
 }

@@ -5,6 +5,7 @@
 #include "books/bookinfo.h"
 
 #include "readerdb/pathkeyedfiles.h"
+#include "readerdb/movejournal.h"
 #include "readerdb/xmltree.h"
 
 #include <QHash>
@@ -181,6 +182,8 @@ public:
     // the save carries it out. Emptied by every load.
     const PathKeyedChanges &pathKeyedChanges() const { return m_pathKeyed; }
     void setPathKeyedChanges(const PathKeyedChanges &changes) { m_pathKeyed = changes; }
+    // The renames and moves of the program the last update went by.
+    MoveJournal::Reading &movesRead() { return m_movesRead; }
 
 private:
     void reset(bool sdCard, const QString &fileName);
@@ -257,4 +260,5 @@ private:
     QString m_names[ContainerElement + 1]; // elementName's answers for this file
     QString m_recordPrefix;
     bool m_declarePrefix = false; // no element above the records binds m_recordPrefix
+    MoveJournal::Reading m_movesRead;
 };

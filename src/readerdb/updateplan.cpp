@@ -157,6 +157,14 @@ QStringList UpdatePlan::summaryLines() const
                      .arg(collectionsMade.size())
                      .arg(collectionsChanged.size())
                      .arg(collectionsRemoved.size()));
+    for (const Collection &c : collectionsKept) {
+        lines.append(c.out.isEmpty()
+                ? tr("    kept collection - %1 (made on the reader)").arg(c.title)
+                : QCoreApplication::translate("UpdatePlan",
+                    "    kept collection - %1 (made on the reader; %n removed book(s) leave it)", nullptr,
+                    int(c.out.size()))
+                      .arg(c.title));
+    }
     for (const Collection &c : collectionsRemoved) {
         lines.append(c.madeOnReader
                 ? QCoreApplication::translate(
@@ -203,6 +211,11 @@ QString UpdatePlan::toText() const
                  .arg(c.title)
                  .arg(c.books)
                  .arg(c.madeOnReader ? QStringLiteral(", made on the reader") : QString()));
+    for (const Collection &c : collectionsKept)
+        line(QStringLiteral("collection kept    %1 (books: %2%3, made on the reader)")
+                 .arg(c.title)
+                 .arg(c.books)
+                 .arg(c.out.isEmpty() ? QString() : QStringLiteral(", out: ") + idList(c.out)));
     if (!idsTaken.isEmpty())
         line(QStringLiteral("ids taken          %1").arg(idList(idsTaken)));
     for (const QString &s : summaryLines())
@@ -233,6 +246,7 @@ QJsonObject UpdatePlan::toJson() const
         {QStringLiteral("collectionsMade"), collectionArray(collectionsMade)},
         {QStringLiteral("collectionsChanged"), collectionArray(collectionsChanged)},
         {QStringLiteral("collectionsRemoved"), collectionArray(collectionsRemoved)},
+        {QStringLiteral("collectionsKept"), collectionArray(collectionsKept)},
         {QStringLiteral("idsTaken"), idArray(idsTaken)},
         {QStringLiteral("booksLeft"), booksLeft},
     };

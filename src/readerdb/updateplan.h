@@ -56,6 +56,9 @@ struct UpdatePlan
     QList<Collection> collectionsMade;
     QList<Collection> collectionsChanged;
     QList<Collection> collectionsRemoved;
+    // Made on the reader and left in place: only the books the update
+    // removed leave them (`out`).
+    QList<Collection> collectionsKept;
     QList<qint64> idsTaken; // in the order they were handed out
     int booksLeft = 0; // book records after the update
     // Files kept beside the database that the update leaves as they are

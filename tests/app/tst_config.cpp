@@ -252,8 +252,8 @@ private slots:
         const char *const checks[] = {"rmouse_sel", "insert_sel", "cmouse_sel", "smouse_sel", "html_rep",
             "collect_dbg", "conf_dir", "conf_over", "conf_exit", "log_disapp", "dir_case", "dir_greedy",
             "tr_clear", "tr_author", "tr_title", "concat", "others_s", "coll_enum", "coll_empty",
-            "coll_dummy", "s1_cs", "s1_gr", "s2_cs", "s2_gr", "s3_cs", "s3_gr", "fb2lrf_utmp", "fb2lrf_serr",
-            "fb2lrf_scmd", "fb2lrf_ovr"};
+            "coll_dummy", "coll_keep", "s1_cs", "s1_gr", "s2_cs", "s2_gr", "s3_cs", "s3_gr", "fb2lrf_utmp",
+            "fb2lrf_serr", "fb2lrf_scmd", "fb2lrf_ovr"};
         for (const char *name : checks)
             QVERIFY2(dialog.findChild<QCheckBox *>(QLatin1String(name)), name);
         const char *const radios[] = {"sel_dirs", "sel_files", "f9_epub", "f9_lrf", "sorder_a", "sorder_d",

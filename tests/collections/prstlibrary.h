@@ -105,13 +105,17 @@ public:
         return rowId;
     }
 
-    qint64 addCollection(const QString &title, const QList<qint64> &members, qint64 sourceId = 0)
+    // `uuid`: what the reader gives a collection made on it.
+    qint64 addCollection(const QString &title, const QList<qint64> &members, qint64 sourceId = 0,
+        const QString &uuid = QString())
     {
         SqliteDb db;
         db.open(databaseFile(), false);
-        SqliteDb::Statement s = db.prepare(QStringLiteral("INSERT INTO collection (title, source_id) VALUES (?, ?)"));
+        SqliteDb::Statement s
+            = db.prepare(QStringLiteral("INSERT INTO collection (title, source_id, uuid) VALUES (?, ?, ?)"));
         s.bind(1, title);
         s.bind(2, sourceId);
+        s.bind(3, uuid.isEmpty() ? QVariant() : QVariant(uuid));
         s.exec();
         const qint64 id = db.lastInsertId();
         for (int i = 0; i < members.size(); ++i) {

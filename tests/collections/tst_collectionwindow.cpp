@@ -11,6 +11,7 @@
 #include "readerdb/xmltext.h"
 #include "ui/logwidget.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private slots:
     void lockedByAnotherUpdate();
     void pulledOutWhilePending();
     void fileChangedSinceLoad();
+    void renamedTxtKeepsItsRecord();
 };
 
 void TestCollectionWindow::finishedWindow_data()
@@ -468,6 +470,49 @@ void TestCollectionWindow::fileChangedSinceLoad()
     QVERIFY(s.panel.updateColl());
     QVERIFY(!s.log()->textView()->toPlainText().contains("new book"));
     QCOMPARE(elementsNamed(s.panel.media->doc(), s.tree.bookElement()).size(), 2);
+}
+
+// F4 on a TXT in the panel, then the update and OK: the book keeps its id,
+// though nothing but the program's own rename tells it is the same book
+// (its title is its name, its record names another file time).
+void TestCollectionWindow::renamedTxtKeepsItsRecord()
+{
+    PanelStorage s;
+    const QString shelf = s.tree.booksRootRelative() + "/Shelf";
+    s.tree.writeFile(shelf + "/notes.txt", "my notes");
+    ReaderTree::Record notes(shelf + "/notes.txt", 8, "Unknown", "notes");
+    notes.extra.insert("size", "8");
+    notes.extra.insert("date", "Sat, 01 Jan 2011 10:00:00 GMT");
+    s.tree.writeDatabase({notes}, 20);
+    QVERIFY(s.open());
+    s.panel.resize(400, 400);
+    s.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.panel));
+    QVERIFY(s.panel.cd(s.tree.path(shelf)));
+    const QList<QListWidgetItem *> found = s.panel.findItems("notes.txt", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    s.panel.setCurrentItem(found.first());
+    s.panel.setFocus();
+    QTest::keyClick(&s.panel, Qt::Key_F4);
+    auto *editor = s.panel.viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "renamed-notes.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(s.tree.path(shelf + "/renamed-notes.txt")));
+
+    QVERIFY(s.panel.updateColl());
+    QPointer<LogWidget> log(s.log());
+    QVERIFY(log);
+    const QString shown = log->textView()->toPlainText();
+    QVERIFY2(!shown.contains("new book"), qPrintable(shown));
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
+    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
+    QDomDocument written;
+    QVERIFY(written.setContent(s.fileBytes()));
+    const auto books = booksByPath(written, s.tree);
+    QCOMPARE(books.size(), 1);
+    QCOMPARE(books.value(shelf + "/renamed-notes.txt").attribute("id"), QStringLiteral("8"));
 }
 
 QTEST_MAIN(TestCollectionWindow)

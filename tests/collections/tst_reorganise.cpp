@@ -148,6 +148,22 @@ void TestReorganise::pairingInStages_data()
     QTest::newRow("a name paired first is no candidate later")
         << QStringList {"b/X/dune.fb2|A|T", "b/X/other.fb2|B|U"}
         << QStringList {"b/Y/dune.fb2|A|T", "b/Y/new.fb2|A|T"} << Pairs {{0, 0}};
+    // A fourth field is the file time (seconds); the last stage goes by it.
+    QTest::newRow("renamed without metadata: by file time")
+        << QStringList {"b/X/notes.txt|Unknown|notes|1000"}
+        << QStringList {"b/X/renamed.txt|Unknown|renamed|1000"} << Pairs {{0, 0}};
+    QTest::newRow("another file time: no pair")
+        << QStringList {"b/X/notes.txt|Unknown|notes|1000"}
+        << QStringList {"b/X/renamed.txt|Unknown|renamed|1002"} << Pairs {};
+    QTest::newRow("a record without a time pairs by none")
+        << QStringList {"b/X/notes.txt|Unknown|notes"} << QStringList {"b/X/renamed.txt|Unknown|renamed|1000"}
+        << Pairs {};
+    QTest::newRow("two files of that time: neither")
+        << QStringList {"b/X/notes.txt|Unknown|notes|1000"}
+        << QStringList {"b/X/one.txt|Unknown|one|1000", "b/X/two.txt|Unknown|two|1000"} << Pairs {};
+    QTest::newRow("a file paired by name is no candidate by time")
+        << QStringList {"b/X/a.txt|Unknown|a|1000", "b/X/b.txt|Unknown|b|2000"}
+        << QStringList {"b/Y/a.txt|Unknown|a|2000", "b/Y/c.txt|Unknown|c|2000"} << Pairs {{0, 0}, {1, 1}};
 }
 
 void TestReorganise::pairingInStages()
@@ -158,12 +174,12 @@ void TestReorganise::pairingInStages()
     QList<BookPairing::Record> r;
     for (const QString &text : records) {
         const QStringList f = text.split('|');
-        r.append({f.at(0), "100", f.at(1), f.at(2)});
+        r.append({f.at(0), "100", f.at(1), f.at(2), f.value(3, "-1").toLongLong()});
     }
     QList<BookPairing::File> f;
     for (const QString &text : files) {
         const QStringList parts = text.split('|');
-        f.append({parts.at(0), 100, parts.at(1), parts.at(2)});
+        f.append({parts.at(0), 100, parts.at(1), parts.at(2), parts.value(3, "-1").toLongLong()});
     }
     QCOMPARE(BookPairing::pair(r, f), pairs);
 }
@@ -391,9 +407,10 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     QCOMPARE(kept.title, QStringLiteral("Kept"));
     QCOMPARE(kept.out, QList<qint64>({502}));
     QCOMPARE(kept.in.size(), 1);
-    QVERIFY(log.text.contains("    removed collection - Holiday (1 book, made on the reader)\n"));
+    // One made on the reader stays (without a folder of its own).
+    QVERIFY(log.text.contains("    kept collection - Holiday (made on the reader)\n"));
     QVERIFY(log.text.contains("    removed collection - Gone (0 books)\n"));
-    QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 2 removed\n"));
+    QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 1 removed\n"));
     QVERIFY(log.text.contains("    changed collection - Kept: books in: 1, out: 1\n"));
     // Sections with nothing to remove say so.
     QCOMPARE(log.text.count("    none\n"), 1);
