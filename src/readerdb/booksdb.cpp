@@ -212,8 +212,8 @@ QString modeRefusal(const QString &file)
 {
     const BooksDbFiles::State state = BooksDbFiles::inspect(file);
     if (state.walMode) {
-        return tr("%1 is kept in WAL mode (write-ahead logging), which the reader's own library never is: "
-                  "the program writes only a library with a rollback journal. Nothing was written or made.")
+        return tr("%1 is in WAL mode (write-ahead logging); the program writes only a library kept with a "
+                  "rollback journal. Nothing was written or made.")
             .arg(file);
     }
     if (QFileInfo::exists(file + QLatin1String("-wal"))) {
@@ -484,7 +484,7 @@ bool write(const QString &file, const BooksDbChanges &changes, QString &error, c
             return false;
         }
         QString note;
-        if (!BooksDbFiles::rollBack(file, state, note, error))
+        if (!BooksDbFiles::rollBack(file, state, statementLimitMs(QFileInfo(file).size()), note, error))
             return false;
         if (options.notes)
             options.notes->append(note);

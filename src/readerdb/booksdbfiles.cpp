@@ -131,7 +131,7 @@ bool Reader::open(const QString &file)
     return m_db.open(copy, false);
 }
 
-bool rollBack(const QString &file, const State &state, QString &note, QString &error)
+bool rollBack(const QString &file, const State &state, qint64 limitMs, QString &note, QString &error)
 {
     const QString date = state.cutOff.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString stamp = state.cutOff.toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -147,7 +147,9 @@ bool rollBack(const QString &file, const State &state, QString &note, QString &e
     {
         // SQLite rolls a hot journal back before its first read.
         SqliteDb db;
-        if (!db.open(file, false) || !db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+        const bool opened = db.open(file, false);
+        db.setStatementTimeLimit(limitMs);
+        if (!opened || !db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
             error = tr("Can't roll back the write cut off on %1: %2").arg(date, db.errorString());
             return false;
         }

@@ -62,7 +62,8 @@ private:
 bool copyFile(const QString &from, const QString &to, QString &error);
 
 // Rolls back the hot journal beside `file` as SQLite does, after copying
-// both files to a dated pair beside the backup. `note` says what was done.
-bool rollBack(const QString &file, const State &state, QString &note, QString &error);
+// both files to a dated pair beside the backup, each statement bound to
+// `limitMs`. `note` says what was done.
+bool rollBack(const QString &file, const State &state, qint64 limitMs, QString &note, QString &error);
 
 } // namespace BooksDbFiles
