@@ -7,6 +7,7 @@
 #include "app/cli_batch.h"
 #include "app/cli_output.h"
 #include "core/settings.h"
+#include "readerdb/booksdb.h"
 #include "readerdb/collectionupdate.h"
 #include "readerdb/databaselock.h"
 #include "readerdb/devicefinder.h"
@@ -59,6 +60,9 @@ int runCollectionsCommand(const QStringList &args)
         QStringLiteral("Print what the update changes (books added, moved, removed, collections, ids)\n"
                        "instead of its log; with --write, that is what is written.")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("With --plan: print it as JSON.")});
+    parser.addOption({QStringLiteral("recover"),
+        QStringLiteral("With --write: roll back a write of another program that was cut off and left its\n"
+                       "journal beside a PRS-T books.db (both files are copied first).")});
     if (const int code = parseSubcommand(parser, QStringLiteral("collections"), args); code >= 0)
         return code;
     if (!parser.positionalArguments().isEmpty())
@@ -82,6 +86,12 @@ int runCollectionsCommand(const QStringList &args)
         return fail(QStringLiteral("Directory not found: %1")
                         .arg(plainText(DeviceFinder::directoryNotFoundText(c, bookRoot)).simplified()));
     // From the load to the save, so that no other update writes in between.
+    const bool booksDb = QFileInfo(c.mediaFile).fileName() == QLatin1String("books.db");
+    if (parser.isSet(QStringLiteral("write")) && booksDb) {
+        // Refused before the lock file is made: nothing appears beside it.
+        if (const QString why = BooksDb::modeRefusal(c.mediaFile); !why.isEmpty())
+            return fail(why);
+    }
     DatabaseLock lock(c.mediaFile);
     QString lockError;
     if (parser.isSet(QStringLiteral("write")) && !lock.tryLock(lockError))
@@ -124,5 +134,5 @@ int runCollectionsCommand(const QStringList &args)
     // The plan as JSON stays the whole of standard output.
     if (json)
         prompt.setQuiet(true);
-    return saveDatabase(media, prompt) ? 0 : 1;
+    return saveDatabase(media, prompt, parser.isSet(QStringLiteral("recover"))) ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 #include "readerdb/booksdb.h"
 
+#include "readerdb/booksdbfiles.h"
+#include "readerdb/booksdbguard.h"
 #include "readerdb/sqlitedb.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -123,9 +126,11 @@ QString mimeType(const QString &fileName)
 
 std::optional<bool> isCard(const QString &file)
 {
-    SqliteDb db;
-    if (!db.open(file, true))
+    BooksDbFiles::Reader reader;
+    if (!reader.open(file))
         return std::nullopt;
+    SqliteDb &db = reader.db();
+    db.setStatementTimeLimit(statementLimitMs(QFileInfo(file).size()));
     SqliteDb::Statement s = db.prepare(QStringLiteral(
         "SELECT source_id FROM books WHERE source_id IS NOT NULL GROUP BY source_id ORDER BY COUNT(*) DESC, source_id LIMIT 1"));
     if (!s.step())
@@ -136,9 +141,11 @@ std::optional<bool> isCard(const QString &file)
 bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, QString &error)
 {
     out = BooksDbContent();
-    SqliteDb db;
-    if (!db.open(file, true))
-        return failWith(error, file, db.errorString());
+    BooksDbFiles::Reader reader;
+    if (!reader.open(file))
+        return failWith(error, file, reader.errorString());
+    SqliteDb &db = reader.db();
+    db.setStatementTimeLimit(statementLimitMs(QFileInfo(file).size()));
     if (const QString why = checkSchema(db); !why.isEmpty())
         return failWith(error, file, why);
 
@@ -206,19 +213,30 @@ bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, 
     return true;
 }
 
+QString modeRefusal(const QString &file)
+{
+    const BooksDbFiles::State state = BooksDbFiles::inspect(file);
+    if (state.walMode) {
+        return tr("%1 is in WAL mode (write-ahead logging); the program writes only a library kept with a "
+                  "rollback journal. Nothing was written or made.")
+            .arg(file);
+    }
+    if (QFileInfo::exists(file + QLatin1String("-wal"))) {
+        return tr("%1-wal is there: another program is writing the database in WAL mode. Nothing was written or made.")
+            .arg(file);
+    }
+    return QString();
+}
+
 QString refusal(const QString &file)
 {
-    for (const char *suffix : {"-journal", "-wal"}) {
-        const QString side = file + QLatin1String(suffix);
-        if (QFileInfo::exists(side)) {
-            return tr("%1 is there: another program is writing the database, or a write was cut off. "
-                      "Let the reader open it once (plug it out and in), then try again.")
-                .arg(side);
-        }
-    }
-    SqliteDb db;
-    if (!db.open(file, true))
-        return db.errorString();
+    if (const QString why = modeRefusal(file); !why.isEmpty())
+        return why;
+    BooksDbFiles::Reader reader;
+    if (!reader.open(file))
+        return reader.errorString();
+    SqliteDb &db = reader.db();
+    db.setStatementTimeLimit(statementLimitMs(QFileInfo(file).size()));
     const QString check = db.integrityCheck();
     if (check != QLatin1String("ok"))
         return tr("the database fails its integrity check: %1").arg(check);
@@ -227,29 +245,33 @@ QString refusal(const QString &file)
     return QString();
 }
 
+qint64 statementLimitMs(qint64 fileSize)
+{
+    // The longest honest statement reads the whole file once (the integrity
+    // check, a delete pass over the largest table): 10 s, and a second for
+    // every 5 MB, the speed of a slow card behind USB 2.
+    return 10000 + std::max<qint64>(fileSize, 0) / (5 * 1024 * 1024) * 1000;
+}
+
+bool hasForeignJournal(const QString &file, QString *when)
+{
+    const BooksDbFiles::State state = BooksDbFiles::inspect(file);
+    if (state.journal != BooksDbFiles::Journal::Hot || state.ours)
+        return false;
+    if (when)
+        *when = state.cutOff.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return true;
+}
+
 namespace {
 
-// A copy written under a temporary name, replacing `to` only when complete.
-// False with the reason in `error`.
 bool copyFile(const QString &from, const QString &to, QString *error = nullptr)
 {
-    QFile in(from);
-    QSaveFile out(to);
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            return fail(chunk.isEmpty() ? in.errorString() : out.errorString());
-    }
-    return out.commit() || fail(out.errorString());
+    QString why;
+    const bool ok = BooksDbFiles::copyFile(from, to, why);
+    if (error)
+        *error = why;
+    return ok;
 }
 
 bool copyToBackup(const QString &file, QString &error)
@@ -333,6 +355,16 @@ private:
             s.bind(2, fileNameOf(m.path));
             s.bind(3, m.id);
             if (!step(s))
+                return false;
+        }
+        if (m_c.moved.isEmpty())
+            return true;
+        // Rows of the reader's tables that carry the book's path themselves follow it.
+        if (!BooksDb::fillMoves(m_db, m_c))
+            return false;
+        for (const QString &table : BooksDbGuard::contentIdTables(m_db)) {
+            if (m_db.columns(table).contains(QStringLiteral("file_path"), Qt::CaseInsensitive)
+                && !m_db.exec(pathFollowsSql(QStringLiteral("main"), table)))
                 return false;
         }
         return true;
@@ -440,39 +472,83 @@ private:
 
 } // namespace
 
-bool write(const QString &file, const BooksDbChanges &changes, QString &error)
+bool write(const QString &file, const BooksDbChanges &changes, QString &error, const WriteOptions &options)
 {
+    // Every refusal comes before anything is made beside the file.
     if (const QString why = refusal(file); !why.isEmpty()) {
         error = tr("Not written: %1").arg(why);
         return false;
+    }
+    const BooksDbFiles::State state = BooksDbFiles::inspect(file);
+    if (state.journal == BooksDbFiles::Journal::Hot) {
+        if (!state.ours && !options.recoverForeignJournal) {
+            error = tr("Not written: %1-journal holds a write of another program that was cut off on %2. It can be "
+                       "rolled back as SQLite does it, after a copy of both files: answer Yes when the window asks, "
+                       "or run \"shelfwise collections --write --recover\".")
+                        .arg(file, state.cutOff.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            return false;
+        }
+        QString note;
+        if (!BooksDbFiles::rollBack(file, state, statementLimitMs(QFileInfo(file).size()), note, error))
+            return false;
+        if (options.notes)
+            options.notes->append(note);
+    } else if (state.ours) {
+        // A mark without a journal: that write ended (committed or never begun).
+        BooksDbFiles::clearMark(file);
     }
     if (changes.isEmpty())
         return true;
     if (!copyToBackup(file, error))
         return false;
+    if (!BooksDbFiles::setMark(file, error)) {
+        error = tr("Can't write %1: %2").arg(BooksDbFiles::markName(file), error);
+        return false;
+    }
     SqliteDb db;
     if (!db.open(file, false)) {
         error = tr("Can't open %1: %2").arg(file, db.errorString());
+        BooksDbFiles::clearMark(file);
         return false;
     }
+    db.setStatementTimeLimit(options.statementLimitMs > 0 ? options.statementLimitMs
+                                                          : statementLimitMs(QFileInfo(file).size()));
     const auto fail = [&](const QString &why) {
         error = tr("Not written (%1 is as it was): %2").arg(file, why);
         db.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+        BooksDbFiles::clearMark(file);
         return false;
     };
+    // The journal goes when the transaction ends, whatever mode the last writer chose.
+    db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     // The id lists of the deletes stay in memory, never beside the reader's file.
     db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(db.errorString());
+    BooksDbGuard guard(db, changes);
+    QElapsedTimer checkTime;
+    checkTime.start();
+    if (!guard.snapshot())
+        return fail(db.errorString());
+    qint64 checkNs = checkTime.nsecsElapsed();
     Writer writer(db, changes);
     if (!writer.run())
         return fail(db.errorString());
+    checkTime.restart();
+    const QString untouched = guard.verify();
+    checkNs += checkTime.nsecsElapsed();
+    if (options.checkNs)
+        *options.checkNs = checkNs;
+    if (!untouched.isEmpty())
+        return fail(tr("the write was rolled back: %1").arg(untouched));
     const QString check = db.integrityCheck();
     if (check != QLatin1String("ok"))
         return fail(tr("the integrity check after the changes says: %1").arg(check));
     if (!db.exec(QStringLiteral("COMMIT")))
         return fail(db.errorString());
     db.close();
+    BooksDbFiles::clearMark(file);
     // Read back from the storage itself: a file system that loses writes
     // (a failing card, some FUSE drivers) shows here, not in SQLite's cache.
     SqliteDb written;

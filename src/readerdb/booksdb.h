@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -104,14 +105,36 @@ std::optional<bool> isCard(const QString &file);
 // Reads the rows; the file is opened read-only. `storageRoot` is where
 // the rows' paths start, for the date offset. False with the reason.
 bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, QString &error);
-// Why the file must not be written now (a journal or write-ahead log
-// beside it: another program is in the middle of a write, or one was cut
-// off; a failed integrity check), or an empty string.
+// Why the file must not be written now (a library in WAL mode, a
+// write-ahead log beside it, a failed integrity check), or an empty string.
 QString refusal(const QString &file);
+// The part of it that needs no look inside: the library's journal mode.
+QString modeRefusal(const QString &file);
+struct WriteOptions
+{
+    // Each statement's time bound in ms; 0: the bound for the file's size.
+    qint64 statementLimitMs = 0;
+    // Roll back a journal another program left (the user said yes to it).
+    bool recoverForeignJournal = false;
+    // What was done besides the changes (a cut-off write rolled back).
+    QStringList *notes = nullptr;
+    // The time the check of untouched rows took, in ns (for the bench).
+    qint64 *checkNs = nullptr;
+};
+
+// The bound on one statement of a write to a file of this size.
+qint64 statementLimitMs(qint64 fileSize);
+
 // Copies the file to "books.db.bak", then writes the changes in one
-// transaction, checked before it is committed. False with the reason, and
-// then the file is as it was.
-bool write(const QString &file, const BooksDbChanges &changes, QString &error);
+// transaction, checked before it is committed: rows the changes leave alone
+// must be as they were, whatever the file's triggers did. A journal of a
+// write of ours that was cut off is rolled back first. False with the
+// reason, and then the file is as it was.
+bool write(const QString &file, const BooksDbChanges &changes, QString &error, const WriteOptions &options = {});
+
+// Whether a journal another program left beside the file waits to be
+// rolled back; `when` says when that write was cut off.
+bool hasForeignJournal(const QString &file, QString *when = nullptr);
 
 // The MIME type a book file of this name is recorded with; never empty.
 QString mimeType(const QString &fileName);

@@ -58,6 +58,13 @@ BooksDbView::BooksDbView(BooksDbContent content, bool card)
     }
     for (const BooksDbContent::Collection &c : std::as_const(m_content.collections))
         m_viewCollectionTitles.append(XmlChars::clean(c.title));
+    QSet<QString> paths;
+    for (int i = 0; i < m_content.books.size(); ++i) {
+        const QString &path = m_content.books.at(i).path;
+        if (!path.isEmpty() && paths.contains(path))
+            m_secondRows.insert(i);
+        paths.insert(path);
+    }
 }
 
 QString BooksDbView::toXml() const
@@ -72,6 +79,10 @@ QString BooksDbView::toXml() const
                 .arg(total + 1);
     for (int i = 0; i < bookCount; ++i) {
         const BooksDbContent::Book &b = m_content.books.at(i);
+        // A second row of the same file is no book of its own: it follows
+        // the first one (see followers()), and its document id stays unused.
+        if (m_secondRows.contains(i))
+            continue;
         local.insert(b.id, i + 1);
         text += QStringLiteral("<cache:text id=\"%1\" path=\"%2\" title=\"%3\" author=\"%4\" size=\"%5\" mime=\"%6\"/>\n")
                     .arg(i + 1)
@@ -184,9 +195,16 @@ BooksDbChanges BooksDbView::changes(const Media &media) const
             out.retitled.append(r);
         }
     }
+    // A second row of a moved file moves with it: its bookmarks and notes are the reader's as well.
+    const QHash<int, QString> follow = followers(doc);
     for (int row = 0; row < bookCount; ++row) {
-        if (!kept.at(row))
+        if (kept.at(row))
+            continue;
+        const auto it = follow.constFind(row);
+        if (it == follow.constEnd())
             out.removedBooks.append(m_content.books.at(row).id);
+        else if (*it != m_content.books.at(row).path)
+            out.moved.append({m_content.books.at(row).id, *it});
     }
 
     // A kept collection of the reader is its own row, untouched but for the
@@ -243,6 +261,23 @@ BooksDbChanges BooksDbView::changes(const Media &media) const
     return out;
 }
 
+QHash<int, QString> BooksDbView::followers(const Doc &doc) const
+{
+    const int bookCount = int(m_content.books.size());
+    QHash<QString, QString> now; // the first row's path before -> its path in the document
+    for (const Doc::Book &b : doc.books) {
+        if (b.id >= 1 && b.id <= bookCount)
+            now.insert(m_content.books.at(b.id - 1).path, b.path);
+    }
+    QHash<int, QString> out;
+    for (int row : m_secondRows) {
+        const auto it = now.constFind(m_content.books.at(row).path);
+        if (it != now.constEnd())
+            out.insert(row, *it);
+    }
+    return out;
+}
+
 UpdatePlan BooksDbView::translate(const UpdatePlan &plan, const Media &media) const
 {
     const Doc doc = read(media);
@@ -254,6 +289,33 @@ UpdatePlan BooksDbView::translate(const UpdatePlan &plan, const Media &media) co
         return doc.realIds.value(qint32(id), id);
     };
     UpdatePlan out = plan;
+    // The plan says what is written: second rows of one file, which the
+    // update never saw, go where their first row goes.
+    const QHash<int, QString> follow = followers(doc);
+    QList<int> seconds = m_secondRows.values();
+    std::sort(seconds.begin(), seconds.end());
+    for (int row : std::as_const(seconds)) {
+        const QString &path = m_content.books.at(row).path;
+        const auto it = follow.constFind(row);
+        if (it == follow.constEnd()) {
+            out.removed.append({row + 1, path});
+            continue;
+        }
+        ++out.booksLeft;
+        if (*it == path)
+            continue;
+        UpdatePlan::Move m;
+        m.id = row + 1;
+        m.from = path;
+        m.to = *it;
+        for (const UpdatePlan::Move &first : std::as_const(plan.moved)) {
+            if (first.from == m.from) {
+                m.caseOnly = first.caseOnly;
+                m.renamed = first.renamed;
+            }
+        }
+        out.moved.append(m);
+    }
     for (UpdatePlan::Book &b : out.added)
         b.id = real(b.id);
     for (UpdatePlan::Book &b : out.removed)

@@ -7,6 +7,7 @@
 #include "readerdb/booksdb.h"
 #include "readerdb/updateplan.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -40,6 +41,10 @@ public:
 private:
     struct Doc;
     Doc read(const Media &media) const;
+    // Second rows of one file (the reader recorded it twice) take what the
+    // update did to the first: row index -> the first row's path now. A row
+    // whose first was removed is not in it.
+    QHash<int, QString> followers(const Doc &doc) const;
     qint64 firstNewId(qint64 last) const;
 
     BooksDbContent m_content;
@@ -50,4 +55,6 @@ private:
     QList<QString> m_viewTitles;
     QList<QString> m_viewAuthors;
     QList<QString> m_viewCollectionTitles;
+    // Rows naming the same file as an earlier row: no record of their own.
+    QSet<int> m_secondRows;
 };

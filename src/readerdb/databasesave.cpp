@@ -18,7 +18,7 @@ void refuse(UserPrompt &prompt, const Media &media, const QString &why)
 
 } // namespace
 
-bool saveBooksDb(Media &media, UserPrompt &prompt)
+bool saveBooksDb(Media &media, UserPrompt &prompt, bool recover)
 {
     const BooksDbView *view = media.booksDbView();
     if (!view)
@@ -43,26 +43,43 @@ bool saveBooksDb(Media &media, UserPrompt &prompt)
                 .arg(fileName.toHtmlEscaped()));
         return cancelXml(media, prompt);
     }
+    QString when;
+    if (!recover && BooksDb::hasForeignJournal(fileName, &when)) {
+        recover = prompt.question(QCoreApplication::translate("Media", "Cut-off write"),
+                      QCoreApplication::translate("Media",
+                          "<b><font color=#0000ff>%1</font></b> holds a write of another program that was cut off on "
+                          "%2.<br>Roll it back as SQLite does it (both files are copied first), then write the "
+                          "update?")
+                          .arg(fileName.toHtmlEscaped(), when),
+                      UserPrompt::Yes | UserPrompt::No, UserPrompt::No)
+            == UserPrompt::Yes;
+    }
     QString error;
-    if (!BooksDb::write(fileName, changes, error)) {
+    QStringList notes;
+    BooksDb::WriteOptions options;
+    options.recoverForeignJournal = recover;
+    options.notes = &notes;
+    if (!BooksDb::write(fileName, changes, error, options)) {
         refuse(prompt, media, error.toHtmlEscaped());
         cancelXml(media, prompt);
         return false;
     }
     QString shown = fileName;
     shown.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    prompt.information(QCoreApplication::translate("Media", "OK"),
-        QCoreApplication::translate("Media", "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown));
+    QString done = QCoreApplication::translate("Media", "File  <b><font color=#0000ff>%1</font> <font color=#008000><br>saved successfully</font></b>").arg(shown);
+    for (const QString &note : std::as_const(notes))
+        done = note.toHtmlEscaped() + QStringLiteral("<br>") + done;
+    prompt.information(QCoreApplication::translate("Media", "OK"), done);
     // Read back, so that a second update starts from the rows as written.
     cancelXml(media, prompt);
     return true;
 }
 
-bool saveDatabase(Media &media, UserPrompt &prompt)
+bool saveDatabase(Media &media, UserPrompt &prompt, bool recover)
 {
     // Taken first: the save reads the file back into the Media.
     const MoveJournal::Reading moves = media.movesRead();
-    const bool saved = media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+    const bool saved = media.booksDbView() ? saveBooksDb(media, prompt, recover) : saveXml(media, prompt);
     // The database now has the books where they are: the moves are settled.
     if (saved)
         MoveJournal::remove(moves.storage, moves.entries);

@@ -11,8 +11,9 @@ class UserPrompt;
 // program holds a journal on it or it fails its integrity check; a copy
 // goes to "books.db.bak" first; one transaction, checked before it is
 // committed. Nothing is written when nothing changed. Every failure is
-// shown in a box; afterwards the file is read again.
-bool saveBooksDb(Media &media, UserPrompt &prompt);
+// shown in a box; afterwards the file is read again. A journal another
+// program left is rolled back when `recover` is set or the user says yes.
+bool saveBooksDb(Media &media, UserPrompt &prompt, bool recover = false);
 
 // The save of the database `media` was loaded from.
-bool saveDatabase(Media &media, UserPrompt &prompt);
+bool saveDatabase(Media &media, UserPrompt &prompt, bool recover = false);

@@ -1,6 +1,9 @@
 #include "readerdb/sqlitedb.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -47,6 +50,7 @@ bool SqliteDb::Statement::step()
 {
     if (!m_stmt)
         return false;
+    m_db->startClock();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -59,6 +63,7 @@ bool SqliteDb::Statement::exec()
 {
     if (!m_stmt)
         return false;
+    m_db->startClock();
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
@@ -135,6 +140,13 @@ bool SqliteDb::openWith(const QString &fileName, int flags)
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // The schema is the file's, not ours: no writes to sqlite_master, no
+    // functions with side effects called from its triggers and views.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // Every 10,000 virtual machine steps (well under a millisecond) the clock is read.
+    sqlite3_progress_handler(m_db, 10000, &SqliteDb::onProgress, this);
     // A reader waiting on another program's lock would freeze the caller.
     sqlite3_busy_timeout(m_db, 2000);
     return true;
@@ -145,9 +157,35 @@ bool SqliteDb::open(const QString &fileName, bool readOnly)
     return openWith(fileName, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
+bool SqliteDb::openImmutable(const QString &fileName)
+{
+    // A URI only here, built from the path so that '?', '#' and '%' in a
+    // folder name stay part of the name.
+    QUrl url = QUrl::fromLocalFile(fileName);
+    url.setQuery(QStringLiteral("immutable=1"));
+    close();
+    m_error.clear();
+    const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
+    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr)
+        != SQLITE_OK) {
+        m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        close();
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_progress_handler(m_db, 10000, &SqliteDb::onProgress, this);
+    return true;
+}
+
 bool SqliteDb::create(const QString &fileName)
 {
-    return openWith(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!openWith(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return false;
+    // Files made here are ours (tests, the demo reader): their schema may be edited.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    return true;
 }
 
 void SqliteDb::close()
@@ -159,7 +197,33 @@ void SqliteDb::close()
 
 void SqliteDb::setError()
 {
+    if (m_timedOut) {
+        m_error = QCoreApplication::translate("SqliteDb", "a statement ran longer than %n s and was stopped "
+                                                          "(a trigger of the file that does not end?)",
+            nullptr, int(m_limitMs / 1000));
+        return;
+    }
     m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
+}
+
+void SqliteDb::startClock()
+{
+    m_timedOut = false;
+    m_started = QDeadlineTimer::current().deadline();
+}
+
+int SqliteDb::onProgress(void *self)
+{
+    auto *db = static_cast<SqliteDb *>(self);
+    if (db->m_limitMs <= 0 || QDeadlineTimer::current().deadline() - db->m_started < db->m_limitMs)
+        return 0;
+    db->m_timedOut = true;
+    return 1;
+}
+
+qint64 SqliteDb::totalChanges() const
+{
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
 }
 
 SqliteDb::Statement SqliteDb::prepare(const QString &sql)

@@ -50,6 +50,10 @@ public:
 
     // Opens an existing file; never creates one.
     bool open(const QString &fileName, bool readOnly);
+    // Read-only, without locks and without looking for a journal or a
+    // write-ahead log: SQLite then creates no file beside it. Only for a
+    // file nothing writes and no -wal with content stands beside.
+    bool openImmutable(const QString &fileName);
     // Creates the file when missing (tests, the demo reader).
     bool create(const QString &fileName);
     void close();
@@ -69,9 +73,22 @@ public:
     // The last error, or an empty string.
     QString errorString() const { return m_error; }
 
+    // Every step of a statement past this many ms is interrupted (a trigger
+    // of the file that never ends must not hang the program); 0: no bound.
+    void setStatementTimeLimit(qint64 ms) { m_limitMs = ms; }
+    // Whether the last failure was that bound.
+    bool timedOut() const { return m_timedOut; }
+    // What the statements of the connection changed, triggers included.
+    qint64 totalChanges() const;
+
 private:
     bool openWith(const QString &fileName, int flags);
     void setError();
+    void startClock();
+    static int onProgress(void *self);
     sqlite3 *m_db = nullptr;
     QString m_error;
+    qint64 m_limitMs = 0;
+    qint64 m_started = 0; // ms on the monotonic clock when the running step began
+    bool m_timedOut = false;
 };

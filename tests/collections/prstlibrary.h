@@ -18,6 +18,11 @@ class PrstLibrary
 public:
     // Every table keyed by content_id, as the reader has them.
     static QStringList contentTables() { return BooksDb::contentTables(); }
+    // The ones whose rows also carry the book's path.
+    static bool hasPath(const QString &table)
+    {
+        return table == QLatin1String("bookmark") || table == QLatin1String("annotation");
+    }
 
     explicit PrstLibrary(const QString &root)
         : m_root(root)
@@ -51,10 +56,11 @@ public:
             QStringLiteral("CREATE TABLE collections (_id INTEGER PRIMARY KEY AUTOINCREMENT, collection_id INTEGER, "
                            "content_id INTEGER, added_order INTEGER)"),
         };
+        // Bookmarks and notes carry the book's path as well, as on the reader.
         for (const QString &table : contentTables())
             sql.append(QStringLiteral("CREATE TABLE %1 (_id INTEGER PRIMARY KEY AUTOINCREMENT, content_id INTEGER, "
-                                      "note TEXT)")
-                           .arg(table));
+                                      "note TEXT%2)")
+                           .arg(table, hasPath(table) ? QStringLiteral(", file_path TEXT, mark INTEGER") : QString()));
         if (extras)
             sql.append(QStringLiteral("CREATE TABLE later_table (_id INTEGER PRIMARY KEY, content_id INTEGER, x TEXT)"));
         for (const QString &s : std::as_const(sql)) {
@@ -97,9 +103,13 @@ public:
         const qint64 rowId = db.lastInsertId();
         // The reader's data of the book: a position and a note in every table.
         for (const QString &table : contentTables()) {
-            SqliteDb::Statement c = db.prepare(QStringLiteral("INSERT INTO %1 (content_id, note) VALUES (?, ?)").arg(table));
+            SqliteDb::Statement c = db.prepare(hasPath(table)
+                    ? QStringLiteral("INSERT INTO %1 (content_id, note, file_path, mark) VALUES (?, ?, ?, 7)").arg(table)
+                    : QStringLiteral("INSERT INTO %1 (content_id, note) VALUES (?, ?)").arg(table));
             c.bind(1, rowId);
             c.bind(2, QStringLiteral("data of %1").arg(title));
+            if (hasPath(table))
+                c.bind(3, path);
             c.exec();
         }
         return rowId;

@@ -230,7 +230,6 @@ void TestBooksDb::refusedWrites_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("journal beside it") << "journal" << "books.db-journal is there";
     QTest::newRow("write-ahead log beside it") << "wal" << "books.db-wal is there";
     QTest::newRow("changed since it was read") << "changed" << "no longer the one that was read";
     QTest::newRow("fails the integrity check") << "corrupt" << "integrity";
@@ -244,7 +243,7 @@ void TestBooksDb::refusedWrites()
     Run run(s.lib, false);
     QVERIFY(run.done);
     const QString file = s.lib.databaseFile();
-    if (damage == QLatin1String("journal") || damage == QLatin1String("wal")) {
+    if (damage == QLatin1String("wal")) {
         QFile side(file + "-" + damage);
         QVERIFY(side.open(QIODevice::WriteOnly));
     } else if (damage == QLatin1String("changed")) {
@@ -252,7 +251,7 @@ void TestBooksDb::refusedWrites()
     } else {
         // An index that no longer matches its table: the file opens, the check fails.
         SqliteDb db;
-        QVERIFY(db.open(file, false));
+        QVERIFY(db.create(file));
         QVERIFY(db.exec(QStringLiteral("CREATE INDEX by_title ON books(title)")));
         QVERIFY(db.exec(QStringLiteral("PRAGMA writable_schema = ON")));
         QVERIFY(db.exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX by_title ON books(author)' "

@@ -1,0 +1,1 @@
+SUPDATE books SET file_path = NULL WHERE _id = 2; INSERT INTO books (_id, file_path) VALUES (9223372036854775807, 'Sony_Reader/media/books/A/a.txt'); UPDATE collection SET title = x'00ff';

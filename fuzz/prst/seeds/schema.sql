@@ -1,0 +1,1 @@
+SPRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'file_size INTEGER', 'file_size') WHERE name = 'books'; PRAGMA journal_mode = WAL;
