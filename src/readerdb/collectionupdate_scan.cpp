@@ -114,7 +114,8 @@ struct CollectionUpdate::ScanDir
 
 void CollectionUpdate::logLine(const QString &text)
 {
-    m_log.appendText(text + QLatin1Char('\n'));
+    // A file name may hold a line break: one entry stays one line.
+    m_log.appendText(visibleName(text) + QLatin1Char('\n'));
     m_log.pump();
 }
 
@@ -438,7 +439,7 @@ bool CollectionUpdate::scanDirectory(
     // worth a line each.
     const QString relativeDir = m_media.relativePath(dirPath);
     if (m_booksRoot.isEmpty() || (dir.depth > 0 && isOnStorage(relativeDir, m_booksRoot))) {
-        m_log.appendText(dirPath + QLatin1Char('\n'));
+        m_log.appendText(visibleName(dirPath) + QLatin1Char('\n'));
         m_log.pump();
     }
 

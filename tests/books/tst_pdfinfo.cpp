@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +57,7 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 // Whether process `pid` has ended: gone, or a zombie no one has reaped yet
 // (the parent it was handed to may not reap at once).
 bool hasEnded(qint64 pid)
@@ -359,46 +359,57 @@ void TestPdfInfo::probeEndsWithItsParent_data()
 
 void TestPdfInfo::probeEndsWithItsParent()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("the parent is a POSIX shell");
+#ifndef Q_OS_LINUX
+    QSKIP("watches the probe through /proc");
 #else
     QFETCH(bool, reading);
     QTemporaryDir dir;
-    // A named pipe with a writer that never writes: opening and reading it
-    // blocks without using the processor, which no time limit of the probe's
-    // own would catch.
+    // The probe's requests come through a named pipe that this test holds
+    // open: its input does not end with its parent, as it need not when
+    // another process has inherited the program's end of the pipe.
+    const QByteArray requests = QFile::encodeName(dir.filePath(QStringLiteral("requests")));
+    QCOMPARE(mkfifo(requests.constData(), 0600), 0);
+    const int input = ::open(requests.constData(), O_RDWR);
+    QVERIFY(input >= 0);
+    // A named pipe no one writes to, named like a book: opening it blocks
+    // without using the processor, which no time limit of the probe's own
+    // would ever catch.
     const QString fifo = dir.filePath(QStringLiteral("endless.pdf"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    // The parent starts the probe as the program does, giving its own pid;
-    // the probe's input is this test's pipe, which outlives the parent.
+    // The parent starts the probe as the program does, giving its own pid.
     QProcess parent;
     parent.start(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("exec 3<&0; \"$0\" serve $$ <&3 & echo $!; wait"), pdfProbePath()});
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" serve $$ <\"$1\" & echo $!; wait"), pdfProbePath(),
+            QFile::decodeName(requests)});
     QVERIFY(parent.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 10000);
     const qint64 probe = parent.readLine().trimmed().toLongLong();
     QVERIFY(probe > 0);
-    int writer = -1;
     const auto cleanup = qScopeGuard([&] {
         ::kill(pid_t(probe), SIGKILL);
-        if (writer >= 0)
-            ::close(writer);
+        ::close(input);
     });
+    const auto ask = [&](const QString &path) {
+        const QByteArray line = R"({"op":"info","path":")" + path.toUtf8() + "\"}\n";
+        return ::write(input, line.constData(), size_t(line.size())) == line.size();
+    };
     if (reading) {
-        parent.write(R"({"op":"info","path":")" + fifo.toUtf8() + "\"}\n");
-        // The open succeeds only once the probe has the pipe open to read.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0, 10000);
-        QVERIFY(!hasEnded(probe));
+        QVERIFY(ask(fifo));
+        const auto waitsInOpen = [probe] {
+            QFile wchan(QStringLiteral("/proc/%1/wchan").arg(probe));
+            return wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waitsInOpen(), 10000);
     } else {
         // It answers, so it is up and serving.
         const QString path = dir.filePath(QStringLiteral("one.pdf"));
         QVERIFY(writeFile(path, makePdf("<< /Title (One) >>")));
-        parent.write(R"({"op":"info","path":")" + path.toUtf8() + "\"}\n");
+        QVERIFY(ask(path));
         QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 10000);
         QCOMPARE(parent.readLine().trimmed(), QByteArray(R"({"title":"One"})"));
     }
+    QVERIFY(!hasEnded(probe));
 
     ::kill(pid_t(parent.processId()), SIGKILL);
     QVERIFY(parent.waitForFinished(5000));

@@ -47,7 +47,7 @@ struct Book
     QString title;
 };
 
-QList<Book> books()
+QList<Book> allBooks()
 {
     return {
         {QStringLiteral("Dr. Who - Story.txt"), "text", QStringLiteral("Unknown"), QStringLiteral("Dr. Who - Story")},
@@ -62,6 +62,8 @@ QList<Book> books()
                  "<dc:creator opf:role=\"aut\">Au Thor</dc:creator><dc:creator opf:role=\"ill\">Ill Ustrator</dc:creator>"
                  "<dc:creator>Second Author</dc:creator>"),
             QStringLiteral("Au Thor & Second Author"), QStringLiteral("The Book")},
+        // The record keeps the name as it is; the log shows it on one line.
+        {QStringLiteral("line\nbreak.txt"), "text", QStringLiteral("Unknown"), QStringLiteral("line\nbreak")},
         {QStringLiteral("anonymous.fb2"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><FictionBook><description><title-info>"
             "<book-title>Anon</book-title></title-info></description><body><p>x</p></body></FictionBook>",
@@ -69,10 +71,20 @@ QList<Book> books()
     };
 }
 
+// The PRS-T reader reads no FB2: its library gets no record of one.
+QList<Book> books(bool prst)
+{
+    QList<Book> out = allBooks();
+    if (prst)
+        out.erase(std::remove_if(out.begin(), out.end(), [](const Book &b) { return b.name.endsWith(QLatin1String(".fb2")); }),
+            out.end());
+    return out;
+}
+
 // "author|title" by file name, as the written file says.
 using Recorded = QMap<QString, QString>;
 
-UpdatePlan update(Media &media, bool &ok)
+UpdatePlan update(Media &media, bool &ok, QStringList *logText = nullptr)
 {
     RecordingLogSink log;
     UpdatePlan plan;
@@ -80,6 +92,8 @@ UpdatePlan update(Media &media, bool &ok)
     ok = updateCollections(media, log, &error, {}, &plan);
     ScriptedPrompt prompt;
     ok = ok && saveDatabase(media, prompt);
+    if (logText)
+        *logText = log.text;
     return plan;
 }
 
@@ -114,7 +128,7 @@ void TestRecordedNames::recorded()
         tree.writeDatabase({}, 10);
     }
     QVERIFY(QDir().mkpath(shelf));
-    for (const Book &b : books()) {
+    for (const Book &b : books(prst)) {
         QVERIFY(!b.data.isEmpty());
         QFile f(shelf + QLatin1Char('/') + b.name);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(b.data) == b.data.size());
@@ -148,7 +162,7 @@ void TestRecordedNames::recorded()
     };
 
     Recorded expected;
-    for (const Book &b : books())
+    for (const Book &b : books(prst))
         expected.insert(b.name, b.author + QLatin1Char('|') + b.title);
     {
         BookInfoCache cache;
@@ -156,9 +170,13 @@ void TestRecordedNames::recorded()
         const auto media = load(cache, records);
         QVERIFY(media);
         bool ok = false;
-        const UpdatePlan plan = update(*media, ok);
+        QStringList log;
+        const UpdatePlan plan = update(*media, ok, &log);
         QVERIFY(ok);
-        QCOMPARE(plan.added.size(), books().size());
+        QCOMPARE(plan.added.size(), books(prst).size());
+        const QStringList newBook = log.filter(QStringLiteral("line"));
+        QCOMPARE(newBook.size(), 1);
+        QVERIFY2(newBook.at(0).endsWith(QStringLiteral("/Shelf/line\\x0Abreak.txt\n")), qPrintable(newBook.at(0)));
     }
     QCOMPARE(recorded(), expected);
 

@@ -344,7 +344,7 @@ void TestDeviceFinder::unreadableLibrary()
     QVERIFY(host.offered.isEmpty());
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("critical"));
-    QVERIFY2(prompt.boxes.at(0).text.contains(reason), qPrintable(prompt.boxes.at(0).text));
+    QVERIFY2(prompt.boxes.at(0).text.contains(reason.toHtmlEscaped()), qPrintable(prompt.boxes.at(0).text));
 }
 
 void TestDeviceFinder::rootPath_data()

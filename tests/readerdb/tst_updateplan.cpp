@@ -50,7 +50,7 @@ void TestUpdatePlan::namesStayOnOneLine()
     };
     QCOMPARE(lines.mid(0, expected.size()), expected);
     // The summary names the removed collection the same way.
-    QVERIFY2(lines.contains(QStringLiteral("    removed collection - %1 (2 book(s), made on the reader)").arg(shown)),
+    QVERIFY2(lines.contains(QStringLiteral("    removed collection - %1 (2 books, made on the reader)").arg(shown)),
         qPrintable(lines.join(QLatin1Char('|'))));
 }
 
