@@ -790,6 +790,14 @@
         <source>%1 on %2: its database %3 was read without errors. Showing %4</source>
         <translation>%1 на %2: база %3 прочитана без ошибок. Показана папка %4</translation>
     </message>
+    <message>
+        <source>PRS-T storage</source>
+        <translation>накопитель PRS-T</translation>
+    </message>
+    <message>
+        <source>its library cannot be read: %1</source>
+        <translation>его библиотеку нельзя прочитать: %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSelect</name>
@@ -2364,6 +2372,14 @@ Book %1: %2 -&gt; %3</source>
         <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; already agrees with the folders: nothing was written.</source>
         <translation>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; уже соответствует папкам: ничего не записано.</translation>
     </message>
+    <message>
+        <source>id %1 is out of range (ids go up to %2)</source>
+        <translation>id %1 вне допустимого диапазона (id не больше %2)</translation>
+    </message>
+    <message>
+        <source>File: %1&lt;br&gt;Line: %2 - id %3 is out of range (ids go up to %4)</source>
+        <translation>Файл: %1&lt;br&gt;Строка: %2 - id %3 вне допустимого диапазона (id не больше %4)</translation>
+    </message>
 </context>
 <context>
     <name>OrderFile</name>
@@ -2403,10 +2419,6 @@ Book %1: %2 -&gt; %3</source>
         <translation>программа чтения PDF не запускается: %1</translation>
     </message>
     <message>
-        <source>the PDF reader crashed on it</source>
-        <translation>программа чтения PDF на нём аварийно завершилась</translation>
-    </message>
-    <message>
         <source>encrypted with a password</source>
         <translation>зашифрован паролем</translation>
     </message>
@@ -2414,13 +2426,13 @@ Book %1: %2 -&gt; %3</source>
         <source>damaged or not a PDF</source>
         <translation>повреждён или не PDF</translation>
     </message>
-    <message numerus="yes">
-        <source>gave up after %n second(s)</source>
-        <translation>
-            <numerusform>нет ответа за %n секунду</numerusform>
-            <numerusform>нет ответа за %n секунды</numerusform>
-            <numerusform>нет ответа за %n секунд</numerusform>
-        </translation>
+    <message>
+        <source>timed out after %1 s</source>
+        <translation>нет ответа за %1 с</translation>
+    </message>
+    <message>
+        <source>the PDF helper stopped on this file</source>
+        <translation>вспомогательная программа PDF остановилась на этом файле</translation>
     </message>
 </context>
 <context>
