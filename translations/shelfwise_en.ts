@@ -125,16 +125,6 @@
     </message>
 </context>
 <context>
-    <name>PdfInfo</name>
-    <message numerus="yes">
-        <source>gave up after %n second(s)</source>
-        <translation>
-            <numerusform>gave up after %n second</numerusform>
-            <numerusform>gave up after %n seconds</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>UpdatePlan</name>
     <message numerus="yes">
         <source>    removed collection - %1 (%n book(s), made on the reader)</source>

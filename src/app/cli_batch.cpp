@@ -150,10 +150,13 @@ int chooseStorage(const QString &command, const QStringList &extraDevices, const
         number = 1;
     } else {
         QString list;
-        for (int i = 0; i < found.size(); ++i)
-            list += QStringLiteral("  %1  %2  %3\n")
+        for (int i = 0; i < found.size(); ++i) {
+            const QString problem = DeviceFinder::problemText(found.at(i));
+            list += QStringLiteral("  %1  %2  %3%4\n")
                         .arg(i + 1)
-                        .arg(DeviceFinder::kindText(found.at(i)), found.at(i).mediaFile);
+                        .arg(DeviceFinder::kindText(found.at(i)), found.at(i).mediaFile,
+                            problem.isEmpty() ? QString() : QStringLiteral("  (%1)").arg(problem));
+        }
         writeUtf8(stderr, QStringLiteral("Several reader storages found:\n") + list);
         writeUtf8(stderr, prefix + QStringLiteral("choose one with --storage N\n"));
         return 2;

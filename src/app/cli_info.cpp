@@ -146,9 +146,13 @@ int runInfoCommand(const QStringList &args)
         QString note;
         const bool read = readFile(path, cache, listed, reason, note);
         // The names of PDFs stand in for their titles: say why, once.
-        if (note == pdfProbeMissingText() && !toldNoPdfProbe) {
-            write(stderr, QStringLiteral("shelfwise info: %1\n").arg(note));
+        if (note == pdfProbeMissingText()) {
+            if (!toldNoPdfProbe)
+                write(stderr, QStringLiteral("shelfwise info: %1\n").arg(note));
             toldNoPdfProbe = true;
+        } else if (!note.isEmpty()) {
+            // A PDF the probe could not read is listed under its file name: say why.
+            write(stderr, QStringLiteral("shelfwise info: %1: PDF not read, named after its file: %2\n").arg(path, note));
         }
         if (!read) {
             write(stderr, QStringLiteral("shelfwise info: %1: %2\n").arg(path, reason));

@@ -7,5 +7,5 @@
 // Entry `name` of directory `dir`; empty when it is no book or unreadable.
 QString bookToolTip(BookInfoCache &cache, const QString &dir, const QString &name);
 // What the tip says of a book whose own values are not known yet: its
-// name's (author "Unknown", the name up to its first dot).
+// name's (author "Unknown", the name without its last suffix).
 QString waitingToolTip(const QString &name);

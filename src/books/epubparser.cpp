@@ -1,6 +1,8 @@
 #include "books/epubparser.h"
 #include "books/bookinfo.h"
 #include "books/cappedbuffer.h"
+#include "books/fb2author.h"
+#include "books/getbookinfo.h"
 #include "core/logging.h"
 #include "zip/unzip.h"
 
@@ -11,8 +13,25 @@ namespace {
 
 const QString containerName = QStringLiteral("META-INF/container.xml");
 
-// Packages far past this many collections or refinements are not books.
+// Packages far past this many collections, titles, creators or refinements
+// are not books.
 constexpr int kMaxCollections = 256;
+constexpr int kMaxNamed = 256;
+constexpr int kMaxRefinements = 1024;
+
+const QLatin1String dcNamespace("http://purl.org/dc/elements/1.1/");
+const QLatin1String opfNamespace("http://www.idpf.org/2007/opf");
+
+QStringView prefixOf(QStringView qName)
+{
+    const qsizetype colon = qName.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QStringView() : qName.left(colon);
+}
+
+QStringView localNameOf(QStringView qName)
+{
+    return qName.mid(qName.indexOf(QLatin1Char(':')) + 1);
+}
 
 bool isMeta(QStringView qName)
 {
@@ -37,8 +56,10 @@ QString plainNumber(const QString &text)
 
 void EPUBParser::startDocument()
 {
-    m_creator.clear();
-    m_title.clear();
+    m_titles.clear();
+    m_creators.clear();
+    m_namespaces.clear();
+    m_depth = 0;
     m_rootfile.clear();
     m_calibreSeries.clear();
     m_calibreIndex.clear();
@@ -47,8 +68,52 @@ void EPUBParser::startDocument()
     m_inMeta = false;
 }
 
+QString EPUBParser::namespaceOf(QStringView prefix) const
+{
+    for (auto it = m_namespaces.crbegin(); it != m_namespaces.crend(); ++it) {
+        if (it->prefix == prefix)
+            return it->uri;
+    }
+    return QString();
+}
+
+bool EPUBParser::isDublinCore(QStringView qName, QLatin1String localName) const
+{
+    return localNameOf(qName) == localName && namespaceOf(prefixOf(qName)) == dcNamespace;
+}
+
+QString EPUBParser::roleAttribute(const QXmlStreamReader &reader) const
+{
+    for (const QXmlStreamAttribute &a : reader.attributes()) {
+        const QStringView qName = a.qualifiedName();
+        const QStringView prefix = prefixOf(qName);
+        if (prefix.isEmpty() || localNameOf(qName) != QLatin1String("role"))
+            continue;
+        // Many books write opf:role without declaring the prefix.
+        const QString uri = namespaceOf(prefix);
+        if (uri == opfNamespace || (uri.isEmpty() && prefix == QLatin1String("opf")))
+            return a.value().toString().trimmed();
+    }
+    return QString();
+}
+
 bool EPUBParser::startElement(QStringView qName, const QXmlStreamReader &reader)
 {
+    // The parse runs without namespace processing: the package's prefixes
+    // are resolved here, so that dc:title, dc11:title and a title in a
+    // default Dublin Core namespace are one element.
+    ++m_depth;
+    for (const QXmlStreamAttribute &a : reader.attributes()) {
+        const QStringView name = a.qualifiedName();
+        if (name == QLatin1String("xmlns"))
+            m_namespaces.append({QString(), a.value().toString(), m_depth});
+        else if (name.startsWith(QLatin1String("xmlns:")))
+            m_namespaces.append({name.mid(6).toString(), a.value().toString(), m_depth});
+    }
+    if (isDublinCore(qName, QLatin1String("title")) || isDublinCore(qName, QLatin1String("creator"))) {
+        m_open.id = reader.attributes().value(QLatin1String("id")).toString().trimmed();
+        m_open.role = roleAttribute(reader);
+    }
     if (qName == QLatin1String("rootfile"))
         m_rootfile = reader.attributes().value(QLatin1String("full-path")).toString();
     m_inMeta = isMeta(qName);
@@ -78,21 +143,57 @@ void EPUBParser::endMeta()
             m_collections.append({m_metaId, m_text.simplified()});
         return;
     }
-    if ((m_metaProperty == QLatin1String("collection-type") || m_metaProperty == QLatin1String("group-position"))
-        && m_refinements.size() < 2 * kMaxCollections)
+    if ((m_metaProperty == QLatin1String("collection-type") || m_metaProperty == QLatin1String("group-position")
+            || m_metaProperty == QLatin1String("title-type") || m_metaProperty == QLatin1String("role"))
+        && m_refinements.size() < kMaxRefinements)
         m_refinements.append({m_metaRefines, m_metaProperty, m_text.simplified()});
 }
 
-QString EPUBParser::refinement(const Collection &c, QLatin1String property) const
+QString EPUBParser::refinement(const QString &id, QLatin1String property) const
 {
-    if (c.id.isEmpty())
+    if (id.isEmpty())
         return QString();
     for (const Refinement &r : m_refinements) {
-        if (r.property == property && r.target.size() == c.id.size() + 1 && r.target.startsWith(QLatin1Char('#'))
-            && r.target.endsWith(c.id))
+        if (r.property == property && r.target.size() == id.size() + 1 && r.target.startsWith(QLatin1Char('#'))
+            && r.target.endsWith(id))
             return r.value;
     }
     return QString();
+}
+
+bool EPUBParser::refinedAs(const QString &id, QLatin1String property, QLatin1String value) const
+{
+    if (id.isEmpty())
+        return false;
+    for (const Refinement &r : m_refinements) {
+        if (r.property == property && r.target.size() == id.size() + 1 && r.target.startsWith(QLatin1Char('#'))
+            && r.target.endsWith(id) && r.value.compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString EPUBParser::title() const
+{
+    for (const Named &t : m_titles) {
+        if (refinedAs(t.id, QLatin1String("title-type"), QLatin1String("main")))
+            return t.text;
+    }
+    return m_titles.isEmpty() ? QString() : m_titles.first().text;
+}
+
+QString EPUBParser::creator() const
+{
+    const QLatin1String author("aut");
+    QStringList authors;
+    for (const Named &c : m_creators) {
+        // An illustrator, editor or translator is named as a creator too.
+        const bool hasRole = !c.role.isEmpty() || !refinement(c.id, QLatin1String("role")).isEmpty();
+        if (!hasRole || c.role.compare(author, Qt::CaseInsensitive) == 0
+            || refinedAs(c.id, QLatin1String("role"), author))
+            authors.append(c.text);
+    }
+    return joinFb2Authors(authors);
 }
 
 const EPUBParser::Collection *EPUBParser::chosenCollection() const
@@ -102,7 +203,7 @@ const EPUBParser::Collection *EPUBParser::chosenCollection() const
     for (const Collection &c : m_collections) {
         if (c.name.isEmpty())
             continue;
-        const bool isSeries = refinement(c, QLatin1String("collection-type")) == QLatin1String("series");
+        const bool isSeries = refinement(c.id, QLatin1String("collection-type")) == QLatin1String("series");
         if (!chosen || (isSeries && !chosenIsSeries)) {
             chosen = &c;
             chosenIsSeries = isSeries;
@@ -124,7 +225,7 @@ QString EPUBParser::seriesNumber() const
     if (!m_calibreSeries.isEmpty())
         return m_calibreIndex;
     const Collection *c = chosenCollection();
-    return c ? plainNumber(refinement(*c, QLatin1String("group-position"))) : QString();
+    return c ? plainNumber(refinement(c->id, QLatin1String("group-position"))) : QString();
 }
 
 void EPUBParser::characters(QStringView text)
@@ -134,12 +235,21 @@ void EPUBParser::characters(QStringView text)
 
 bool EPUBParser::endElement(QStringView qName)
 {
-    if (m_inMeta && isMeta(qName))
+    if (m_inMeta && isMeta(qName)) {
         endMeta();
-    else if (qName.endsWith(QLatin1String(":creator")))
-        m_creator = m_text;
-    else if (qName.endsWith(QLatin1String(":title")))
-        m_title = m_text;
+    } else {
+        const bool isTitle = isDublinCore(qName, QLatin1String("title"));
+        QList<Named> &list = isTitle ? m_titles : m_creators;
+        if ((isTitle || isDublinCore(qName, QLatin1String("creator"))) && list.size() < kMaxNamed) {
+            m_open.text = m_text.simplified();
+            if (!m_open.text.isEmpty())
+                list.append(m_open);
+        }
+        m_open = Named();
+    }
+    while (!m_namespaces.isEmpty() && m_namespaces.constLast().depth == m_depth)
+        m_namespaces.removeLast();
+    --m_depth;
     return true;
 }
 
@@ -171,7 +281,8 @@ bool readEpubArchive(UnZip &archive, BookInfo &info)
 bool readEpubInfo(const QString &path, BookInfo &info)
 {
     UnZip archive;
-    if (archive.open(path) != UnZipResult::Ok)
+    if (archive.open(path) != UnZipResult::Ok || !readEpubArchive(archive, info))
         return false;
-    return readEpubArchive(archive, info);
+    fillMissingNames(info, path);
+    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Author, title and series of an EPUB book: the container names the package
-// document, whose Dublin Core creator and title are taken, and its series
+// document, whose Dublin Core creators and title are taken, and its series
 // as calibre writes it or as an EPUB 3 collection.
 
 #include "books/xmlhandler.h"
@@ -18,8 +18,11 @@ public:
     bool endElement(QStringView qName) override;
     void characters(QStringView text) override;
 
-    QString creator() const { return m_creator; }
-    QString title() const { return m_title; }
+    // Every creator whose role is author or unstated (opf:role, or an EPUB 3
+    // "role" refinement), in order, joined as FB2 authors are.
+    QString creator() const;
+    // The title refined as title-type "main" where one is, else the first.
+    QString title() const;
     QString rootfilePath() const { return m_rootfile; }
     // calibre:series with calibre:series_index where the package has them,
     // else the first EPUB 3 belongs-to-collection (one typed "series" before
@@ -37,16 +40,37 @@ private:
     struct Refinement
     {
         QString target; // "#id"
-        QString property; // collection-type or group-position
+        QString property; // collection-type, group-position, title-type or role
         QString value;
     };
+    // A dc:title or dc:creator.
+    struct Named
+    {
+        QString id;
+        QString text;
+        QString role; // a creator's opf:role attribute
+    };
+    // A namespace declaration in scope, made on the element at `depth`.
+    struct Namespace
+    {
+        QString prefix; // empty for the default namespace
+        QString uri;
+        int depth = 0;
+    };
     const Collection *chosenCollection() const;
-    QString refinement(const Collection &c, QLatin1String property) const;
+    QString refinement(const QString &id, QLatin1String property) const;
+    bool refinedAs(const QString &id, QLatin1String property, QLatin1String value) const;
     void endMeta();
+    QString namespaceOf(QStringView prefix) const;
+    bool isDublinCore(QStringView qName, QLatin1String localName) const;
+    QString roleAttribute(const QXmlStreamReader &reader) const;
 
     QString m_text; // character data since the last start of element
-    QString m_creator;
-    QString m_title;
+    QList<Named> m_titles; // in document order
+    QList<Named> m_creators;
+    Named m_open; // attributes of the dc:title or dc:creator being read
+    QList<Namespace> m_namespaces; // innermost last
+    int m_depth = 0;
     QString m_rootfile;
     QString m_calibreSeries;
     QString m_calibreIndex;

@@ -2,6 +2,7 @@
 #include "books/bookinfo.h"
 #include "books/fb2archive.h"
 #include "books/fb2tolerant.h"
+#include "books/getbookinfo.h"
 #include "books/xmlbytecheck.h"
 #include "core/logging.h"
 #include "core/xmlattributelimit.h"
@@ -203,6 +204,7 @@ bool readFb2Xml(
         qCDebug(lcBooks) << "Read" << fileName << "after repairing" << mended.faults << "faults";
     info.author = parser.author();
     info.title = parser.title();
+    fillMissingNames(info, fileName);
     info.series = parser.series();
     info.seriesNumber = parser.seriesNumber();
     info.language = parser.language();

@@ -29,12 +29,27 @@ bool fileReadsWhole(const QString &path)
 
 } // namespace
 
+QString plainTitle(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
 bool readPlainInfo(const QString &path, BookInfo &info)
 {
     info.author = QStringLiteral("Unknown");
-    const QString name = QFileInfo(path).fileName();
-    info.title = name.left(name.indexOf(QLatin1Char('.')));
+    info.title = plainTitle(QFileInfo(path).fileName());
     return true;
+}
+
+void fillMissingNames(BookInfo &info, const QString &fileName)
+{
+    BookInfo plain;
+    readPlainInfo(fileName, plain);
+    if (info.author.trimmed().isEmpty())
+        info.author = plain.author;
+    if (info.title.trimmed().isEmpty())
+        info.title = plain.title;
 }
 
 bool bookInfoAtHand(const BookInfoCache &cache, const QString &path, BookType type)

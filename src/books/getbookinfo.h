@@ -26,8 +26,16 @@ void fillBookSeries(BookInfo &info, BookInfoCache &cache, const QString &path, B
 bool bookInfoAtHand(const BookInfoCache &cache, const QString &path, BookType type);
 
 // What a book without metadata is recorded as: author "Unknown", title the
-// name up to its first dot (PDF, RTF and TXT that name none, unreadable books).
+// file name without its last suffix (PDF, RTF and TXT that name none,
+// unreadable books).
 bool readPlainInfo(const QString &path, BookInfo &info);
+// "my.book.pdf" -> "my.book", "Dr. Who - Story.txt" -> "Dr. Who - Story";
+// a name without a suffix, or only one (".txt"), is kept whole.
+QString plainTitle(const QString &fileName);
+// What the book readers give for a book that names no author ("Unknown", as
+// the books without metadata) or no title (its file name, as those too):
+// a blank line in the reader's list says nothing. `fileName` may be a path.
+void fillMissingNames(BookInfo &info, const QString &fileName);
 
 // The form the reader's database and firmware use:
 // "ddd, dd MMM yyyy hh:mm:ss GMT" in UTC with English names.

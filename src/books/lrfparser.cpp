@@ -1,5 +1,6 @@
 #include "books/lrfparser.h"
 #include "books/bookinfo.h"
+#include "books/getbookinfo.h"
 #include "core/inflate.h"
 #include "core/logging.h"
 
@@ -89,6 +90,7 @@ bool readLrfDevice(QIODevice &device, const QString &fileName, BookInfo &info)
         return false;
     info.author = parser.author();
     info.title = parser.title();
+    fillMissingNames(info, fileName);
     return true;
 }
 

@@ -348,7 +348,9 @@ public:
             end();
             m_process = std::make_unique<QProcess>();
             m_process->setStandardErrorFile(QProcess::nullDevice()); // poppler's complaints
-            m_process->start(m_program, {QStringLiteral("serve")});
+            // With our pid the probe ends when we do, even killed mid-file.
+            m_process->start(
+                m_program, {QStringLiteral("serve"), QString::number(QCoreApplication::applicationPid())});
             if (!m_process->waitForStarted(limitMs)) {
                 const QString why = m_process->errorString();
                 end();
@@ -365,7 +367,7 @@ public:
             }
             if (clock.elapsed() >= limitMs) {
                 end(); // the next file gets a fresh probe
-                return failed(PdfProbeText::tr("gave up after %n second(s)", nullptr, qMax(1, limitMs / 1000)));
+                return failed(PdfProbeText::tr("timed out after %1 s").arg(qMax(1, limitMs / 1000)));
             }
             if (m_process->bytesAvailable() > kMaxAnswerBytes) {
                 end();
@@ -374,7 +376,7 @@ public:
             if (!m_process->waitForReadyRead(kSliceMs) && m_process->state() != QProcess::Running
                 && !m_process->canReadLine()) {
                 end();
-                return failed(PdfProbeText::tr("the PDF reader crashed on it"));
+                return failed(PdfProbeText::tr("the PDF helper stopped on this file"));
             }
         }
         const QByteArray line = m_process->readLine();

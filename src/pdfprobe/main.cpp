@@ -1,5 +1,7 @@
-// shelfwise-pdfprobe serve                one request per line on standard input, one answer
-//                                         per line on standard output, until end of input
+// shelfwise-pdfprobe serve [PARENT]       one request per line on standard input, one answer
+//                                         per line on standard output, until end of input;
+//                                         with PARENT (the pid of the program that runs it),
+//                                         it also ends when that program ends
 // shelfwise-pdfprobe info FILE            title and author of a PDF, as JSON on standard output
 // shelfwise-pdfprobe cover FILE PIXELS    its first page as a PNG at most PIXELS wide and high
 //
@@ -21,10 +23,13 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #ifdef Q_OS_UNIX
+#include "platform/parentwatch.h"
+
 #include <sys/resource.h>
 #endif
 
@@ -232,6 +237,16 @@ int main(int argc, char **argv)
     // Reading the information needs no window system; rendering is done by
     // poppler's own rasteriser into an image, offscreen.
     const bool serving = argc > 1 && qstrcmp(argv[1], "serve") == 0;
+    // A probe left behind by a killed program would go on reading, or wait
+    // on its input for ever.
+#ifdef Q_OS_UNIX
+    if (serving && argc > 2) {
+        char *end = nullptr;
+        const long long parent = std::strtoll(argv[2], &end, 10);
+        if (parent <= 0 || *end != '\0' || !Platform::endWithParent(parent))
+            return 0;
+    }
+#endif
     const bool render = serving || (argc > 1 && qstrcmp(argv[1], "cover") == 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = render ? std::make_unique<QGuiApplication>(argc, argv)
@@ -240,7 +255,7 @@ int main(int argc, char **argv)
         return serve();
     const QStringList args = app->arguments();
     if (args.size() < 3 || (args.at(1) != QLatin1String("info") && args.at(1) != QLatin1String("cover"))) {
-        fprintf(stderr, "usage: shelfwise-pdfprobe serve | info FILE | cover FILE PIXELS\n");
+        fprintf(stderr, "usage: shelfwise-pdfprobe serve [PARENT] | info FILE | cover FILE PIXELS\n");
         return 2;
     }
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(args.at(2));

@@ -124,17 +124,26 @@ QString mimeType(const QString &fileName)
     return QStringLiteral("application/octet-stream");
 }
 
-std::optional<bool> isCard(const QString &file)
+std::optional<bool> isCard(const QString &file, QString *problem)
 {
+    QString ignored;
+    QString &why = problem ? *problem : ignored;
+    why.clear();
     BooksDbFiles::Reader reader;
-    if (!reader.open(file))
+    if (!reader.open(file)) {
+        why = reader.errorString();
         return std::nullopt;
+    }
     SqliteDb &db = reader.db();
     db.setStatementTimeLimit(statementLimitMs(QFileInfo(file).size()));
+    if (why = checkSchema(db); !why.isEmpty())
+        return std::nullopt;
     SqliteDb::Statement s = db.prepare(QStringLiteral(
         "SELECT source_id FROM books WHERE source_id IS NOT NULL GROUP BY source_id ORDER BY COUNT(*) DESC, source_id LIMIT 1"));
-    if (!s.step())
+    if (!s.step()) {
+        why = db.errorString();
         return std::nullopt;
+    }
     return s.int64(0) != 0;
 }
 

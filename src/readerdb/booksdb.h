@@ -100,8 +100,9 @@ QStringList contentTables();
 constexpr qint64 CardIdBase = 4294967296LL;
 
 // Whether the rows say SD card (source_id 1) or internal memory (0); none
-// for a file without rows, or one that cannot be read.
-std::optional<bool> isCard(const QString &file);
+// for a file without rows, or one that cannot be read, which `problem`
+// (when given) then names (empty for a readable file without rows).
+std::optional<bool> isCard(const QString &file, QString *problem = nullptr);
 // Reads the rows; the file is opened read-only. `storageRoot` is where
 // the rows' paths start, for the date offset. False with the reason.
 bool read(const QString &file, const QString &storageRoot, BooksDbContent &out, QString &error);

@@ -3,6 +3,7 @@
 #include "books/pdfprobeclient.h"
 #include "core/logsink.h"
 #include "core/settings.h"
+#include "core/visiblename.h"
 #include "core/xmlchars.h"
 #include "readerdb/collectionnames.h"
 #include "readerdb/media.h"
@@ -353,7 +354,7 @@ bool CollectionUpdate::removeRecords(const QList<XmlElement> &records,
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
             if (missing(path)) {
-                m_log.appendText(m_media.deviceRoot() + QLatin1Char('/') + path + QLatin1Char('\n'));
+                m_log.appendText(visibleName(m_media.deviceRoot() + QLatin1Char('/') + path) + QLatin1Char('\n'));
                 if (removed)
                     removed->append({idOf(e), path});
                 e.parentNode().removeChild(e);
@@ -478,7 +479,7 @@ void CollectionUpdate::planCollection(const QString &title, const QList<qint32> 
     if (old == m_oldCollections.end()) {
         planned.in = QList<qint64>(ids.cbegin(), ids.cend());
         m_plan.collectionsMade.append(planned);
-        m_log.appendText(tr("    new collection - %1\n").arg(title));
+        m_log.appendText(tr("    new collection - %1\n").arg(visibleName(title)));
         return;
     }
     old->matched = true;
@@ -497,9 +498,9 @@ void CollectionUpdate::planCollection(const QString &title, const QList<qint32> 
     if (!planned.in.isEmpty() || !planned.out.isEmpty() || planned.reordered) {
         m_plan.collectionsChanged.append(planned);
         m_log.appendText(planned.reordered
-                ? tr("    changed collection - %1: same books, another order\n").arg(title)
+                ? tr("    changed collection - %1: same books, another order\n").arg(visibleName(title))
                 : tr("    changed collection - %1: books in: %2, out: %3\n")
-                      .arg(title)
+                      .arg(visibleName(title))
                       .arg(planned.in.size())
                       .arg(planned.out.size()));
     }

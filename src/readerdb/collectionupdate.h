@@ -64,7 +64,7 @@ private:
     // A book file without a record: decided after the scan, when every
     // vanished record is known, whether it is one of them moved.
     void noteNewBook(const QString &path, const BookInfo &info, bool unreadable);
-    void readPlaceholderAgain(const QString &path, BookType type);
+    void readPlaceholderAgain(const QString &path, BookType type, const BookInfo &record);
     // Pairs moved books with their records, records the rest, and puts
     // their ids in place of the stand-ins in the collections.
     bool settleNewBooks();

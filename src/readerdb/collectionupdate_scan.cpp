@@ -11,6 +11,7 @@
 #include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/storagepath.h"
+#include "core/visiblename.h"
 #include "core/xmlchars.h"
 #include "platform/leftovers.h"
 #include "readerdb/bookpairing.h"
@@ -95,28 +96,11 @@ bool isPlaceholder(const BookInfo &record, const QString &path, BookType type)
         return false;
     BookInfo plain;
     readPlainInfo(path, plain);
-    return record.author == plain.author && record.title == plain.title;
-}
-
-// A name for the log with the characters XML forbids written as \xNN or
-// \uNNNN, as a name that is not UTF-8 is shown.
-QString visibleName(const QString &name)
-{
-    QString out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            out.append(c).append(name.at(i + 1));
-            ++i;
-        } else if (c.isSurrogate() || !XmlChars::isAllowed(c.unicode())) {
-            const QString hex = QString::number(c.unicode(), 16).toUpper();
-            out += c.unicode() < 0x100 ? QLatin1String("\\x") + hex.rightJustified(2, QLatin1Char('0'))
-                                       : QLatin1String("\\u") + hex;
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
+    if (record.author != plain.author)
+        return false;
+    // Older records took the title up to the name's first dot.
+    const QString name = QFileInfo(path).fileName();
+    return record.title == plain.title || record.title == name.left(name.indexOf(QLatin1Char('.')));
 }
 
 } // namespace
@@ -131,7 +115,8 @@ struct CollectionUpdate::ScanDir
 
 void CollectionUpdate::logLine(const QString &text)
 {
-    m_log.appendText(text + QLatin1Char('\n'));
+    // A file name may hold a line break: one entry stays one line.
+    m_log.appendText(visibleName(text) + QLatin1Char('\n'));
     m_log.pump();
 }
 
@@ -257,11 +242,12 @@ void CollectionUpdate::noteNewBook(const QString &path, const BookInfo &info, bo
     }
 }
 
-void CollectionUpdate::readPlaceholderAgain(const QString &path, BookType type)
+void CollectionUpdate::readPlaceholderAgain(const QString &path, BookType type, const BookInfo &record)
 {
     BookInfoCache scratch; // the panel's cache holds the record, not the file
     BookInfo fresh;
-    if (!getBookInfo(fresh, scratch, path, type))
+    // A book that names neither author nor title reads as its placeholder.
+    if (!getBookInfo(fresh, scratch, path, type) || (fresh.author == record.author && fresh.title == record.title))
         return;
     logLine(tr("    now readable   - %1").arg(path));
     m_rereads.insert(path, fresh);
@@ -518,7 +504,7 @@ bool CollectionUpdate::scanDirectory(
     // worth a line each.
     const QString relativeDir = m_media.relativePath(dirPath);
     if (m_booksRoot.isEmpty() || (dir.depth > 0 && isOnStorage(relativeDir, m_booksRoot))) {
-        m_log.appendText(dirPath + QLatin1Char('\n'));
+        m_log.appendText(visibleName(dirPath) + QLatin1Char('\n'));
         m_log.pump();
     }
 
@@ -620,7 +606,7 @@ bool CollectionUpdate::scanDirectory(
             continue;
         }
         if (info.inDatabase && isPlaceholder(info, path, type))
-            readPlaceholderAgain(path, type);
+            readPlaceholderAgain(path, type, info);
         cache[path].fromFile = true;
         kids.append(entry);
         if (isNew)

@@ -62,7 +62,7 @@ QList<DeviceCandidate> candidates(const QStringList &drives, std::optional<bool>
             const QString name = isSd ? sdMediaName() : internalMediaName();
             const QString file = joinPath(drive, name);
             if (QFileInfo(file).isFile()) {
-                out.append({drive, file, name, isSd, false});
+                out.append({drive, file, name, isSd, false, QString(), true});
                 break;
             }
         }
@@ -71,12 +71,18 @@ QList<DeviceCandidate> candidates(const QStringList &drives, std::optional<bool>
         const QString library = joinPath(drive, prstMediaName());
         if (!QFileInfo(library).isFile())
             continue;
-        const std::optional<bool> card = prstCard ? prstCard : BooksDb::isCard(library);
-        if (card) {
-            out.append({drive, library, prstMediaName(), *card, true});
+        QString problem;
+        const std::optional<bool> rows = BooksDb::isCard(library, &problem);
+        const std::optional<bool> card = prstCard ? prstCard : rows;
+        if (!problem.isEmpty()) {
+            // Which storage it is cannot be told, nor does it matter: the
+            // user is to learn why it does not open, not to pick a kind.
+            out.append({drive, library, prstMediaName(), card.value_or(false), true, problem, card.has_value()});
+        } else if (card) {
+            out.append({drive, library, prstMediaName(), *card, true, QString(), true});
         } else {
-            out.append({drive, library, prstMediaName(), false, true});
-            out.append({drive, library, prstMediaName(), true, true});
+            out.append({drive, library, prstMediaName(), false, true, QString(), true});
+            out.append({drive, library, prstMediaName(), true, true, QString(), true});
         }
     }
     return out;
@@ -91,11 +97,20 @@ QString kindText(const DeviceCandidate &c)
 {
     if (!c.isPrst)
         return kindText(c.isSd);
+    if (!c.kindKnown)
+        return tr("PRS-T storage");
     return c.isSd ? tr("PRS-T SD card") : tr("PRS-T internal memory");
+}
+
+QString problemText(const DeviceCandidate &c)
+{
+    return c.problem.isEmpty() ? QString() : tr("its library cannot be read: %1").arg(c.problem);
 }
 
 QString choiceText(const DeviceCandidate &c)
 {
+    if (!c.problem.isEmpty())
+        return QStringLiteral("%1 (%2; %3)").arg(c.drive, kindText(c), problemText(c));
     return c.isPrst ? QStringLiteral("%1 (%2)").arg(c.drive, kindText(c)) : c.drive;
 }
 

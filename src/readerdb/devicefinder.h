@@ -19,6 +19,11 @@ struct DeviceCandidate
     QString mediaName; // the database name relative to the drive
     bool isSd = false;
     bool isPrst = false; // a PRS-T books.db (SQLite), not media.xml / cache.xml
+    // Why a books.db cannot be read (not SQLite, damaged, locked by another
+    // program); empty when it can. Such a library is one candidate, whose
+    // kind (isSd) is unknown unless given.
+    QString problem;
+    bool kindKnown = true;
 };
 
 namespace DeviceFinder {
@@ -33,15 +38,20 @@ QString prstMediaName();     // "Sony_Reader/database/books.db"
 // candidate's drive is the canonical path of the one given. A PRS-T
 // books.db tells by its rows whether it is the internal memory's or the
 // card's; one without rows gives both candidates, for the user to choose.
-// `prstCard`, when set, decides that for every books.db found.
+// `prstCard`, when set, decides that for every books.db found. A books.db
+// that cannot be read gives one candidate that says why.
 QList<DeviceCandidate> candidates(const QStringList &drives, std::optional<bool> prstCard = std::nullopt);
 
 // "Internal memory" or "SD card".
 QString kindText(bool isSd);
-// The same for a candidate: "PRS-T internal memory" and "PRS-T SD card" too.
+// The same for a candidate: "PRS-T internal memory" and "PRS-T SD card"
+// too, and "PRS-T storage" where the library cannot tell.
 QString kindText(const DeviceCandidate &c);
+// "its library cannot be read: REASON" for a candidate with a problem;
+// empty otherwise.
+QString problemText(const DeviceCandidate &c);
 // What the device choice shows for a candidate: its drive, and the kind
-// where the drive alone does not tell.
+// where the drive alone does not tell, and why its library cannot be read.
 QString choiceText(const DeviceCandidate &c);
 // The books-root setting of the kind ("root_prs" / "root_sd"), as stored.
 QString bookRootSetting(bool isSd);

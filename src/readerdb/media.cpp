@@ -541,6 +541,17 @@ bool Media::loadDecoded(
                 tr("File: %1<br>Line: %2 - id %3 is negative").arg(fileName).arg(scan.badId.lineNumber()).arg(id),
                 error);
         }
+        // Digits that do not fit the 32-bit ids the reader uses.
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (digits.match(id.trimmed()).hasMatch()) {
+            return failAt(scan.badId, tr("id %1 is out of range (ids go up to %2)").arg(id.trimmed()).arg(std::numeric_limits<qint32>::max()),
+                tr("File: %1<br>Line: %2 - id %3 is out of range (ids go up to %4)")
+                    .arg(fileName)
+                    .arg(scan.badId.lineNumber())
+                    .arg(id.trimmed())
+                    .arg(std::numeric_limits<qint32>::max()),
+                error);
+        }
         return failAt(scan.badId, tr("id \"%1\" is not a number").arg(id),
             tr("File: %1<br>Line: %2 - id \"%3\" is not a number")
                 .arg(fileName)

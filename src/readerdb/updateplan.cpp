@@ -1,5 +1,7 @@
 #include "readerdb/updateplan.h"
 
+#include "core/visiblename.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 
@@ -169,9 +171,9 @@ QStringList UpdatePlan::summaryLines() const
         lines.append(c.madeOnReader
                 ? QCoreApplication::translate(
                     "UpdatePlan", "    removed collection - %1 (%n book(s), made on the reader)", nullptr, c.books)
-                      .arg(c.title)
+                      .arg(visibleName(c.title))
                 : QCoreApplication::translate("UpdatePlan", "    removed collection - %1 (%n book(s))", nullptr, c.books)
-                      .arg(c.title));
+                      .arg(visibleName(c.title)));
     }
     return lines;
 }
@@ -179,41 +181,42 @@ QStringList UpdatePlan::summaryLines() const
 QString UpdatePlan::toText() const
 {
     QString out;
+    // Names as the log shows them: one entry, one line.
     const auto line = [&out](const QString &text) { out += text + QLatin1Char('\n'); };
     for (const Book &b : added)
-        line(QStringLiteral("book added        %1 %2").arg(b.id).arg(b.path));
+        line(QStringLiteral("book added        %1 %2").arg(b.id).arg(visibleName(b.path)));
     for (const Move &m : moved) {
         line(QStringLiteral("%1 %2 %3 -> %4")
                  .arg(m.renamed ? QStringLiteral("book renamed     ") : QStringLiteral("book moved       "))
                  .arg(m.id)
-                 .arg(m.from, m.to));
+                 .arg(visibleName(m.from), visibleName(m.to)));
         for (const Follower &f : m.follow)
             line(followerText(f));
     }
     for (const Book &b : removed)
-        line(QStringLiteral("book removed      %1 %2").arg(b.id).arg(b.path));
+        line(QStringLiteral("book removed      %1 %2").arg(b.id).arg(visibleName(b.path)));
     for (const Book &b : reread)
-        line(QStringLiteral("book now readable %1 %2").arg(b.id).arg(b.path));
+        line(QStringLiteral("book now readable %1 %2").arg(b.id).arg(visibleName(b.path)));
     for (const QString &p : unreadable)
-        line(QStringLiteral("book unreadable   %1").arg(p));
+        line(QStringLiteral("book unreadable   %1").arg(visibleName(p)));
     for (const QString &p : cannotRead)
-        line(QStringLiteral("book not read     %1").arg(p));
+        line(QStringLiteral("book not read     %1").arg(visibleName(p)));
     for (const Collection &c : collectionsMade)
-        line(QStringLiteral("collection made    %1 (books: %2)").arg(c.title).arg(c.books));
+        line(QStringLiteral("collection made    %1 (books: %2)").arg(visibleName(c.title)).arg(c.books));
     for (const Collection &c : collectionsChanged)
         line(QStringLiteral("collection changed %1 (books: %2, in: %3, out: %4%5)")
-                 .arg(c.title)
+                 .arg(visibleName(c.title))
                  .arg(c.books)
                  .arg(idList(c.in), idList(c.out),
                      c.reordered ? QStringLiteral(", reordered") : QString()));
     for (const Collection &c : collectionsRemoved)
         line(QStringLiteral("collection removed %1 (books: %2%3)")
-                 .arg(c.title)
+                 .arg(visibleName(c.title))
                  .arg(c.books)
                  .arg(c.madeOnReader ? QStringLiteral(", made on the reader") : QString()));
     for (const Collection &c : collectionsKept)
         line(QStringLiteral("collection kept    %1 (books: %2%3, made on the reader)")
-                 .arg(c.title)
+                 .arg(visibleName(c.title))
                  .arg(c.books)
                  .arg(c.out.isEmpty() ? QString() : QStringLiteral(", out: ") + idList(c.out)));
     if (!idsTaken.isEmpty())

@@ -210,6 +210,8 @@ private slots:
     void epubSeries();
     void epubArchives_data();
     void epubArchives();
+    void epubNames_data();
+    void epubNames();
 
     void plainTypes_data();
     void plainTypes();
@@ -296,7 +298,7 @@ void TestBooks::fb2Content_data()
                                                           << true << "Ellis Peters & scan"
                                                           << "T";
     QTest::newRow("document-info author is not used")
-        << fb2("<book-title>Only title</book-title>") << true << ""
+        << fb2("<book-title>Only title</book-title>") << true << "Unknown"
         << "Only title";
     QTest::newRow("undeclared prefix is tolerated") << fb2(
         "<author><first-name>Ann</first-name></author><book-title>T</book-title><image l:href=\"#c\"/>")
@@ -315,12 +317,12 @@ void TestBooks::fb2Content_data()
     QTest::newRow("short entity as for &nbsp;")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">]>")
             + fb2("<book-title>A&nbsp;B</book-title>").mid(39)
-        << true << "" << QStringLiteral("A\u00a0B");
+        << true << "Unknown" << QStringLiteral("A\u00a0B");
     // A malformed book is read by the recovering parse (tst_fb2tolerant has the details).
     QTest::newRow("broken body is repaired")
-        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << true << ""
+        << fb2("<book-title>T</book-title>", "<section><p>open</section>") << true << "Unknown"
         << "T";
-    QTest::newRow("truncated after the title") << fb2("<book-title>T</book-title>").left(120) << true << ""
+    QTest::newRow("truncated after the title") << fb2("<book-title>T</book-title>").left(120) << true << "Unknown"
                                                << "T";
     QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff\xfe", 11) << false << ""
                              << "";
@@ -329,7 +331,7 @@ void TestBooks::fb2Content_data()
     QTest::newRow("unknown encoding")
         << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><FictionBook/>") << false << ""
         << "";
-    QTest::newRow("undeclared entity is dropped") << fb2("<book-title>A&nope;B</book-title>") << true << ""
+    QTest::newRow("undeclared entity is dropped") << fb2("<book-title>A&nope;B</book-title>") << true << "Unknown"
                                                   << "AB";
     QTest::newRow("billion laughs") << laughs() << false << ""
                                     << "";
@@ -688,17 +690,17 @@ void TestBooks::epubArchives_data()
     };
     const QString opfName = QStringLiteral("OEBPS/content.opf");
 
-    QTest::newRow("several creators: the last") << epub(container(root), opfName,
+    QTest::newRow("several creators without roles: every one") << epub(container(root), opfName,
         opf("<dc:title>Book</dc:title><dc:creator>First</dc:creator><dc:creator>Second</dc:creator>"))
-                                                << true << "Second"
+                                                << true << "First & Second"
                                                 << "Book";
-    QTest::newRow("creator without prefix gives an empty author")
+    QTest::newRow("a creator in the package's own namespace is no author")
         << epub(container(root), opfName, opf("<dc:title>Book</dc:title><creator>Nobody</creator>")) << true
-        << ""
+        << "Unknown"
         << "Book";
     QTest::newRow("later rootfile wins") << epub(
         container("<rootfile full-path=\"missing.opf\"/>" + root), opfName, opf("<dc:title>Book</dc:title>"))
-                                         << true << ""
+                                         << true << "Unknown"
                                          << "Book";
     QTest::newRow("no container") << epub(QByteArray(), opfName, opf("<dc:title>B</dc:title>")) << false << ""
                                   << "";
@@ -754,13 +756,111 @@ void TestBooks::epubArchives()
     }
 }
 
+// Which of several titles and creators a package names is the book's, as
+// EPUB 2 (opf:role) and EPUB 3 (refinements) say it, whatever the prefixes.
+void TestBooks::epubNames_data()
+{
+    QTest::addColumn<QByteArray>("metadata");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("title");
+    const QByteArray dc = "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+    const QByteArray opf = "xmlns:opf=\"http://www.idpf.org/2007/opf\"";
+    QTest::newRow("subtitle and illustrator (EPUB 2)")
+        << "<metadata " + dc + " " + opf + "><dc:title>The Book</dc:title><dc:title>A Subtitle</dc:title>"
+               "<dc:creator opf:role=\"aut\">Au Thor</dc:creator>"
+               "<dc:creator opf:role=\"ill\">Ill Ustrator</dc:creator></metadata>"
+        << "Au Thor"
+        << "The Book";
+    QTest::newRow("authors in order, editor and translator left out")
+        << "<metadata " + dc + " " + opf + "><dc:creator opf:role=\"edt\">Ed Itor</dc:creator>"
+               "<dc:creator>One</dc:creator><dc:creator opf:role=\" AUT \">Two</dc:creator>"
+               "<dc:creator opf:role=\"trl\">Trans Lator</dc:creator><dc:title>T</dc:title></metadata>"
+        << "One & Two"
+        << "T";
+    QTest::newRow("opf:role with the prefix undeclared")
+        << "<metadata " + dc + "><dc:creator opf:role=\"ill\">Ill</dc:creator><dc:creator>Au</dc:creator>"
+               "<dc:title>T</dc:title></metadata>"
+        << "Au"
+        << "T";
+    QTest::newRow("EPUB 3: the title refined as main, roles refined")
+        << "<metadata " + dc + "><meta refines=\"#c2\" property=\"role\" scheme=\"marc:relators\">ill</meta>"
+               "<dc:title id=\"t1\">Series Name</dc:title><dc:title id=\"t2\">The Main Title</dc:title>"
+               "<meta refines=\"#t1\" property=\"title-type\">collection</meta>"
+               "<meta refines=\"#t2\" property=\"title-type\">main</meta>"
+               "<dc:creator id=\"c2\">Pic Tures</dc:creator><dc:creator id=\"c1\">Wri Ter</dc:creator>"
+               "<dc:creator id=\"c3\">Co Writer</dc:creator>"
+               "<meta refines=\"#c1\" property=\"role\" scheme=\"marc:relators\">aut</meta></metadata>"
+        << "Wri Ter & Co Writer"
+        << "The Main Title";
+    QTest::newRow("EPUB 3 without a main title: the first")
+        << "<metadata " + dc + "><dc:title id=\"a\">First</dc:title><dc:title id=\"b\">Second</dc:title>"
+               "<meta refines=\"#b\" property=\"title-type\">subtitle</meta><dc:creator>A</dc:creator></metadata>"
+        << "A"
+        << "First";
+    QTest::newRow("another prefix for Dublin Core")
+        << QByteArray("<metadata xmlns:purl=\"http://purl.org/dc/elements/1.1/\"><purl:title>P</purl:title>"
+                      "<purl:creator>Q</purl:creator></metadata>")
+        << "Q"
+        << "P";
+    QTest::newRow("Dublin Core as the default namespace")
+        << QByteArray("<metadata><title xmlns=\"http://purl.org/dc/elements/1.1/\">D</title>"
+                      "<creator xmlns=\"http://purl.org/dc/elements/1.1/\">E</creator></metadata>")
+        << "E"
+        << "D";
+    QTest::newRow("dc: bound to another namespace is not Dublin Core")
+        << QByteArray("<metadata xmlns:dc=\"http://example.org/not-dc/\"><dc:title>No</dc:title>"
+                      "<dc:creator>Nobody</dc:creator></metadata>")
+        << "Unknown"
+        << "Name.with.dots";
+    QTest::newRow("a declaration ends with its element")
+        << "<metadata " + dc + "><x:group xmlns:x=\"urn:x\" xmlns:dc=\"urn:other\"><dc:title>Inner</dc:title>"
+               "</x:group><dc:title>Outer</dc:title><dc:creator>C</dc:creator></metadata>"
+        << "C"
+        << "Outer";
+    QTest::newRow("no creator, blank title")
+        << "<metadata " + dc + "><dc:title> </dc:title></metadata>"
+        << "Unknown"
+        << "Name.with.dots";
+    QTest::newRow("only an illustrator")
+        << "<metadata " + dc + " " + opf + "><dc:title>T</dc:title>"
+               "<dc:creator opf:role=\"ill\">Ill Ustrator</dc:creator></metadata>"
+        << "Unknown"
+        << "T";
+    QTest::newRow("names spread over lines")
+        << "<metadata " + dc + "><dc:title>\n  Two\n  Lines\n</dc:title><dc:creator>\n Au\n Thor </dc:creator>"
+               "</metadata>"
+        << "Au Thor"
+        << "Two Lines";
+}
+
+void TestBooks::epubNames()
+{
+    QFETCH(QByteArray, metadata);
+    ZipTestBuilder b;
+    b.addStored(QStringLiteral("mimetype"), "application/epub+zip");
+    b.addDeflated(QStringLiteral("META-INF/container.xml"), container("<rootfile full-path=\"p.opf\"/>"));
+    b.addDeflated(QStringLiteral("p.opf"),
+        "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\">" + metadata
+            + "<manifest/><spine/></package>");
+    const QString path = m_dir.filePath(QStringLiteral("Name.with.dots.epub"));
+    QVERIFY(writeFile(path, b.archive()));
+    BookInfoCache cache;
+    BookInfo info;
+    QVERIFY(getBookInfo(info, cache, path, Epub));
+    QTEST(info.author, "author");
+    QTEST(info.title, "title");
+}
+
 void TestBooks::plainTypes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("title");
     QTest::newRow("pdf") << "report.pdf" << int(Pdf) << "report";
-    QTest::newRow("base name stops at the first dot") << "my.book.pdf" << int(Pdf) << "my";
+    QTest::newRow("only the last suffix goes") << "my.book.pdf" << int(Pdf) << "my.book";
+    QTest::newRow("a dot inside the title") << "Dr. Who - Story.txt" << int(Txt) << "Dr. Who - Story";
+    QTest::newRow("suffix alone") << ".txt" << int(Txt) << ".txt";
+    QTest::newRow("trailing dot before the suffix") << "Vol. 1..rtf" << int(Rtf) << "Vol. 1.";
     QTest::newRow("rtf") << "notes.rtf" << int(Rtf) << "notes";
     QTest::newRow("txt") << QStringLiteral("Сказки.txt") << int(Txt) << QStringLiteral("Сказки");
 }

@@ -42,6 +42,8 @@ private slots:
     void reasons();
     void withoutProbe_data();
     void withoutProbe();
+    void pdfNotRead_data();
+    void pdfNotRead();
     void probeOfAMovedInstall();
 };
 
@@ -260,7 +262,11 @@ void TestCliInfo::withoutProbe_data()
     QTest::addColumn<QStringList>("errors");
     const QString missing = QStringLiteral("shelfwise info: PDF titles unavailable: shelfwise-pdfprobe not found");
     QTest::newRow("three PDFs") << QByteArrayList {"%PDF-1.4\n", "%PDF-1.7\n", "%PDF-1.4\n"} << QStringList {missing};
-    QTest::newRow("no PDF among them") << QByteArrayList {"x", "plain text"} << QStringList();
+    // Each is a PDF by its name only, and is told as such (DIR: where they are).
+    const QString notPdf = QStringLiteral(
+        "shelfwise info: DIR/book%1.pdf: PDF not read, named after its file: not a PDF (no %PDF- header)");
+    QTest::newRow("no PDF among them") << QByteArrayList {"x", "plain text"}
+                                       << QStringList {notPdf.arg(0), notPdf.arg(1)};
 }
 
 void TestCliInfo::withoutProbe()
@@ -277,9 +283,47 @@ void TestCliInfo::withoutProbe()
     const Run r = runCommandLine(QStringLiteral(SHELFWISE_BINARY), QStringList(QStringLiteral("info")) + files, {},
         {QStringLiteral("SHELFWISE_PDFPROBE=") + dir.filePath(QStringLiteral("absent"))});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.errLines(), errors);
+    QCOMPARE(r.errLines(), errors.replaceInStrings(QStringLiteral("DIR"), dir.path()));
     for (qsizetype i = 0; i < files.size(); ++i)
         QVERIFY2(r.out.contains(QStringLiteral("\tUnknown\tbook%1\t").arg(i)), qPrintable(r.out));
+}
+
+// A PDF the probe cannot read is listed under its file name, and the
+// reason goes with it.
+void TestCliInfo::pdfNotRead_data()
+{
+    QTest::addColumn<QByteArray>("probe");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the probe crashes on it")
+        << QByteArray("#!/bin/sh\nread line\nkill -SEGV $$\n") << "the PDF helper stopped on this file";
+    QTest::newRow("the probe finds it damaged")
+        << QByteArray("#!/bin/sh\nwhile read line; do echo '{\"error\":\"damaged\"}'; done\n")
+        << "damaged or not a PDF";
+    QTest::newRow("encrypted")
+        << QByteArray("#!/bin/sh\nwhile read line; do echo '{\"error\":\"encrypted\"}'; done\n")
+        << "encrypted with a password";
+}
+
+void TestCliInfo::pdfNotRead()
+{
+    QFETCH(QByteArray, probe);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("probe"));
+    QFile p(program);
+    QVERIFY(p.open(QIODevice::WriteOnly) && p.write(probe) == probe.size());
+    p.close();
+    QVERIFY(p.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString book = dir.filePath(QStringLiteral("Dr. Who - Story.pdf"));
+    QFile f(book);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("%PDF-1.4\n") > 0);
+    f.close();
+    const Run r = runCommandLine(QStringLiteral(SHELFWISE_BINARY), {QStringLiteral("info"), book}, {},
+        {QStringLiteral("SHELFWISE_PDFPROBE=") + program});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.errLines(),
+        QStringList(QStringLiteral("shelfwise info: %1: PDF not read, named after its file: %2").arg(book, reason)));
+    QVERIFY2(r.out.contains(QStringLiteral("\tpdf\tUnknown\tDr. Who - Story\t")), qPrintable(r.out));
 }
 
 // An installed tree moved elsewhere (`cmake --install --prefix`) finds its

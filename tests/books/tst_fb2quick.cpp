@@ -6,6 +6,7 @@
 #include "books/bookinfo.h"
 #include "books/fb2parser.h"
 #include "books/fb2tolerant.h"
+#include "books/getbookinfo.h"
 #include "books/xmlbytecheck.h"
 
 #include <QLoggingCategory>
@@ -189,8 +190,13 @@ void TestFb2Quick::agreesWithFullParse()
     if (wellFormed) {
         QVERIFY(read);
         QCOMPARE(repairs.faults, 0);
-        QCOMPARE(info.author, full.author);
-        QCOMPARE(info.title, full.title);
+        // A book naming no author or title is given those of a plain file.
+        BookInfo expected;
+        expected.author = full.author;
+        expected.title = full.title;
+        fillMissingNames(expected, QStringLiteral("test.fb2"));
+        QCOMPARE(info.author, expected.author);
+        QCOMPARE(info.title, expected.title);
     } else if (read) {
         QVERIFY(repairs.faults > 0);
         QCOMPARE(info.title, QStringLiteral("Tale"));

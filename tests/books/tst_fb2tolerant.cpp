@@ -93,7 +93,7 @@ void TestFb2Tolerant::malformedBooksRead_data()
     QTest::newRow("windows-1251 with faults")
         << "fault_cp1251.fb2" << QStringLiteral("Иван Сергеевич Тургенев") << QStringLiteral("Отцы & дети")
         << 4 << 7;
-    QTest::newRow("no body") << "fault_no_body.fb2" << QString() << "Head & Nothing Else" << 1 << 2;
+    QTest::newRow("no body") << "fault_no_body.fb2" << QStringLiteral("Unknown") << "Head & Nothing Else" << 1 << 2;
     // Each undeclared HTML entity is a repair: three in each title, three in the text.
     QTest::newRow("undeclared HTML entities")
         << "fault_html_entities.fb2" << QStringLiteral("Лев Николаевич Толстой")

@@ -12,8 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +57,22 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+#ifdef Q_OS_LINUX
+// Whether process `pid` has ended: gone, or a zombie no one has reaped yet
+// (the parent it was handed to may not reap at once).
+bool hasEnded(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && (line.at(state) == 'Z' || line.at(state) == 'X');
+}
+#endif
+
 } // namespace
 
 class TestPdfInfo : public QObject
@@ -68,6 +93,8 @@ private slots:
     void probeLookup_data();
     void probeLookup();
     void firstPage();
+    void probeEndsWithItsParent_data();
+    void probeEndsWithItsParent();
 
 private:
     QTemporaryDir m_dir;
@@ -130,8 +157,8 @@ void TestPdfInfo::probeThatFails_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
-    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "gave up after 2 seconds";
+    QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "the PDF helper stopped on this file";
+    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << "timed out after 2 s";
     QTest::newRow("missing") << QByteArray() << "PDF titles unavailable: shelfwise-pdfprobe not found";
 }
 
@@ -201,7 +228,7 @@ void TestPdfInfo::oneProbeForMany()
         QVERIFY(getBookInfo(info, cache, path, Pdf, nullptr, &note));
         QCOMPARE(info.title, titles.at(i));
         if (info.title == names.at(i))
-            QVERIFY2(note.contains(QLatin1String(names.at(i) == QLatin1String("hang") ? "gave up" : "crashed")),
+            QVERIFY2(note.contains(QLatin1String(names.at(i) == QLatin1String("hang") ? "timed out" : "helper stopped")),
                 qPrintable(note));
     }
     QCOMPARE(probe.starts(), starts);
@@ -318,6 +345,76 @@ void TestPdfInfo::firstPage()
     QString problem;
     QVERIFY(renderPdfFirstPage(m_dir.filePath(QStringLiteral("absent.pdf")), 120, &problem).isEmpty());
     QVERIFY(!problem.isEmpty());
+}
+
+// A probe left behind by a program killed in the middle of a file ends
+// within a second, whether it is stuck reading that file or waits for the
+// next request on an input that another process still holds open.
+void TestPdfInfo::probeEndsWithItsParent_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("stuck in a file that never ends") << true;
+    QTest::newRow("waiting for a request") << false;
+}
+
+void TestPdfInfo::probeEndsWithItsParent()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("watches the probe through /proc");
+#else
+    QFETCH(bool, reading);
+    QTemporaryDir dir;
+    // The probe's requests come through a named pipe that this test holds
+    // open: its input does not end with its parent, as it need not when
+    // another process has inherited the program's end of the pipe.
+    const QByteArray requests = QFile::encodeName(dir.filePath(QStringLiteral("requests")));
+    QCOMPARE(mkfifo(requests.constData(), 0600), 0);
+    const int input = ::open(requests.constData(), O_RDWR);
+    QVERIFY(input >= 0);
+    // A named pipe no one writes to, named like a book: opening it blocks
+    // without using the processor, which no time limit of the probe's own
+    // would ever catch.
+    const QString fifo = dir.filePath(QStringLiteral("endless.pdf"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    // The parent starts the probe as the program does, giving its own pid.
+    QProcess parent;
+    parent.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" serve $$ <\"$1\" & echo $!; wait"), pdfProbePath(),
+            QFile::decodeName(requests)});
+    QVERIFY(parent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 10000);
+    const qint64 probe = parent.readLine().trimmed().toLongLong();
+    QVERIFY(probe > 0);
+    const auto cleanup = qScopeGuard([&] {
+        ::kill(pid_t(probe), SIGKILL);
+        ::close(input);
+    });
+    const auto ask = [&](const QString &path) {
+        const QByteArray line = R"({"op":"info","path":")" + path.toUtf8() + "\"}\n";
+        return ::write(input, line.constData(), size_t(line.size())) == line.size();
+    };
+    if (reading) {
+        QVERIFY(ask(fifo));
+        const auto waitsInOpen = [probe] {
+            QFile wchan(QStringLiteral("/proc/%1/wchan").arg(probe));
+            return wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waitsInOpen(), 10000);
+    } else {
+        // It answers, so it is up and serving.
+        const QString path = dir.filePath(QStringLiteral("one.pdf"));
+        QVERIFY(writeFile(path, makePdf("<< /Title (One) >>")));
+        QVERIFY(ask(path));
+        QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 10000);
+        QCOMPARE(parent.readLine().trimmed(), QByteArray(R"({"title":"One"})"));
+    }
+    QVERIFY(!hasEnded(probe));
+
+    ::kill(pid_t(parent.processId()), SIGKILL);
+    QVERIFY(parent.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(probe), 1000);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPdfInfo)

@@ -282,7 +282,7 @@ void TestCollectionUpdate::newBooksRecorded()
     QCOMPARE(byPath.value(b + "/t.txt").attribute("mime"), QStringLiteral("text/plain"));
     QCOMPARE(byPath.value(b + "/t.txt").attribute("author"), QStringLiteral("Unknown"));
     QCOMPARE(byPath.value(b + "/e.epub.pdf").attribute("mime"), QStringLiteral("application/pdf"));
-    QCOMPARE(byPath.value(b + "/e.epub.pdf").attribute("title"), QStringLiteral("e"));
+    QCOMPARE(byPath.value(b + "/e.epub.pdf").attribute("title"), QStringLiteral("e.epub"));
     // The old record was not read again.
     QCOMPARE(byPath.value(b + "/old.fb2").attribute("author"), QStringLiteral("Old"));
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Shelf"),

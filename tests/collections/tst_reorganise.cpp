@@ -311,7 +311,7 @@ void TestReorganise::unreadableBookRecorded()
     const QString noise = b + "/Shelf/noise.v2.fb2";
     auto e = booksByPath(s.media->doc(), s.tree).value(noise);
     QCOMPARE(e.attribute("author"), QStringLiteral("Unknown"));
-    QCOMPARE(e.attribute("title"), QStringLiteral("noise"));
+    QCOMPARE(e.attribute("title"), QStringLiteral("noise.v2"));
     QCOMPARE(
         collectionsOf(s.media->doc(), s.tree).value("Shelf"), QStringList({b + "/Shelf/good.fb2", noise}));
     QVERIFY(log.text.contains("    unreadable     - " + s.tree.path(noise) + "\n"));

@@ -4,7 +4,9 @@
 #include "readerdb/devicefinder.h"
 
 #include "core/settings.h"
+#include "readerdb/booksdb.h"
 #include "readerdb/media.h"
+#include "readerdb/sqlitedb.h"
 #include "scriptedprompt.h"
 
 #include <QDir>
@@ -83,6 +85,8 @@ private slots:
     void choiceCancelledOrUnknown();
     void bookRootMissing();
     void brokenDatabase();
+    void unreadableLibrary_data();
+    void unreadableLibrary();
     void rootPath_data();
     void rootPath();
 
@@ -265,6 +269,82 @@ void TestDeviceFinder::brokenDatabase()
     QVERIFY(host.statusLines.isEmpty());
     const QString head = QStringLiteral("<br><font color=#ff0000><b>Media file error:</b><br>File: %1/database/cache/media.xml<br>Line: 1, Column: ").arg(drive);
     QVERIFY2(prompt.boxes.at(0).text.contains(head), qPrintable(prompt.boxes.at(0).text));
+}
+
+// A PRS-T books.db that cannot be read is one storage, listed with the
+// reason, not two storages of unknown kind to choose from.
+void TestDeviceFinder::unreadableLibrary_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not SQLite") << "text" << "file is not a database";
+    QTest::newRow("truncated") << "truncated" << "database disk image is malformed";
+    QTest::newRow("locked by another program") << "locked" << "database is locked";
+    QTest::newRow("no books table") << "foreign" << "it has no table \"books\"";
+}
+
+void TestDeviceFinder::unreadableLibrary()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QString bad = makeDrive(QStringLiteral("T"), false, false);
+    const QString file = bad + QLatin1Char('/') + BooksDb::fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    SqliteDb holder; // the other program, for "locked"
+    if (fault == QLatin1String("text")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a library\n").repeated(500));
+    } else {
+        SqliteDb db;
+        QVERIFY(db.create(file));
+        if (fault == QLatin1String("foreign")) {
+            QVERIFY(db.exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        } else {
+            QVERIFY(db.exec(QStringLiteral(
+                "CREATE TABLE books (_id INTEGER PRIMARY KEY, title TEXT, author TEXT, source_id INTEGER, "
+                "added_date INTEGER, modified_date INTEGER, file_path TEXT, file_name TEXT, file_size INTEGER, "
+                "mime_type TEXT)")));
+            QVERIFY(db.exec(QStringLiteral("CREATE TABLE collection (_id INTEGER PRIMARY KEY, title TEXT, source_id INTEGER)")));
+            QVERIFY(db.exec(QStringLiteral(
+                "CREATE TABLE collections (_id INTEGER PRIMARY KEY, collection_id INTEGER, content_id INTEGER, "
+                "added_order INTEGER)")));
+            QVERIFY(db.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO books (title, source_id) SELECT printf('%0200d', i), 1 FROM n")));
+        }
+        db.close();
+        if (fault == QLatin1String("truncated"))
+            QVERIFY(QFile(file).resize(8192));
+        if (fault == QLatin1String("locked")) {
+            QVERIFY(holder.open(file, false));
+            QVERIFY(holder.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+            QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+    }
+    const QString good = makeDrive(QStringLiteral("E"), true, false);
+
+    const QList<DeviceCandidate> found = DeviceFinder::candidates({bad, good});
+    QCOMPARE(found.size(), 2);
+    const DeviceCandidate &c = found.at(0);
+    QVERIFY(c.isPrst);
+    QVERIFY(!c.kindKnown);
+    QVERIFY2(c.problem.contains(reason), qPrintable(c.problem));
+    QCOMPARE(DeviceFinder::choiceText(c),
+        QStringLiteral("%1 (PRS-T storage; its library cannot be read: %2)").arg(bad, c.problem));
+    QCOMPARE(DeviceFinder::choiceText(found.at(1)), good);
+
+    // Alone, it is opened at once, and the box says why it does not load.
+    FakeHost host;
+    host.existingDirs << DeviceFinder::rootPath(bad, DeviceFinder::bookRootSetting(c));
+    ScriptedPrompt prompt;
+    bool ok = true;
+    QVERIFY(findDevice(host, prompt, {bad}, &ok));
+    QVERIFY(!ok);
+    QVERIFY(host.offered.isEmpty());
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.at(0).kind, QStringLiteral("critical"));
+    QVERIFY2(prompt.boxes.at(0).text.contains(reason.toHtmlEscaped()), qPrintable(prompt.boxes.at(0).text));
 }
 
 void TestDeviceFinder::rootPath_data()

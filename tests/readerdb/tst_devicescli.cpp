@@ -17,9 +17,9 @@ struct Run
     QString errors;
 };
 
-Run runDevices(const QStringList &dirs, const QStringList &extra = {})
+Run runDevices(const QStringList &dirs, const QStringList &extra = {}, const QString &command = QStringLiteral("devices"))
 {
-    QStringList args = QStringList{QStringLiteral("devices")} + extra;
+    QStringList args = QStringList{command} + extra;
     for (const QString &d : dirs)
         args << QStringLiteral("--device") << d;
     QProcess p;
@@ -51,6 +51,7 @@ private slots:
     void exitCode_data();
     void exitCode();
     void extraWordIsAUsageError();
+    void unreadableLibraryIsNamed();
 };
 
 void TestDevicesCli::listsEachDatabaseInSearchOrder()
@@ -115,6 +116,38 @@ void TestDevicesCli::extraWordIsAUsageError()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.lines.isEmpty());
     QCOMPARE(r.errors, QStringLiteral("shelfwise devices: unexpected argument extra\n"));
+}
+
+// A PRS-T library that cannot be read is one storage wherever storages are
+// listed, named with the reason, and alone it fails with that reason.
+void TestDevicesCli::unreadableLibraryIsNamed()
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("prst"));
+    const QString good = dir.filePath(QStringLiteral("reader"));
+    const QString library = bad + QStringLiteral("/Sony_Reader/database/books.db");
+    put(library, QByteArray("not a library\n").repeated(500));
+    QVERIFY(QDir().mkpath(bad + QStringLiteral("/Sony_Reader/media/books")));
+    put(good + QStringLiteral("/database/cache/media.xml"), "<xdbLite nextID=\"3\"><records/></xdbLite>");
+    const QString reason = QStringLiteral("file is not a database");
+
+    const Run devices = runDevices({bad, good});
+    QCOMPARE(devices.exitCode, 0);
+    QCOMPARE(devices.lines.size(), 2);
+    const QStringList fields = devices.lines.at(0).split(QLatin1Char('\t'));
+    QCOMPARE(fields.mid(0, 3), (QStringList {bad, QStringLiteral("PRS-T storage"), library}));
+    QVERIFY2(fields.value(4).startsWith(QStringLiteral("not loaded: ")) && fields.value(4).endsWith(reason),
+        qPrintable(devices.lines.at(0)));
+
+    const Run both = runDevices({bad, good}, {QStringLiteral("--plan")}, QStringLiteral("collections"));
+    QCOMPARE(both.exitCode, 2);
+    QVERIFY2(both.errors.contains(QStringLiteral("  1  PRS-T storage  %1  (its library cannot be read: %2)\n")
+                                      .arg(library, reason)),
+        qPrintable(both.errors));
+
+    const Run alone = runDevices({bad}, {QStringLiteral("--plan")}, QStringLiteral("collections"));
+    QVERIFY2(alone.exitCode != 0 && alone.exitCode != 2, qPrintable(alone.errors));
+    QVERIFY2(alone.errors.contains(reason) && !alone.errors.contains(QStringLiteral("Several")), qPrintable(alone.errors));
 }
 
 QTEST_GUILESS_MAIN(TestDevicesCli)

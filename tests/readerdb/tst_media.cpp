@@ -155,6 +155,16 @@ void TestMedia::loadErrors_data()
         << false
         << mediaXml("<cache:text id=\"abc\" path=\"a.lrf\"/>\n<cache:text id=\"x\" path=\"b.lrf\"/>\n")
         << QStringLiteral("File: %1<br>Line: 7 - id \"abc\" is not a number");
+    QTest::newRow("id one past the 32-bit range")
+        << false << mediaXml("<cache:text id=\"3\" path=\"a.lrf\"/>\n<cache:text id=\"2147483648\" path=\"b.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 8 - id 2147483648 is out of range (ids go up to 2147483647)");
+    QTest::newRow("id of 30 digits in cache.xml")
+        << true << cacheXml("<text id=\"123456789012345678901234567890\" path=\"a.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 3 - id 123456789012345678901234567890 is out of range (ids go up to "
+                          "2147483647)");
+    QTest::newRow("negative id past the range")
+        << false << mediaXml("<cache:text id=\"-2147483649\" path=\"a.lrf\"/>\n")
+        << QStringLiteral("File: %1<br>Line: 7 - id -2147483649 is out of range (ids go up to 2147483647)");
     // The update's stand-ins for new books are negative: a record with one
     // took their place in a collection.
     QTest::newRow("negative book id")
