@@ -68,6 +68,10 @@ struct Settings
     bool enumerate_collections = false;
     bool create_empty_collections = false;
     bool dummy_books_in_empty_collections = false;
+    // The history of the reader's databases on the computer, per storage.
+    int history_keep_count = 30;
+    int history_keep_days = 90;
+    int history_max_mb = 200;
     bool translit_clear = true;
     bool translit_author = false;
     bool translit_title = false;

@@ -2,6 +2,7 @@
 
 #include "core/userprompt.h"
 #include "readerdb/booksdbview.h"
+#include "readerdb/history/historykeeper.h"
 #include "readerdb/media.h"
 #include "readerdb/xmlsave.h"
 
@@ -60,5 +61,9 @@ bool saveBooksDb(Media &media, UserPrompt &prompt)
 
 bool saveDatabase(Media &media, UserPrompt &prompt)
 {
+    // Before any write: the reader's only other copy is the ".bak" the next
+    // write replaces. A refused write leaves a copy equal to the next one,
+    // and equal copies are kept once.
+    HistoryKeeper::keepBeforeWrite(media, prompt, QStringLiteral("collection update"));
     return media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
 }

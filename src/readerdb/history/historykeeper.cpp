@@ -1,0 +1,70 @@
+#include "readerdb/history/historykeeper.h"
+
+#include "core/logging.h"
+#include "core/logsink.h"
+#include "core/userprompt.h"
+#include "readerdb/history/historystore.h"
+#include "readerdb/history/storagekey.h"
+#include "readerdb/media.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("History", text);
+}
+
+} // namespace
+
+namespace HistoryKeeper {
+
+QString kindOf(const Media &media)
+{
+    if (media.booksDbView())
+        return QStringLiteral("books.db");
+    return media.isSdCard() ? QStringLiteral("cache.xml") : QStringLiteral("media.xml");
+}
+
+QString storageRootOf(const Media &media)
+{
+    return media.deviceRoot();
+}
+
+void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reason)
+{
+    const QString root = storageRootOf(media);
+    const QString file = media.fileName();
+    if (!QFileInfo(file).isFile())
+        return; // nothing yet to keep
+    QList<HistoryStore::Source> sources = {{file, QDir(root).relativeFilePath(file)}};
+    // The x50 readers keep notes and markups beside the database.
+    const QString ext = QFileInfo(file).absolutePath() + QStringLiteral("/cacheExt.xml");
+    if (!media.booksDbView() && QFileInfo(ext).isFile())
+        sources.append({ext, QDir(root).relativeFilePath(ext)});
+    HistoryStore store;
+    const HistoryStore::KeepResult r = store.keep(StorageKey::forRoot(root), root, kindOf(media), sources, reason,
+        HistoryLimits::fromSettings());
+    LogSink *log = media.log();
+    if (r.outcome == HistoryStore::KeepResult::Failed) {
+        const QString text = tr("No copy of %1 was kept in the history: %2").arg(file, r.error);
+        qCWarning(lcReaderDb) << text;
+        if (log)
+            log->appendHtml(QStringLiteral("<br><font color=#ff0000>%1</font><br>").arg(text.toHtmlEscaped()));
+        else
+            prompt.warning(tr("History"), text.toHtmlEscaped());
+        return;
+    }
+    const QString text = r.outcome == HistoryStore::KeepResult::Kept
+        ? tr("A copy of %1 was kept in the history: %2").arg(file, r.copy.dir)
+        : tr("The history already holds this %1 (%2).").arg(r.copy.kind, r.copy.id);
+    if (log)
+        log->appendHtml(QStringLiteral("<br>%1<br>").arg(text.toHtmlEscaped()));
+    else
+        prompt.information(tr("History"), text.toHtmlEscaped());
+}
+
+} // namespace HistoryKeeper

@@ -1,0 +1,22 @@
+#pragma once
+// The copy kept before each write of a reader database: the one call the
+// save makes. A history that cannot be written never stops the save.
+
+#include <QString>
+
+class Media;
+class UserPrompt;
+
+namespace HistoryKeeper {
+
+// "media.xml", "cache.xml" or "books.db": the kind of database `media` holds.
+QString kindOf(const Media &media);
+// The storage root of `media`'s database.
+QString storageRootOf(const Media &media);
+
+// Keeps the database file `media` was loaded from, with its cacheExt.xml,
+// in the history; says in the update's log (or, without one, through the
+// prompt) what was kept or why nothing was.
+void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reason);
+
+} // namespace HistoryKeeper
