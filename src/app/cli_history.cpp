@@ -3,6 +3,8 @@
 // `shelfwise restore --device DIR --from ID (--plan | --write) [--force-storage]`:
 // one of them put back, after a plan of what changes.
 
+#include "app/cli_history.h"
+
 #include "app/cli.h"
 #include "app/cli_batch.h"
 #include "app/cli_output.h"
@@ -180,4 +182,47 @@ int runRestoreCommand(const QStringList &args)
         return fail(command, QStringLiteral("%1 was not restored: %2").arg(plan.target, error));
     writeUtf8(stdout, QStringLiteral("Restored %1 from %2\n").arg(plan.target, copy->id));
     return 0;
+}
+
+QList<QCommandLineOption> CliStateStep::options()
+{
+    return {{QStringLiteral("restore-state"),
+                QStringLiteral("When the reader made its database anew, bring the reading state of its books\n"
+                               "(positions, bookmarks, notes, collections made on the reader) back from the\n"
+                               "history.")},
+        {QStringLiteral("no-restore-state"), QStringLiteral("Do not bring the reader's state back, and do not ask.")}};
+}
+
+void CliStateStep::before(const QCommandLineParser &parser, const Media &media, FILE *stream)
+{
+    m_wanted = parser.isSet(QStringLiteral("restore-state"));
+    if (parser.isSet(QStringLiteral("no-restore-state")))
+        return;
+    m_offer = StateTransfer::find(media, HistoryStore());
+    if (!m_offer)
+        return;
+    writeUtf8(stream, m_offer->text() + QLatin1Char('\n'));
+    if (!m_wanted)
+        writeUtf8(stream,
+            QStringLiteral("Not brought back: pass --restore-state to bring it back (or --no-restore-state to "
+                           "stop this note).\n"));
+}
+
+bool CliStateStep::after(Media &media, QString &error)
+{
+    if (!m_offer || !m_wanted)
+        return true;
+    m_applied = StateTransfer::bringBack(media, *m_offer, m_plan, error);
+    return m_applied;
+}
+
+QString CliStateStep::planText() const
+{
+    return m_applied ? QStringLiteral("\n") + m_plan.toText() : QString();
+}
+
+void CliStateStep::addToJson(QJsonObject &plan) const
+{
+    if (m_applied)
+        plan.insert(QStringLiteral("stateBroughtBack"), m_plan.toJson());
 }

@@ -65,5 +65,7 @@ bool saveDatabase(Media &media, UserPrompt &prompt)
     // write replaces. A refused write leaves a copy equal to the next one,
     // and equal copies are kept once.
     HistoryKeeper::keepBeforeWrite(media, prompt, QStringLiteral("collection update"));
-    return media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+    const Media::AfterWrite afterWrite = media.takeAfterWrite();
+    const bool saved = media.booksDbView() ? saveBooksDb(media, prompt) : saveXml(media, prompt);
+    return saved && (!afterWrite || HistoryKeeper::runAfterWrite(media, prompt, afterWrite));
 }

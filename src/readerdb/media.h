@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -167,6 +169,11 @@ public:
     QMap<QString, QList<qint32>> &collections() { return m_collections; }
     QMap<qint32, QString> &bookPaths() { return m_bookPaths; }
     QStringList &stageDumps() { return m_stageDumps; } // StageCount entries
+    // Work for the save once the database is written (the reader's state
+    // brought back into a PRS-T library's tables); taken, so it runs once.
+    using AfterWrite = std::function<bool(QString &error)>;
+    void setAfterWrite(AfterWrite work) { m_afterWrite = std::move(work); }
+    AfterWrite takeAfterWrite() { return std::exchange(m_afterWrite, AfterWrite()); }
 
 private:
     void reset(bool sdCard, const QString &fileName);
@@ -234,4 +241,5 @@ private:
     QMap<QString, QList<qint32>> m_collections;
     QMap<qint32, QString> m_bookPaths;
     QStringList m_stageDumps;
+    AfterWrite m_afterWrite;
 };

@@ -67,4 +67,17 @@ void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reas
         prompt.information(tr("History"), text.toHtmlEscaped());
 }
 
+bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QString &error)> &work)
+{
+    QString error;
+    const bool done = work(error);
+    if (!done)
+        prompt.critical(tr("Can't save file"),
+            tr("The reader's state was not brought back into <b>%1</b>: %2").arg(media.fileName().toHtmlEscaped(),
+                error.toHtmlEscaped()));
+    QString reloadError;
+    media.reload(reloadError);
+    return done;
+}
+
 } // namespace HistoryKeeper

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Media;
 class UserPrompt;
 
@@ -18,5 +20,10 @@ QString storageRootOf(const Media &media);
 // in the history; says in the update's log (or, without one, through the
 // prompt) what was kept or why nothing was.
 void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reason);
+
+// Runs the work the update left for after the write (the reader's state
+// of a PRS-T brought back), then reads the file again; a failure is shown
+// in a box and gives false.
+bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QString &error)> &work);
 
 } // namespace HistoryKeeper
