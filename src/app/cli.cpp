@@ -47,6 +47,8 @@ QString cliHelpText()
                                  "\n"
                                  "Options:\n"
                                  "  --demo          open a simulated reader kept in the user's data folder\n"
+                                 "  --demo-rebuild  the same, its databases first made anew as the reader does\n"
+                                 "                  after a reset (new ids, no reading state, no collections)\n"
                                  "  --device DIR    search the reader in DIR only, not on the mounted drives (repeatable)\n"
                                  "  -h, --help      show this help and exit\n"
                                  "  -v, --version   show the version and exit\n"
