@@ -10,11 +10,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("History", text);
-}
-
 // Books and records with state of a loaded XML document.
 void countXml(const Media &media, HistoryCopy &copy)
 {
@@ -47,12 +42,12 @@ LoadedCopy load(const HistoryCopy &copy)
     for (const HistoryCopy::File &f : copy.files) {
         QFile file(copy.dir + QLatin1Char('/') + f.name);
         if (!file.open(QIODevice::ReadOnly)) {
-            out.error = tr("the file %1 cannot be read: %2").arg(f.name, file.errorString());
+            out.error = QCoreApplication::translate("History", "the file %1 cannot be read: %2").arg(f.name, file.errorString());
             return out;
         }
         QCryptographicHash hash(QCryptographicHash::Sha1);
         if (!hash.addData(&file) || hash.result().toHex() != f.sha1) {
-            out.error = tr("the file %1 is not the one that was kept").arg(f.name);
+            out.error = QCoreApplication::translate("History", "the file %1 is not the one that was kept").arg(f.name);
             return out;
         }
     }
@@ -71,7 +66,7 @@ LoadedCopy loadDatabase(const QString &kind, const QString &file, const QString 
     }
     QFile f(file);
     if (f.size() > Media::MaxFileSize || !f.open(QIODevice::ReadOnly)) {
-        out.error = tr("the file %1 cannot be read").arg(file);
+        out.error = QCoreApplication::translate("History", "the file %1 cannot be read").arg(file);
         return out;
     }
     out.cache = std::make_unique<BookInfoCache>();

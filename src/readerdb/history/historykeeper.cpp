@@ -13,11 +13,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("History", text);
-}
-
 } // namespace
 
 namespace HistoryKeeper {
@@ -50,21 +45,21 @@ void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reas
         HistoryLimits::fromSettings());
     LogSink *log = media.log();
     if (r.outcome == HistoryStore::KeepResult::Failed) {
-        const QString text = tr("No copy of %1 was kept in the history: %2").arg(file, r.error);
+        const QString text = QCoreApplication::translate("History", "No copy of %1 was kept in the history: %2").arg(file, r.error);
         qCWarning(lcReaderDb) << text;
         if (log)
             log->appendHtml(QStringLiteral("<br><font color=#ff0000>%1</font><br>").arg(text.toHtmlEscaped()));
         else
-            prompt.warning(tr("History"), text.toHtmlEscaped());
+            prompt.warning(QCoreApplication::translate("History", "History"), text.toHtmlEscaped());
         return;
     }
     const QString text = r.outcome == HistoryStore::KeepResult::Kept
-        ? tr("A copy of %1 was kept in the history: %2").arg(file, r.copy.dir)
-        : tr("The history already holds this %1 (%2).").arg(r.copy.kind, r.copy.id);
+        ? QCoreApplication::translate("History", "A copy of %1 was kept in the history: %2").arg(file, r.copy.dir)
+        : QCoreApplication::translate("History", "The history already holds this %1 (%2).").arg(r.copy.kind, r.copy.id);
     if (log)
         log->appendHtml(QStringLiteral("<br>%1<br>").arg(text.toHtmlEscaped()));
     else
-        prompt.information(tr("History"), text.toHtmlEscaped());
+        prompt.information(QCoreApplication::translate("History", "History"), text.toHtmlEscaped());
 }
 
 bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QString &error)> &work)
@@ -72,8 +67,8 @@ bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QS
     QString error;
     const bool done = work(error);
     if (!done)
-        prompt.critical(tr("Can't save file"),
-            tr("The reader's state was not brought back into <b>%1</b>: %2").arg(media.fileName().toHtmlEscaped(),
+        prompt.critical(QCoreApplication::translate("History", "Can't save file"),
+            QCoreApplication::translate("History", "The reader's state was not brought back into <b>%1</b>: %2").arg(media.fileName().toHtmlEscaped(),
                 error.toHtmlEscaped()));
     QString reloadError;
     media.reload(reloadError);

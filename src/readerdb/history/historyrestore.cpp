@@ -20,11 +20,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("History", text);
-}
-
 QStringList recordPaths(const LoadedCopy &db)
 {
     QStringList out;
@@ -67,7 +62,7 @@ bool xmlWithout(const LoadedCopy &db, const QSet<QString> &leftOut, QByteArray &
     out = XmlText::encode(XmlText::toText(media.doc(), XmlText::declaredEncoding(media.doc())),
         XmlText::declaredEncoding(media.doc()), &complete);
     if (!complete)
-        error = tr("the copy holds characters its encoding cannot represent");
+        error = QCoreApplication::translate("History", "the copy holds characters its encoding cannot represent");
     return complete;
 }
 
@@ -78,7 +73,7 @@ bool dbWithout(const QString &copyFile, const LoadedCopy &db, const QSet<QString
     QTemporaryDir work;
     const QString file = work.path() + QStringLiteral("/books.db");
     if (!work.isValid() || !QFile::copy(copyFile, file)) {
-        error = tr("cannot make a working copy of %1").arg(copyFile);
+        error = QCoreApplication::translate("History", "cannot make a working copy of %1").arg(copyFile);
         return false;
     }
     SqliteDb sql;
@@ -126,24 +121,24 @@ bool dbWithout(const QString &copyFile, const LoadedCopy &db, const QSet<QString
 
 QString RestorePlan::toText() const
 {
-    QString out = tr("Restore %1 of %2 (%3, kept by %4 for \"%5\") to %6\n")
+    QString out = QCoreApplication::translate("History", "Restore %1 of %2 (%3, kept by %4 for \"%5\") to %6\n")
                       .arg(copy.kind, copy.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                           copy.id, copy.program, copy.reason, target);
     if (otherStorage)
-        out += forced ? tr("  the copy was kept from another storage (%1); written here as --force-storage says\n")
+        out += forced ? QCoreApplication::translate("History", "  the copy was kept from another storage (%1); written here as --force-storage says\n")
                             .arg(copy.storage)
                       : QString();
     if (!refusal.isEmpty())
-        return out + tr("  refused: %1\n").arg(refusal);
+        return out + QCoreApplication::translate("History", "  refused: %1\n").arg(refusal);
     if (unchanged)
-        out += tr("  the file on the storage already holds this copy\n");
+        out += QCoreApplication::translate("History", "  the file on the storage already holds this copy\n");
     for (const QString &p : booksBack)
-        out += tr("  book back        - %1\n").arg(p);
+        out += QCoreApplication::translate("History", "  book back        - %1\n").arg(p);
     for (const QString &p : booksGone)
-        out += tr("  book gone        - %1\n").arg(p);
+        out += QCoreApplication::translate("History", "  book gone        - %1\n").arg(p);
     for (const QString &p : leftOut)
-        out += tr("  left out (no file) - %1\n").arg(p);
-    out += tr("%1 books back, %2 gone, %3 left out without their files\n")
+        out += QCoreApplication::translate("History", "  left out (no file) - %1\n").arg(p);
+    out += QCoreApplication::translate("History", "%1 books back, %2 gone, %3 left out without their files\n")
                .arg(booksBack.size())
                .arg(booksGone.size())
                .arg(leftOut.size());
@@ -172,18 +167,18 @@ RestorePlan plan(const HistoryCopy &copy, const QString &storageRoot, bool force
     p.otherStorage = copy.storage != p.storageKey;
     p.forced = p.otherStorage && forceStorage;
     if (p.otherStorage && !forceStorage) {
-        p.refusal = tr("the copy was kept from another storage (%1); name this one with --force-storage to write "
+        p.refusal = QCoreApplication::translate("History", "the copy was kept from another storage (%1); name this one with --force-storage to write "
                        "it here")
                         .arg(copy.storage);
         return p;
     }
     const LoadedCopy kept = HistoryDescribe::load(copy);
     if (!kept.ok()) {
-        p.refusal = tr("the copy is damaged: %1").arg(kept.error);
+        p.refusal = QCoreApplication::translate("History", "the copy is damaged: %1").arg(kept.error);
         return p;
     }
     if (!QFileInfo(p.target).isFile()) {
-        p.refusal = tr("%1 is not on the storage").arg(p.target);
+        p.refusal = QCoreApplication::translate("History", "%1 is not on the storage").arg(p.target);
         return p;
     }
     const LoadedCopy now = HistoryDescribe::loadDatabase(copy.kind, p.target, storageRoot);
@@ -214,7 +209,7 @@ bool write(const RestorePlan &plan, HistoryStore &store, QString &error)
     }
     const LoadedCopy kept = HistoryDescribe::load(plan.copy);
     if (!kept.ok()) {
-        error = tr("the copy is damaged: %1").arg(kept.error);
+        error = QCoreApplication::translate("History", "the copy is damaged: %1").arg(kept.error);
         return false;
     }
     if (plan.copy.kind == QLatin1String("books.db")) {
@@ -248,7 +243,7 @@ bool write(const RestorePlan &plan, HistoryStore &store, QString &error)
     const HistoryStore::KeepResult before = store.keep(plan.storageKey, plan.storageRoot, plan.copy.kind, present,
         QStringLiteral("restore"), HistoryLimits::fromSettings());
     if (before.outcome == HistoryStore::KeepResult::Failed) {
-        error = tr("the present file could not be kept in the history first (%1); nothing was written")
+        error = QCoreApplication::translate("History", "the present file could not be kept in the history first (%1); nothing was written")
                     .arg(before.error);
         return false;
     }

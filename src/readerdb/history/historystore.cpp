@@ -14,22 +14,17 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("History", text);
-}
-
 // The file copied chunk by chunk, hashed on the way: one read of the source.
 bool copyHashed(const QString &from, const QString &to, HistoryCopy::File &out, QString &error)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        error = tr("cannot read %1: %2").arg(from, in.errorString());
+        error = QCoreApplication::translate("History", "cannot read %1: %2").arg(from, in.errorString());
         return false;
     }
     QFile copy(to);
     if (!copy.open(QIODevice::WriteOnly)) {
-        error = tr("cannot write %1: %2").arg(to, copy.errorString());
+        error = QCoreApplication::translate("History", "cannot write %1: %2").arg(to, copy.errorString());
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -39,16 +34,16 @@ bool copyHashed(const QString &from, const QString &to, HistoryCopy::File &out, 
         hash.addData(chunk);
         size += chunk.size();
         if (!writeAll(copy, chunk)) {
-            error = tr("cannot write %1: %2").arg(to, copy.errorString());
+            error = QCoreApplication::translate("History", "cannot write %1: %2").arg(to, copy.errorString());
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError) {
-        error = tr("cannot read %1: %2").arg(from, in.errorString());
+        error = QCoreApplication::translate("History", "cannot read %1: %2").arg(from, in.errorString());
         return false;
     }
     if (!copy.flush()) {
-        error = tr("cannot write %1: %2").arg(to, copy.errorString());
+        error = QCoreApplication::translate("History", "cannot write %1: %2").arg(to, copy.errorString());
         return false;
     }
     out.size = size;
@@ -137,20 +132,20 @@ QList<HistoryCopy> HistoryStore::copies(const QString &storage) const
             c = HistoryCopy::fromJson(doc.object());
         } else {
             c.damaged = true;
-            c.damage = tr("its description cannot be read");
+            c.damage = QCoreApplication::translate("History", "its description cannot be read");
         }
         c.id = id;
         c.dir = folder;
         c.storage = storage;
         if (!c.damaged && c.files.isEmpty()) {
             c.damaged = true;
-            c.damage = tr("its description names no file");
+            c.damage = QCoreApplication::translate("History", "its description names no file");
         }
         for (const HistoryCopy::File &file : std::as_const(c.files)) {
             if (file.name.contains(QLatin1Char('/')) || file.name.startsWith(QLatin1Char('.'))
                 || !QFileInfo(folder + QLatin1Char('/') + file.name).isFile()) {
                 c.damaged = true;
-                c.damage = tr("the file %1 is missing").arg(file.name);
+                c.damage = QCoreApplication::translate("History", "the file %1 is missing").arg(file.name);
                 break;
             }
         }
@@ -181,7 +176,7 @@ HistoryStore::KeepResult HistoryStore::keep(const QString &storage, const QStrin
     KeepResult result;
     const QString storageDir = m_root + QLatin1Char('/') + storage;
     if (!QDir().mkpath(storageDir)) {
-        result.error = tr("cannot create the folder %1").arg(storageDir);
+        result.error = QCoreApplication::translate("History", "cannot create the folder %1").arg(storageDir);
         return result;
     }
     QString id = now.toUTC().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
@@ -190,7 +185,7 @@ HistoryStore::KeepResult HistoryStore::keep(const QString &storage, const QStrin
     const QString partial = storageDir + QLatin1Char('/') + id + QStringLiteral(".partial");
     QDir(partial).removeRecursively();
     if (!QDir().mkdir(partial)) {
-        result.error = tr("cannot create the folder %1").arg(partial);
+        result.error = QCoreApplication::translate("History", "cannot create the folder %1").arg(partial);
         return result;
     }
     HistoryCopy c;
@@ -220,13 +215,13 @@ HistoryStore::KeepResult HistoryStore::keep(const QString &storage, const QStrin
     }
     c.dir = partial;
     if (!saveDescription(c)) {
-        result.error = tr("cannot write the description in %1").arg(partial);
+        result.error = QCoreApplication::translate("History", "cannot write the description in %1").arg(partial);
         QDir(partial).removeRecursively();
         return result;
     }
     c.dir = storageDir + QLatin1Char('/') + id;
     if (!QDir().rename(partial, c.dir)) {
-        result.error = tr("cannot rename %1").arg(partial);
+        result.error = QCoreApplication::translate("History", "cannot rename %1").arg(partial);
         QDir(partial).removeRecursively();
         return result;
     }

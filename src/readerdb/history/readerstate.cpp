@@ -8,29 +8,24 @@
 
 namespace {
 
-QString tr(const char *text, int n = -1)
-{
-    return QCoreApplication::translate("ReaderState", text, nullptr, n);
-}
-
 // One phrase per kind of thing, in a fixed order.
 QString phrase(const QString &kind, int n)
 {
     if (kind == QLatin1String("position"))
-        return tr("position");
+        return QCoreApplication::translate("ReaderState", "position");
     if (kind == QLatin1String("bookmark"))
-        return tr("%n bookmark(s)", n);
+        return QCoreApplication::translate("ReaderState", "%n bookmark(s)", nullptr, n);
     if (kind == QLatin1String("history"))
-        return tr("%n history entries", n);
+        return QCoreApplication::translate("ReaderState", "%n history entries", nullptr, n);
     if (kind == QLatin1String("note"))
-        return tr("%n note(s)", n);
+        return QCoreApplication::translate("ReaderState", "%n note(s)", nullptr, n);
     if (kind == QLatin1String("markup"))
-        return tr("%n markup(s)", n);
+        return QCoreApplication::translate("ReaderState", "%n markup(s)", nullptr, n);
     if (kind == QLatin1String("layout"))
-        return tr("layout");
+        return QCoreApplication::translate("ReaderState", "layout");
     if (kind == QLatin1String("thumbnail"))
-        return tr("thumbnail");
-    return tr("%n other item(s)", n);
+        return QCoreApplication::translate("ReaderState", "thumbnail");
+    return QCoreApplication::translate("ReaderState", "%n other item(s)", nullptr, n);
 }
 
 QString join(const QMap<int, QPair<QString, int>> &parts)

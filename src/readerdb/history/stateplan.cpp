@@ -5,30 +5,25 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("StatePlan", text);
-}
-
 } // namespace
 
 QString StatePlan::toText() const
 {
-    QString out = tr("Reader's state from the copy of %1 (%2):\n")
+    QString out = QCoreApplication::translate("StatePlan", "Reader's state from the copy of %1 (%2):\n")
                       .arg(copy.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), copy.id);
     for (const Book &b : brought) {
-        out += tr("  state brought back - %1 (id %2): %3").arg(b.path).arg(b.id).arg(b.what);
+        out += QCoreApplication::translate("StatePlan", "  state brought back - %1 (id %2): %3").arg(b.path).arg(b.id).arg(b.what);
         if (!b.oldPath.isEmpty())
-            out += tr(" (was %1)").arg(b.oldPath);
+            out += QCoreApplication::translate("StatePlan", " (was %1)").arg(b.oldPath);
         out += QLatin1Char('\n');
     }
     for (const QString &p : readSince)
-        out += tr("  read since, today's state kept - %1\n").arg(p);
+        out += QCoreApplication::translate("StatePlan", "  read since, today's state kept - %1\n").arg(p);
     for (const Collection &c : collections)
-        out += tr("  collection brought back - %1 (%2 books)\n").arg(c.title).arg(c.members);
+        out += QCoreApplication::translate("StatePlan", "  collection brought back - %1 (%2 books)\n").arg(c.title).arg(c.members);
     for (const QString &f : folders)
-        out += tr("  cache folder moved - %1\n").arg(f);
-    out += tr("%1 books get their state back, %2 keep today's, %3 collections come back\n")
+        out += QCoreApplication::translate("StatePlan", "  cache folder moved - %1\n").arg(f);
+    out += QCoreApplication::translate("StatePlan", "%1 books get their state back, %2 keep today's, %3 collections come back\n")
                .arg(brought.size())
                .arg(readSince.size())
                .arg(collections.size());

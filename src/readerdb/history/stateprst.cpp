@@ -15,11 +15,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("StateTransfer", text);
-}
-
 QList<StateMatch::Book> rowBooks(const QList<BooksDbContent::Book> &books)
 {
     QList<StateMatch::Book> out;

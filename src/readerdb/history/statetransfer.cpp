@@ -17,11 +17,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("StateTransfer", text);
-}
-
 StateMatch::Book xmlBook(const XmlElement &e)
 {
     return {e.attribute(QStringLiteral("path")), e.attribute(QStringLiteral("size")),
@@ -139,7 +134,7 @@ namespace StateTransfer {
 
 QString Offer::text() const
 {
-    return tr("The reader's database was made anew since %1: the reading state of %2 books can be brought back.")
+    return QCoreApplication::translate("StateTransfer", "The reader's database was made anew since %1: the reading state of %2 books can be brought back.")
         .arg(copy.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
         .arg(books);
 }
@@ -180,7 +175,7 @@ bool bringBack(Media &media, const Offer &offer, StatePlan &plan, QString &error
     plan.copy = offer.copy;
     const LoadedCopy kept = HistoryDescribe::load(offer.copy);
     if (!kept.ok()) {
-        error = tr("the copy of %1 does not load: %2").arg(offer.copy.id, kept.error);
+        error = QCoreApplication::translate("StateTransfer", "the copy of %1 does not load: %2").arg(offer.copy.id, kept.error);
         return false;
     }
     if (kept.media)
@@ -193,9 +188,9 @@ void Step::before(Media &media, UserPrompt &prompt)
     media.setAfterWrite({});
     m_offer = find(media, HistoryStore());
     m_wanted = m_offer
-        && prompt.question(tr("Reader's state"),
+        && prompt.question(QCoreApplication::translate("StateTransfer", "Reader's state"),
                m_offer->text().toHtmlEscaped() + QStringLiteral("<br><br>")
-                   + tr("Bring it back with this update?"),
+                   + QCoreApplication::translate("StateTransfer", "Bring it back with this update?"),
                UserPrompt::Yes | UserPrompt::No, UserPrompt::Yes)
             == UserPrompt::Yes;
 }
@@ -208,7 +203,7 @@ bool Step::after(Media &media, LogSink &log)
     QString error;
     if (!bringBack(media, *m_offer, plan, error)) {
         log.appendHtml(QStringLiteral("<br><font color=#ff0000><b>%1</b></font><br>")
-                           .arg(tr("The reader's state was not brought back: %1").arg(error).toHtmlEscaped()));
+                           .arg(QCoreApplication::translate("StateTransfer", "The reader's state was not brought back: %1").arg(error).toHtmlEscaped()));
         return false;
     }
     log.appendText(QLatin1Char('\n') + plan.toText());
