@@ -142,10 +142,26 @@ QString Offer::text() const
 std::optional<Offer> find(const Media &media, const HistoryStore &store)
 {
     const QString kind = HistoryKeeper::kindOf(media);
+    // State only grows while the reader keeps its database: a copy is read
+    // only when today's database has fewer books with state than it had.
+    int withStateNow = 0;
+    if (const BooksDbView *view = media.booksDbView()) {
+        ReaderState::PrstRows rows;
+        QString error;
+        if (ReaderState::prstRows(media.fileName(), rows, error)) {
+            for (const BooksDbContent::Book &b : view->content().books)
+                withStateNow += rows.contains(b.id) ? 1 : 0;
+        }
+    } else {
+        for (const XmlElement &b : media.elements(Media::BookElement))
+            withStateNow += ReaderState::hasState(b) ? 1 : 0;
+    }
     for (const HistoryCopy &c :
         HistoryDescribe::describedCopies(store, StorageKey::forRoot(HistoryKeeper::storageRootOf(media)))) {
         if (c.damaged || c.kind != kind || c.withState <= 0)
             continue;
+        if (c.withState <= withStateNow)
+            return std::nullopt;
         const LoadedCopy kept = HistoryDescribe::load(c);
         if (!kept.ok())
             continue;
