@@ -704,6 +704,30 @@
         <source>PRS-T books directory (internal memory and SD card)</source>
         <translation>Папка книг PRS-T (встроенная память и SD-карта)</translation>
     </message>
+    <message>
+        <source>History of the reader&apos;s database on this computer</source>
+        <translation>История базы ридера на этом компьютере</translation>
+    </message>
+    <message>
+        <source>Keep the last copies:</source>
+        <translation>Хранить последние копии:</translation>
+    </message>
+    <message>
+        <source>and every copy younger than:</source>
+        <translation>и все копии моложе:</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> дн.</translation>
+    </message>
+    <message>
+        <source>but at most, per storage:</source>
+        <translation>но не больше, на каждый носитель:</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> МБ</translation>
+    </message>
 </context>
 <context>
     <name>DeviceBar</name>
@@ -1858,6 +1882,208 @@ Book %1: %2 -&gt; %3</source>
     </message>
 </context>
 <context>
+    <name>History</name>
+    <message>
+        <source>the file %1 cannot be read: %2</source>
+        <translation>файл %1 не читается: %2</translation>
+    </message>
+    <message>
+        <source>the file %1 is not the one that was kept</source>
+        <translation>файл %1 не тот, что был сохранён</translation>
+    </message>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>файл %1 не читается</translation>
+    </message>
+    <message>
+        <source>No copy of %1 was kept in the history: %2</source>
+        <translation>Копия %1 не сохранена в истории: %2</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>A copy of %1 was kept in the history: %2</source>
+        <translation>Копия %1 сохранена в истории: %2</translation>
+    </message>
+    <message>
+        <source>The history already holds this %1 (%2).</source>
+        <translation>В истории уже есть этот %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file</source>
+        <translation>Не удалось сохранить файл</translation>
+    </message>
+    <message>
+        <source>The reader&apos;s state was not brought back into &lt;b&gt;%1&lt;/b&gt;: %2</source>
+        <translation>Состояние ридера не возвращено в &lt;b&gt;%1&lt;/b&gt;: %2</translation>
+    </message>
+    <message>
+        <source>the copy holds characters its encoding cannot represent</source>
+        <translation>в копии есть символы, которых нет в её кодировке</translation>
+    </message>
+    <message>
+        <source>cannot make a working copy of %1</source>
+        <translation>не удалось сделать рабочую копию %1</translation>
+    </message>
+    <message>
+        <source>Restore %1 of %2 (%3, kept by %4 for &quot;%5&quot;) to %6
+</source>
+        <translation>Восстановление %1 от %2 (%3, сохранено %4 при «%5») в %6
+</translation>
+    </message>
+    <message>
+        <source>  the copy was kept from another storage (%1); written here as --force-storage says
+</source>
+        <translation>  копия сделана с другого носителя (%1); записывается сюда по --force-storage
+</translation>
+    </message>
+    <message>
+        <source>  refused: %1
+</source>
+        <translation>  отказ: %1
+</translation>
+    </message>
+    <message>
+        <source>  the file on the storage already holds this copy
+</source>
+        <translation>  файл на носителе уже совпадает с этой копией
+</translation>
+    </message>
+    <message>
+        <source>  book back        - %1
+</source>
+        <translation>  книга вернётся   - %1
+</translation>
+    </message>
+    <message>
+        <source>  book gone        - %1
+</source>
+        <translation>  книга уйдёт      - %1
+</translation>
+    </message>
+    <message>
+        <source>  left out (no file) - %1
+</source>
+        <translation>  пропущена (нет файла) - %1
+</translation>
+    </message>
+    <message>
+        <source>%1 books back, %2 gone, %3 left out without their files
+</source>
+        <translation>книг вернётся: %1, уйдёт: %2, пропущено без файлов: %3
+</translation>
+    </message>
+    <message>
+        <source>the copy was kept from another storage (%1); name this one with --force-storage to write it here</source>
+        <translation>копия сделана с другого носителя (%1); чтобы записать её сюда, укажите --force-storage</translation>
+    </message>
+    <message>
+        <source>the copy is damaged: %1</source>
+        <translation>копия повреждена: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not on the storage</source>
+        <translation>%1 нет на носителе</translation>
+    </message>
+    <message>
+        <source>the present file could not be kept in the history first (%1); nothing was written</source>
+        <translation>текущий файл не удалось сначала сохранить в истории (%1); ничего не записано</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>its description cannot be read</source>
+        <translation>её описание не читается</translation>
+    </message>
+    <message>
+        <source>its description names no file</source>
+        <translation>в её описании нет ни одного файла</translation>
+    </message>
+    <message>
+        <source>the file %1 is missing</source>
+        <translation>нет файла %1</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>не удалось создать папку %1</translation>
+    </message>
+    <message>
+        <source>cannot write the description in %1</source>
+        <translation>не удалось записать описание в %1</translation>
+    </message>
+    <message>
+        <source>cannot rename %1</source>
+        <translation>не удалось переименовать %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>History of %1</source>
+        <translation>История %1</translation>
+    </message>
+    <message>
+        <source>Copies of the reader&apos;s database kept before each write, newest first.&lt;br&gt;Folder: &lt;tt&gt;%1&lt;/tt&gt;</source>
+        <translation>Копии базы ридера, сохранённые перед каждой записью, новые сверху.&lt;br&gt;Папка: &lt;tt&gt;%1&lt;/tt&gt;</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Books</source>
+        <translation>Книги</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Коллекции</translation>
+    </message>
+    <message>
+        <source>With reader&apos;s state</source>
+        <translation>С состоянием ридера</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Written by</source>
+        <translation>Кем записана</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>damaged: %1</source>
+        <translation>повреждена: %1</translation>
+    </message>
+    <message>
+        <source>No copy yet: one is kept before the next write of the database.</source>
+        <translation>Копий пока нет: копия будет сохранена перед следующей записью базы.</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>No reader is open: look for the eBook or SD card first.</source>
+        <translation>Ридер не открыт: сначала найдите ридер или SD-карту.</translation>
+    </message>
+</context>
+<context>
     <name>Info</name>
     <message>
         <source>Path:</source>
@@ -2476,6 +2702,61 @@ Book %1: %2 -&gt; %3</source>
     </message>
 </context>
 <context>
+    <name>ReaderState</name>
+    <message>
+        <source>position</source>
+        <translation>позиция</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bookmark(s)</source>
+        <translation>
+            <numerusform>%n закладка</numerusform>
+            <numerusform>%n закладки</numerusform>
+            <numerusform>%n закладок</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n history entries</source>
+        <translation>
+            <numerusform>%n запись истории</numerusform>
+            <numerusform>%n записи истории</numerusform>
+            <numerusform>%n записей истории</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n note(s)</source>
+        <translation>
+            <numerusform>%n заметка</numerusform>
+            <numerusform>%n заметки</numerusform>
+            <numerusform>%n заметок</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n markup(s)</source>
+        <translation>
+            <numerusform>%n пометка</numerusform>
+            <numerusform>%n пометки</numerusform>
+            <numerusform>%n пометок</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>layout</source>
+        <translation>разметка</translation>
+    </message>
+    <message>
+        <source>thumbnail</source>
+        <translation>миниатюра</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other item(s)</source>
+        <translation>
+            <numerusform>%n другой элемент</numerusform>
+            <numerusform>%n других элемента</numerusform>
+            <numerusform>%n других элементов</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>not true or false</source>
@@ -2488,6 +2769,70 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>not a colour</source>
         <translation>не цвет</translation>
+    </message>
+</context>
+<context>
+    <name>StatePlan</name>
+    <message>
+        <source>Reader&apos;s state from the copy of %1 (%2):
+</source>
+        <translation>Состояние ридера из копии от %1 (%2):
+</translation>
+    </message>
+    <message>
+        <source>  state brought back - %1 (id %2): %3</source>
+        <translation>  состояние возвращено - %1 (id %2): %3</translation>
+    </message>
+    <message>
+        <source> (was %1)</source>
+        <translation> (был %1)</translation>
+    </message>
+    <message>
+        <source>  read since, today&apos;s state kept - %1
+</source>
+        <translation>  читалась после, сегодняшнее состояние сохранено - %1
+</translation>
+    </message>
+    <message>
+        <source>  collection brought back - %1 (%2 books)
+</source>
+        <translation>  коллекция возвращена - %1 (книг: %2)
+</translation>
+    </message>
+    <message>
+        <source>  cache folder moved - %1
+</source>
+        <translation>  папка кэша перенесена - %1
+</translation>
+    </message>
+    <message>
+        <source>%1 books get their state back, %2 keep today&apos;s, %3 collections come back
+</source>
+        <translation>книг с возвращённым состоянием: %1, с сегодняшним: %2, возвращено коллекций: %3
+</translation>
+    </message>
+</context>
+<context>
+    <name>StateTransfer</name>
+    <message>
+        <source>The reader&apos;s database was made anew since %1: the reading state of %2 books can be brought back.</source>
+        <translation>База ридера создана заново после %1: состояние чтения %2 книг можно вернуть.</translation>
+    </message>
+    <message>
+        <source>the copy of %1 does not load: %2</source>
+        <translation>копия %1 не загружается: %2</translation>
+    </message>
+    <message>
+        <source>Reader&apos;s state</source>
+        <translation>Состояние ридера</translation>
+    </message>
+    <message>
+        <source>Bring it back with this update?</source>
+        <translation>Вернуть его при этом обновлении?</translation>
+    </message>
+    <message>
+        <source>The reader&apos;s state was not brought back: %1</source>
+        <translation>Состояние ридера не возвращено: %1</translation>
     </message>
 </context>
 <context>
@@ -2911,6 +3256,10 @@ to work with another device?</source>
     <message>
         <source>&amp;Keys</source>
         <translation>&amp;Клавиши</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;История...</translation>
     </message>
 </context>
 </TS>

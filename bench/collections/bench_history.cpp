@@ -87,7 +87,8 @@ int main(int argc, char **argv)
     updateCollections(media, sink);
     plan = seconds(t);
 
-    // The whole save, history included (the file is new, so a copy is kept).
+    // The whole save, history included: the file equals the copy kept
+    // above, so it is copied, compared and dropped.
     t.restart();
     saveDatabase(media, prompt);
     const double save = seconds(t);
