@@ -2023,6 +2023,10 @@ Book %1: %2 -&gt; %3</source>
         <source>cannot rename %1</source>
         <translation>не удалось переименовать %1</translation>
     </message>
+    <message>
+        <source>its description names a place outside the storage</source>
+        <translation>её описание указывает место вне носителя</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDialog</name>

@@ -142,6 +142,13 @@ QList<HistoryCopy> HistoryStore::copies(const QString &storage) const
             c.damage = QCoreApplication::translate("History", "its description names no file");
         }
         for (const HistoryCopy::File &file : std::as_const(c.files)) {
+            // A description names files in its folder and places on the
+            // storage; nothing that leads out of either is restored.
+            if (QDir::isAbsolutePath(file.storagePath) || file.storagePath.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+                c.damaged = true;
+                c.damage = QCoreApplication::translate("History", "its description names a place outside the storage");
+                break;
+            }
             if (file.name.contains(QLatin1Char('/')) || file.name.startsWith(QLatin1Char('.'))
                 || !QFileInfo(folder + QLatin1Char('/') + file.name).isFile()) {
                 c.damaged = true;
