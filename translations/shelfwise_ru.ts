@@ -2815,6 +2815,12 @@ Book %1: %2 -&gt; %3</source>
         <translation>книг с возвращённым состоянием: %1, с сегодняшним: %2, возвращено коллекций: %3
 </translation>
     </message>
+    <message>
+        <source>  notes brought back (cacheExt.xml) - %1
+</source>
+        <translation>  заметки возвращены (cacheExt.xml) - %1
+</translation>
+    </message>
 </context>
 <context>
     <name>StateTransfer</name>
@@ -2837,6 +2843,14 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>The reader&apos;s state was not brought back: %1</source>
         <translation>Состояние ридера не возвращено: %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>не удалось прочитать %1</translation>
+    </message>
+    <message>
+        <source>%1 does not parse: %2</source>
+        <translation>%1 не разбирается: %2</translation>
     </message>
 </context>
 <context>

@@ -118,6 +118,7 @@ private Q_SLOTS:
         // The reader makes its database anew: same paths, new ids, no state;
         // b was opened since and has a page of its own.
         writeAll(tree.databaseFile(), mediaXml({{100, QString()}, {101, QStringLiteral(" page=\"7\"")}, {102, QString()}}, 103));
+        QVERIFY(QFile::remove(ext));
         r = run({QStringLiteral("collections"), QStringLiteral("--device"), root, QStringLiteral("--plan")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral("made anew since")), qPrintable(r.out));
@@ -131,6 +132,8 @@ private Q_SLOTS:
                                               "position, 1 bookmark, 2 history entries")));
         QVERIFY(r.out.contains(QStringLiteral("read since, today's state kept - database/media/books/Shelf/b.fb2")));
         QVERIFY(r.out.contains(QStringLiteral("collection brought back - Favourites (2 books)")));
+        QVERIFY(r.out.contains(QStringLiteral("notes brought back (cacheExt.xml) - database/media/books/Shelf/a.fb2")));
+        QVERIFY(!QFile::exists(ext));
 
         r = run({QStringLiteral("collections"), QStringLiteral("--device"), root, QStringLiteral("--restore-state"),
             QStringLiteral("--write")});
@@ -157,6 +160,11 @@ private Q_SLOTS:
             QCOMPARE(l.lastChildElement().attribute(QStringLiteral("id")), QStringLiteral("102"));
         }
         QVERIFY(found);
+        QDomDocument notes;
+        QVERIFY(notes.setContent(readAll(ext)));
+        QCOMPARE(notes.documentElement().firstChildElement(QStringLiteral("text")).attribute(QStringLiteral("path")),
+            QLatin1String(bookA));
+        QCOMPARE(notes.elementsByTagName(QStringLiteral("markup")).count(), 1);
 
         // Both copies listed, newest first; the first one restored byte for byte, cacheExt.xml too.
         const QJsonArray list = copies(root);

@@ -122,6 +122,26 @@ QString describe(const XmlElement &book)
     return join(parts);
 }
 
+XmlNode cloneInto(XmlTree &doc, const XmlNode &from)
+{
+    if (from.isText())
+        return doc.createText(from.nodeValue());
+    if (from.isComment())
+        return doc.createComment(from.nodeValue());
+    if (!from.isElement())
+        return XmlNode();
+    const XmlElement source = from.toElement();
+    XmlElement copy = doc.createElement(source.tagName());
+    for (const auto &a : source.attributes())
+        copy.setAttribute(a.first, a.second);
+    for (XmlNode c = source.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        const XmlNode child = cloneInto(doc, c);
+        if (!child.isNull())
+            copy.appendChild(child);
+    }
+    return copy;
+}
+
 bool prstRows(const QString &file, PrstRows &out, QString &error)
 {
     out.clear();

@@ -22,6 +22,9 @@ bool hasState(const XmlElement &book);
 // "position, 3 bookmarks, 2 history entries", for the plan.
 QString describe(const XmlElement &book);
 
+// A deep copy of `from`, a node of another document, made in `doc`.
+XmlNode cloneInto(XmlTree &doc, const XmlNode &from);
+
 // Content rows per book of a PRS-T books.db: content_id -> table -> rows.
 using PrstRows = QHash<qint64, QHash<QString, int>>;
 // Counts the rows of every content table of `file`; false with the reason.

@@ -21,6 +21,8 @@ QString StatePlan::toText() const
         out += QCoreApplication::translate("StatePlan", "  read since, today's state kept - %1\n").arg(p);
     for (const Collection &c : collections)
         out += QCoreApplication::translate("StatePlan", "  collection brought back - %1 (%2 books)\n").arg(c.title).arg(c.members);
+    for (const QString &p : notes)
+        out += QCoreApplication::translate("StatePlan", "  notes brought back (cacheExt.xml) - %1\n").arg(p);
     for (const QString &f : folders)
         out += QCoreApplication::translate("StatePlan", "  cache folder moved - %1\n").arg(f);
     out += QCoreApplication::translate("StatePlan", "%1 books get their state back, %2 keep today's, %3 collections come back\n")
@@ -42,5 +44,6 @@ QJsonObject StatePlan::toJson() const
         colls.append(QJsonObject {{QStringLiteral("title"), c.title}, {QStringLiteral("books"), c.members}});
     return {{QStringLiteral("copy"), copy.id}, {QStringLiteral("date"), copy.date.toString(Qt::ISODate)},
         {QStringLiteral("brought"), books}, {QStringLiteral("readSince"), QJsonArray::fromStringList(readSince)},
-        {QStringLiteral("collections"), colls}, {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}};
+        {QStringLiteral("collections"), colls}, {QStringLiteral("folders"), QJsonArray::fromStringList(folders)},
+        {QStringLiteral("notes"), QJsonArray::fromStringList(notes)}};
 }

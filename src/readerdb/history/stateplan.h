@@ -30,6 +30,7 @@ struct StatePlan
     QStringList readSince; // paths whose state of today is kept
     QList<Collection> collections; // made on the reader, brought back
     QStringList folders; // PRS-T cache folders to move: "OLD -> NEW"
+    QStringList notes; // paths whose cacheExt.xml entry comes back
 
     bool isEmpty() const { return brought.isEmpty() && collections.isEmpty(); }
     QString toText() const;

@@ -2,16 +2,19 @@
 
 #include "core/logsink.h"
 #include "core/userprompt.h"
+#include "core/replacefile.h"
 #include "readerdb/booksdbview.h"
 #include "readerdb/history/historydescribe.h"
 #include "readerdb/history/historykeeper.h"
 #include "readerdb/history/historystore.h"
+#include "readerdb/history/statecacheext.h"
 #include "readerdb/history/statematch.h"
 #include "readerdb/history/stateprst.h"
 #include "readerdb/history/storagekey.h"
 #include "readerdb/media.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -29,27 +32,6 @@ QList<StateMatch::Book> xmlBooks(const QList<XmlElement> &elements)
     for (const XmlElement &e : elements)
         out.append(xmlBook(e));
     return out;
-}
-
-// A deep copy of `from` (another document's) made in `doc`.
-XmlNode cloneInto(XmlTree &doc, const XmlNode &from)
-{
-    if (from.isText())
-        return doc.createText(from.nodeValue());
-    if (from.isComment())
-        return doc.createComment(from.nodeValue());
-    if (!from.isElement())
-        return XmlNode();
-    const XmlElement source = from.toElement();
-    XmlElement copy = doc.createElement(source.tagName());
-    for (const auto &a : source.attributes())
-        copy.setAttribute(a.first, a.second);
-    for (XmlNode c = source.firstChild(); !c.isNull(); c = c.nextSibling()) {
-        const XmlNode child = cloneInto(doc, c);
-        if (!child.isNull())
-            copy.appendChild(child);
-    }
-    return copy;
 }
 
 bool madeOnReader(const XmlElement &collection)
@@ -94,15 +76,17 @@ void bringBackCollections(Media &media, const Media &kept, const QHash<QString, 
     }
 }
 
-bool bringBackXml(Media &media, const LoadedCopy &kept, StatePlan &plan)
+bool bringBackXml(Media &media, const LoadedCopy &kept, StatePlan &plan, QString &error)
 {
     const QList<XmlElement> copyBooks = kept.media->elements(Media::BookElement);
     const QList<XmlElement> todayBooks = media.elements(Media::BookElement);
     QHash<QString, QString> todayIdByCopyId;
+    QHash<QString, QString> todayPathByCopyPath;
     for (const auto &p : StateMatch::match(xmlBooks(copyBooks), xmlBooks(todayBooks))) {
         const XmlElement from = copyBooks.at(p.first);
         XmlElement to = todayBooks.at(p.second);
         todayIdByCopyId.insert(from.attribute(QStringLiteral("id")), to.attribute(QStringLiteral("id")));
+        todayPathByCopyPath.insert(from.attribute(QStringLiteral("path")), to.attribute(QStringLiteral("path")));
         if (!ReaderState::hasState(from))
             continue;
         const QString path = to.attribute(QStringLiteral("path"));
@@ -115,7 +99,7 @@ bool bringBackXml(Media &media, const LoadedCopy &kept, StatePlan &plan)
                 to.setAttribute(a, from.attribute(a));
         }
         for (XmlNode c = from.firstChild(); !c.isNull(); c = c.nextSibling()) {
-            const XmlNode child = cloneInto(media.doc(), c);
+            const XmlNode child = ReaderState::cloneInto(media.doc(), c);
             if (!child.isNull())
                 to.appendChild(child);
         }
@@ -125,6 +109,15 @@ bool bringBackXml(Media &media, const LoadedCopy &kept, StatePlan &plan)
             ReaderState::describe(from)});
     }
     bringBackCollections(media, *kept.media, todayIdByCopyId, plan);
+    // Notes and markups of the x50 readers live beside the database, keyed
+    // by path; they are written once the database is.
+    const QString ext = QFileInfo(media.fileName()).absolutePath() + QStringLiteral("/cacheExt.xml");
+    QByteArray bytes;
+    if (!StateCacheExt::plan(plan.copy, ext, todayPathByCopyPath, plan.notes, bytes, error))
+        return false;
+    if (!plan.notes.isEmpty()) {
+        media.setAfterWrite([ext, bytes](QString &why) { return ReplacingFile::write(ext, bytes, &why); });
+    }
     return true;
 }
 
@@ -195,7 +188,7 @@ bool bringBack(Media &media, const Offer &offer, StatePlan &plan, QString &error
         return false;
     }
     if (kept.media)
-        return bringBackXml(media, kept, plan);
+        return bringBackXml(media, kept, plan, error);
     return StatePrst::plan(media, offer.copy, kept, plan, error);
 }
 
