@@ -385,7 +385,8 @@ QWidget *Config::buildCollections()
         spin->setObjectName(QLatin1String(l.name));
         spin->setRange(l.min, l.max);
         spin->setSuffix(l.suffix);
-        QLabel *text = label(g, (QByteArray(l.name) + "_l").constData(), l.text);
+        const QByteArray labelName = QByteArray(l.name) + "_l";
+        QLabel *text = label(g, labelName.constData(), l.text);
         text->setBuddy(spin);
         limits->addWidget(text, i, 0);
         limits->addWidget(spin, i, 1);

@@ -28,7 +28,7 @@ HistoryDialog::HistoryDialog(const QString &storageRoot, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *where = new QLabel(
         tr("Copies of the reader's database kept before each write, newest first.<br>Folder: <tt>%1</tt>")
-            .arg((store.root() + QLatin1Char('/') + storage).toHtmlEscaped()),
+            .arg(QString(store.root() + QLatin1Char('/') + storage).toHtmlEscaped()),
         this);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(where);
