@@ -27,6 +27,7 @@ QByteArray readAll(const QString &file)
 
 void writeAll(const QString &file, const QByteArray &data)
 {
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
