@@ -207,6 +207,7 @@ private Q_SLOTS:
         QVERIFY(lib.create());
         const qint64 one = lib.addBook(QStringLiteral("Shelf/one.epub"), "one", 0, QStringLiteral("One"), QStringLiteral("A"));
         const qint64 two = lib.addBook(QStringLiteral("Shelf/two.epub"), "two!", 0, QStringLiteral("Two"), QStringLiteral("B"));
+        const qint64 three = lib.addBook(QStringLiteral("Shelf/three.epub"), "three", 0, QStringLiteral("Three"), QStringLiteral("C"));
         const QString cache = dir.path() + QStringLiteral("/Sony_Reader/database/cache/books/");
         QDir().mkpath(cache + QString::number(one));
         writeAll(cache + QString::number(one) + QStringLiteral("/markup.png"), "png");
@@ -217,7 +218,11 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(copies(root).size(), 1);
 
-        // Made anew: new ids, no content rows, no collections; "two" read since.
+        // Made anew: new ids, no content rows, no collections; "two" read
+        // since; "three" moved to another folder before the reader recorded it again.
+        QDir().mkpath(lib.booksRoot() + QStringLiteral("/Later"));
+        QVERIFY(QFile::rename(lib.booksRoot() + QStringLiteral("/Shelf/three.epub"),
+            lib.booksRoot() + QStringLiteral("/Later/three.epub")));
         {
             SqliteDb db;
             QVERIFY(db.open(lib.databaseFile(), false));
@@ -227,10 +232,17 @@ private Q_SLOTS:
             QVERIFY(db.exec(QStringLiteral("DELETE FROM collections")));
             QVERIFY(db.exec(QStringLiteral("DELETE FROM collection")));
             QVERIFY(db.exec(QStringLiteral("INSERT INTO bookmark (content_id, note) VALUES (%1, 'today')").arg(two + 500)));
+            QVERIFY(db.exec(QStringLiteral("UPDATE books SET file_path = '%1' WHERE _id = %2")
+                                .arg(lib.relative(QStringLiteral("Later/three.epub")))
+                                .arg(three + 500)));
         }
         r = run({QStringLiteral("collections"), QStringLiteral("--device"), root, QStringLiteral("--plan"),
             QStringLiteral("--restore-state")});
-        QVERIFY2(r.out.contains(QStringLiteral("reading state of 1 books")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("reading state of 2 books")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("state brought back - Sony_Reader/media/books/Later/three.epub (id %1): "
+                                              "position, 1 bookmark, 1 note, 2 markups, 2 history entries, layout, 1 other item "
+                                              "(was Sony_Reader/media/books/Shelf/three.epub)")
+                                   .arg(three + 500)));
         QVERIFY(r.out.contains(QStringLiteral("state brought back - Sony_Reader/media/books/Shelf/one.epub (id %1)")
                                    .arg(one + 500)));
         QVERIFY(r.out.contains(QStringLiteral("cache folder moved - %1 -> %2").arg(one).arg(one + 500)));
@@ -243,6 +255,8 @@ private Q_SLOTS:
             QCOMPARE(lib.value(QStringLiteral("SELECT note FROM %1 WHERE content_id = %2").arg(t).arg(one + 500)).toString(),
                 QStringLiteral("data of One"));
         }
+        for (const QString &t : PrstLibrary::contentTables())
+            QCOMPARE(lib.contentIds(t).count(three + 500), 1);
         QCOMPARE(lib.contentIds(QStringLiteral("bookmark")).count(two + 500), 1);
         QCOMPARE(lib.contentIds(QStringLiteral("current_position")).count(two + 500), 0);
         QVERIFY(QFileInfo::exists(cache + QString::number(one + 500) + QStringLiteral("/markup.png")));
@@ -250,6 +264,9 @@ private Q_SLOTS:
 
         const QJsonArray list = copies(root);
         QCOMPARE(list.size(), 2);
+        // With "three" where the first copy knew it, nothing is left out.
+        QVERIFY(QFile::rename(lib.booksRoot() + QStringLiteral("/Later/three.epub"),
+            lib.booksRoot() + QStringLiteral("/Shelf/three.epub")));
         r = run({QStringLiteral("restore"), QStringLiteral("--device"), root, QStringLiteral("--from"),
             list.last().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("--write")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));

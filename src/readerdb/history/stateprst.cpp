@@ -67,13 +67,10 @@ int lostCount(const Media &media, const LoadedCopy &kept)
     QString error;
     if (!view || !ReaderState::prstRows(media.fileName(), today, error))
         return 0;
-    QHash<QString, qint64> copyIdByPath;
-    for (const BooksDbContent::Book &b : kept.rows.books)
-        copyIdByPath.insert(b.path, b.id);
+    const QList<BooksDbContent::Book> &now = view->content().books;
     int n = 0;
-    for (const BooksDbContent::Book &b : view->content().books) {
-        const auto it = copyIdByPath.constFind(b.path);
-        if (it != copyIdByPath.constEnd() && kept.state.contains(*it) && !today.contains(b.id))
+    for (const auto &p : StateMatch::match(rowBooks(kept.rows.books), rowBooks(now))) {
+        if (kept.state.contains(kept.rows.books.at(p.first).id) && !today.contains(now.at(p.second).id))
             ++n;
     }
     return n;

@@ -31,7 +31,8 @@ struct Transfer
     QList<Row> rows;
 };
 
-// Books of today without content rows whose copy had some (matched by path).
+// Books of today without content rows whose copy had some (matched as the
+// bring-back matches them).
 int lostCount(const Media &media, const LoadedCopy &kept);
 // Matches today's rows with the copy's, reads the copy's rows into the
 // plan's transfers and leaves their write to the save.

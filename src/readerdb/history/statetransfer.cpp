@@ -161,11 +161,11 @@ std::optional<Offer> find(const Media &media, const HistoryStore &store)
         Offer offer;
         offer.copy = c;
         if (kept.media) {
-            QHash<QString, bool> stateByPath;
-            for (const XmlElement &b : kept.media->elements(Media::BookElement))
-                stateByPath.insert(b.attribute(QStringLiteral("path")), ReaderState::hasState(b));
-            for (const XmlElement &b : media.elements(Media::BookElement)) {
-                if (!ReaderState::hasState(b) && stateByPath.value(b.attribute(QStringLiteral("path"))))
+            // Matched as the bring-back matches: a book moved since counts too.
+            const QList<XmlElement> copyBooks = kept.media->elements(Media::BookElement);
+            const QList<XmlElement> todayBooks = media.elements(Media::BookElement);
+            for (const auto &p : StateMatch::match(xmlBooks(copyBooks), xmlBooks(todayBooks))) {
+                if (ReaderState::hasState(copyBooks.at(p.first)) && !ReaderState::hasState(todayBooks.at(p.second)))
                     ++offer.books;
             }
         } else {
