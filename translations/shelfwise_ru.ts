@@ -2027,6 +2027,10 @@ Book %1: %2 -&gt; %3</source>
         <source>its description names a place outside the storage</source>
         <translation>её описание указывает место вне носителя</translation>
     </message>
+    <message>
+        <source>The reader&apos;s state from the history was written into &lt;b&gt;%1&lt;/b&gt;.</source>
+        <translation>Состояние ридера из истории записано в &lt;b&gt;%1&lt;/b&gt;.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDialog</name>

@@ -66,7 +66,11 @@ bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QS
 {
     QString error;
     const bool done = work(error);
-    if (!done)
+    if (done)
+        prompt.information(QCoreApplication::translate("History", "History"),
+            QCoreApplication::translate("History", "The reader's state from the history was written into <b>%1</b>.")
+                .arg(media.fileName().toHtmlEscaped()));
+    else
         prompt.critical(QCoreApplication::translate("History", "Can't save file"),
             QCoreApplication::translate("History", "The reader's state was not brought back into <b>%1</b>: %2").arg(media.fileName().toHtmlEscaped(),
                 error.toHtmlEscaped()));
