@@ -35,6 +35,11 @@ void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reas
     const QString file = media.fileName();
     if (!QFileInfo(file).isFile())
         return; // nothing yet to keep
+    // Another program in the middle of a write: the file alone is not a
+    // library, and the write is refused anyway.
+    if (media.booksDbView()
+        && (QFileInfo::exists(file + QStringLiteral("-journal")) || QFileInfo::exists(file + QStringLiteral("-wal"))))
+        return;
     QList<HistoryStore::Source> sources = {{file, QDir(root).relativeFilePath(file)}};
     // The x50 readers keep notes and markups beside the database.
     const QString ext = QFileInfo(file).absolutePath() + QStringLiteral("/cacheExt.xml");
@@ -56,10 +61,11 @@ void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reas
     const QString text = r.outcome == HistoryStore::KeepResult::Kept
         ? QCoreApplication::translate("History", "A copy of %1 was kept in the history: %2").arg(file, r.copy.dir)
         : QCoreApplication::translate("History", "The history already holds this %1 (%2).").arg(r.copy.kind, r.copy.id);
+    // Said in the update's log; without one (the command line) the listing
+    // of `shelfwise history` tells, and no box stands before the save's own.
+    qCInfo(lcReaderDb) << text;
     if (log)
         log->appendHtml(QStringLiteral("<br>%1<br>").arg(text.toHtmlEscaped()));
-    else
-        prompt.information(QCoreApplication::translate("History", "History"), text.toHtmlEscaped());
 }
 
 bool runAfterWrite(Media &media, UserPrompt &prompt, const std::function<bool(QString &error)> &work)

@@ -17,8 +17,8 @@ QString kindOf(const Media &media);
 QString storageRootOf(const Media &media);
 
 // Keeps the database file `media` was loaded from, with its cacheExt.xml,
-// in the history; says in the update's log (or, without one, through the
-// prompt) what was kept or why nothing was.
+// in the history; says in the update's log what was kept or why nothing
+// was (a failure, without a log, in a warning box).
 void keepBeforeWrite(const Media &media, UserPrompt &prompt, const QString &reason);
 
 // Runs the work the update left for after the write (the reader's state
