@@ -12,6 +12,7 @@
 #include "readerdb/history/historydescribe.h"
 #include "readerdb/history/historyrestore.h"
 #include "readerdb/history/historystore.h"
+#include "readerdb/history/statetransfer.h"
 #include "readerdb/history/storagekey.h"
 
 #include <QDir>
@@ -240,6 +241,50 @@ private Q_SLOTS:
         const RestorePlan forced = HistoryRestore::plan(other, s.tree.root(), true);
         QVERIFY(forced.canWrite());
         QVERIFY(forced.toText().contains(QStringLiteral("--force-storage")));
+    }
+
+    // The window's way: asked before the update, the plan in its log, brought
+    // back by OK; "No" leaves the rebuilt database as it is.
+    void windowBringsStateBack_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(UserPrompt::Yes);
+        QTest::newRow("no") << int(UserPrompt::No);
+    }
+    void windowBringsStateBack()
+    {
+        QFETCH(int, answer);
+        Storage s(false);
+        makeReader(s.tree);
+        ScriptedPrompt prompt;
+        RecordingLogSink log;
+        QVERIFY(updateAndSave(s, prompt, log));
+        // Made anew by the reader: same paths, new ids, no page.
+        s.tree.writeDatabase({ReaderTree::Record(QStringLiteral("database/media/books/a.fb2"), 50, QStringLiteral("A"), QStringLiteral("One")),
+                                 ReaderTree::Record(QStringLiteral("database/media/books/b.fb2"), 51, QStringLiteral("B"), QStringLiteral("Two"))},
+            60);
+        QVERIFY(s.load());
+        ScriptedPrompt asked;
+        asked.answers.enqueue(answer);
+        RecordingLogSink updateLog;
+        s.media->setLog(&updateLog);
+        StateTransfer::Step step;
+        step.before(*s.media, asked);
+        QCOMPARE(asked.kinds(), QStringList {QStringLiteral("question")});
+        QVERIFY2(asked.boxes.first().text.contains(QStringLiteral("the reading state of 1 books can be brought back")),
+            qPrintable(asked.boxes.first().text));
+        QVERIFY(updateCollections(*s.media, updateLog));
+        QVERIFY(step.after(*s.media, updateLog));
+        QCOMPARE(updateLog.lines.join(QString()).contains(QStringLiteral("state brought back - database/media/books/a.fb2 (id 50): position")),
+            answer == UserPrompt::Yes);
+        QVERIFY(saveDatabase(*s.media, asked));
+        QVERIFY(s.load());
+        for (const XmlElement &b : s.media->elements(Media::BookElement)) {
+            if (b.attribute(QStringLiteral("path")) != QLatin1String("database/media/books/a.fb2"))
+                continue;
+            QCOMPARE(b.attribute(QStringLiteral("id")), QStringLiteral("50"));
+            QCOMPARE(b.attribute(QStringLiteral("page")), answer == UserPrompt::Yes ? QStringLiteral("12") : QString());
+        }
     }
 
     void storageKeys()
