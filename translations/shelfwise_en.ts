@@ -125,6 +125,54 @@
     </message>
 </context>
 <context>
+    <name>ReaderState</name>
+    <message numerus="yes">
+        <source>%n bookmark(s)</source>
+        <translation>
+            <numerusform>%n bookmark</numerusform>
+            <numerusform>%n bookmarks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n history entries</source>
+        <translation>
+            <numerusform>%n history entry</numerusform>
+            <numerusform>%n history entries</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n note(s)</source>
+        <translation>
+            <numerusform>%n note</numerusform>
+            <numerusform>%n notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n markup(s)</source>
+        <translation>
+            <numerusform>%n markup</numerusform>
+            <numerusform>%n markups</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n other item(s)</source>
+        <translation>
+            <numerusform>%n other item</numerusform>
+            <numerusform>%n other items</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SqliteDb</name>
+    <message numerus="yes">
+        <source>a statement ran longer than %n s and was stopped (a trigger of the file that does not end?)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>UpdatePlan</name>
     <message numerus="yes">
         <source>    removed collection - %1 (%n book(s), made on the reader)</source>

@@ -5,6 +5,7 @@
 
 #include "app/cli.h"
 #include "app/cli_batch.h"
+#include "app/cli_history.h"
 #include "app/cli_output.h"
 #include "core/settings.h"
 #include "readerdb/booksdb.h"
@@ -63,6 +64,8 @@ int runCollectionsCommand(const QStringList &args)
     parser.addOption({QStringLiteral("recover"),
         QStringLiteral("With --write: roll back a write of another program that was cut off and left its\n"
                        "journal beside a PRS-T books.db (both files are copied first).")});
+    for (const QCommandLineOption &o : CliStateStep::options())
+        parser.addOption(o);
     if (const int code = parseSubcommand(parser, QStringLiteral("collections"), args); code >= 0)
         return code;
     if (!parser.positionalArguments().isEmpty())
@@ -103,6 +106,10 @@ int runCollectionsCommand(const QStringList &args)
     if (!DeviceFinder::loadDatabase(media, c, root, error))
         return fail(QStringLiteral("can't load %1: %2").arg(c.mediaFile, plainText(error).simplified()));
 
+    CliStateStep state;
+    media.setAfterWrite({});
+    state.before(parser, media, json ? stderr : stdout);
+
     StdoutLog stdoutLog;
     NullLogSink nullLog;
     LogSink &log = planOnly ? static_cast<LogSink &>(nullLog) : stdoutLog;
@@ -115,11 +122,17 @@ int runCollectionsCommand(const QStringList &args)
             return fail(QStringLiteral("%1; nothing written").arg(stopReason));
         return fail(QStringLiteral("the update stopped before the end; nothing written"));
     }
+    if (!state.after(media, stopReason))
+        return fail(QStringLiteral("the reader's state was not brought back: %1; nothing written").arg(stopReason));
 
     if (planOnly) {
+        QJsonObject planJson = json ? plan.toJson() : QJsonObject();
+        state.addToJson(planJson);
         write(stdout,
-            json ? QString::fromUtf8(QJsonDocument(plan.toJson()).toJson(QJsonDocument::Indented))
-                 : plan.toText());
+            json ? QString::fromUtf8(QJsonDocument(planJson).toJson(QJsonDocument::Indented))
+                 : plan.toText() + state.planText());
+    } else {
+        write(stdout, state.planText());
     }
     if (!parser.isSet(QStringLiteral("write"))) {
         if (planOnly)

@@ -364,6 +364,39 @@ QWidget *Config::buildCollections()
         g, "coll_dummy", tr("Insert dummy book to empty collections"), &S::dummy_books_in_empty_collections);
     flag(g, "coll_keep", tr("Keep collections made on the reader"), &S::keep_reader_collections);
 
+    // The copies of the reader's database kept on this computer before each write.
+    g = group(tab, tr("History of the reader's database on this computer"));
+    auto *limits = new QGridLayout;
+    struct Limit
+    {
+        const char *name;
+        QString text;
+        QString suffix;
+        int Settings::*field;
+        int min, max;
+    };
+    const Limit rows[] = {
+        {"history_count", tr("Keep the last copies:"), QString(), &S::history_keep_count, 1, 10000},
+        {"history_days", tr("and every copy younger than:"), tr(" days"), &S::history_keep_days, 0, 100000},
+        {"history_mb", tr("but at most, per storage:"), tr(" MB"), &S::history_max_mb, 1, 1000000},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Limit &l = rows[i];
+        auto *spin = new QSpinBox(g);
+        spin->setObjectName(QLatin1String(l.name));
+        spin->setRange(l.min, l.max);
+        spin->setSuffix(l.suffix);
+        const QByteArray labelName = QByteArray(l.name) + "_l";
+        QLabel *text = label(g, labelName.constData(), l.text);
+        text->setBuddy(spin);
+        limits->addWidget(text, i, 0);
+        limits->addWidget(spin, i, 1);
+        const auto field = l.field;
+        connect(spin, &QSpinBox::valueChanged, this, [field](int v) { settings().*field = v; });
+        m_loaders.push_back([spin, field] { spin->setValue(settings().*field); });
+    }
+    static_cast<QBoxLayout *>(g->layout())->addLayout(limits);
+
     static_cast<QBoxLayout *>(tab->layout())->addStretch(1);
     return tab;
 }

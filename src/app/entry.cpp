@@ -1,6 +1,7 @@
 #include "app/entry.h"
 #include "app/cli.h"
 #include "app/demoreader.h"
+#include "app/demorebuild.h"
 #include "app/shelfkeeper.h"
 #include "app/windowstart.h"
 
@@ -30,6 +31,10 @@ int runWindow(int argc, char **argv, const WindowOptions &options)
         const QStringList demoDrives = DemoReader::prepare(&error);
         if (demoDrives.isEmpty()) {
             QTextStream(stderr) << "shelfwise: cannot make the demo reader: " << error << "\n";
+            return 1;
+        }
+        if (options.demoRebuild && !DemoReader::rebuildDatabases(demoDrives, &error)) {
+            QTextStream(stderr) << "shelfwise: cannot make the demo's databases anew: " << error << "\n";
             return 1;
         }
         for (const QString &dir : demoDrives)

@@ -7,6 +7,7 @@
 #include "panels/nameedit.h"
 #include "panels/pathcombo.h"
 #include "app/devicebar.h"
+#include "app/historydialog.h"
 #include "ui/info.h"
 
 #include <QAction>
@@ -221,6 +222,11 @@ void shelfkeeper::buildMenus()
     acts->addAction(findAction);
     acts->addAction(scanAction);
     acts->addAction(umountAction);
+    acts->addSeparator();
+    QAction *history = acts->addAction(tr("&History..."), this, [this] {
+        showHistory(activePanel(), activePanel() == lFPanel ? rFPanel : lFPanel, prompt(), this);
+    });
+    history->setObjectName(QStringLiteral("historyAction"));
 
     QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));

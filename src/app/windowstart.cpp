@@ -80,8 +80,9 @@ WindowArguments parseWindowArguments(const QStringList &args, WindowOptions *opt
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption demoRebuild(QStringLiteral("demo-rebuild"));
     const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, demo, device});
+    parser.addOptions({help, version, demo, demoRebuild, device});
     for (const char *name : kToolkitValueOptions)
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
     for (const char *name : kToolkitFlagOptions)
@@ -107,7 +108,8 @@ WindowArguments parseWindowArguments(const QStringList &args, WindowOptions *opt
         *error = QStringLiteral("unknown command: %1").arg(words.constFirst());
         return WindowArguments::Invalid;
     }
-    options->demo = parser.isSet(demo);
+    options->demoRebuild = parser.isSet(demoRebuild);
+    options->demo = parser.isSet(demo) || options->demoRebuild;
     options->devices = parser.values(device);
     return WindowArguments::Window;
 }

@@ -14,6 +14,7 @@ class QTranslator;
 struct WindowOptions
 {
     bool demo = false;
+    bool demoRebuild = false; // --demo-rebuild: the demo's databases made anew first, as the reader would
     QStringList devices; // --device DIR, in the order given
 };
 

@@ -71,6 +71,10 @@ struct Settings
     // Collections the user made on the reader survive the update; off,
     // every collection without a folder goes.
     bool keep_reader_collections = true;
+    // The history of the reader's databases on the computer, per storage.
+    int history_keep_count = 30;
+    int history_keep_days = 90;
+    int history_max_mb = 200;
     bool translit_clear = true;
     bool translit_author = false;
     bool translit_title = false;

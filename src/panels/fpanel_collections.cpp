@@ -7,6 +7,7 @@
 #include "panels/previewxml.h"
 
 #include "readerdb/collectionupdate.h"
+#include "readerdb/history/statetransfer.h"
 #include "readerdb/media.h"
 #include "ui/logwidget.h"
 
@@ -48,7 +49,12 @@ bool FPanel::updateColl()
         return false; // the reason is in the window
     // A storage pulled out during the scan drops the session (the Media goes
     // later, not under the running update).
+    StateTransfer::Step state;
+    state.before(*media, prompt());
     const bool finished = updateCollections(*media, *log);
+    // A copy that fails to load leaves the update as it is: said in the log.
+    if (finished)
+        state.after(*media, *log);
     if (!finished || !session->updated()) {
         delete session; // nothing to guard: the file was read again, or is gone
         // The window stays with OK disabled so the reason can be read; a

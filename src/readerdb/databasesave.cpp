@@ -2,6 +2,7 @@
 
 #include "core/userprompt.h"
 #include "readerdb/booksdbview.h"
+#include "readerdb/history/historykeeper.h"
 #include "readerdb/media.h"
 #include "readerdb/xmlsave.h"
 
@@ -77,11 +78,16 @@ bool saveBooksDb(Media &media, UserPrompt &prompt, bool recover)
 
 bool saveDatabase(Media &media, UserPrompt &prompt, bool recover)
 {
+    // Before any write: the reader's only other copy is the ".bak" the next
+    // write replaces. A refused write leaves a copy equal to the next one,
+    // and equal copies are kept once.
+    HistoryKeeper::keepBeforeWrite(media, prompt, QStringLiteral("collection update"));
+    const Media::AfterWrite afterWrite = media.takeAfterWrite();
     // Taken first: the save reads the file back into the Media.
     const MoveJournal::Reading moves = media.movesRead();
     const bool saved = media.booksDbView() ? saveBooksDb(media, prompt, recover) : saveXml(media, prompt);
     // The database now has the books where they are: the moves are settled.
     if (saved)
         MoveJournal::remove(moves.storage, moves.entries);
-    return saved;
+    return saved && (!afterWrite || HistoryKeeper::runAfterWrite(media, prompt, afterWrite));
 }

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -184,6 +186,11 @@ public:
     void setPathKeyedChanges(const PathKeyedChanges &changes) { m_pathKeyed = changes; }
     // The renames and moves of the program the last update went by.
     MoveJournal::Reading &movesRead() { return m_movesRead; }
+    // Work for the save once the database is written (the reader's state
+    // brought back into a PRS-T library's tables); taken, so it runs once.
+    using AfterWrite = std::function<bool(QString &error)>;
+    void setAfterWrite(AfterWrite work) { m_afterWrite = std::move(work); }
+    AfterWrite takeAfterWrite() { return std::exchange(m_afterWrite, AfterWrite()); }
 
 private:
     void reset(bool sdCard, const QString &fileName);
@@ -261,4 +268,5 @@ private:
     QString m_recordPrefix;
     bool m_declarePrefix = false; // no element above the records binds m_recordPrefix
     MoveJournal::Reading m_movesRead;
+    AfterWrite m_afterWrite;
 };

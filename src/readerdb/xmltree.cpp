@@ -321,6 +321,11 @@ XmlNode XmlTree::createComment(const QString &text)
     return XmlNode(this, add(XmlNode::CommentNode, -1, text));
 }
 
+XmlNode XmlTree::createText(const QString &text)
+{
+    return XmlNode(this, add(XmlNode::TextNode, -1, text));
+}
+
 QList<XmlElement> XmlTree::elementsByTagName(const QString &name) const
 {
     QList<XmlElement> out;

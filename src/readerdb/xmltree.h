@@ -128,6 +128,7 @@ public:
 
     XmlElement createElement(const QString &name);
     XmlNode createComment(const QString &text);
+    XmlNode createText(const QString &text);
 
     // Every element of that name in the tree, in document order.
     QList<XmlElement> elementsByTagName(const QString &name) const;

@@ -238,6 +238,28 @@ private slots:
         QCOMPARE(stored("fb2lrf_timeout").toInt(), 3);
     }
 
+    // The history's limits sit on the Collections tab, show their defaults and are stored on OK.
+    void historyLimitsOnTheCollectionsTab()
+    {
+        Config dialog;
+        auto *tabs = child<QTabWidget>(dialog, "tabs");
+        const struct
+        {
+            const char *name;
+            int value;
+        } limits[] = {{"history_count", 30}, {"history_days", 90}, {"history_mb", 200}};
+        for (const auto &l : limits) {
+            auto *spin = child<QSpinBox>(dialog, l.name);
+            QCOMPARE(tabs->tabText(tabs->indexOf(spin->parentWidget()->parentWidget())), QStringLiteral("Collections"));
+            QCOMPARE(spin->value(), l.value);
+            spin->setValue(l.value + 1);
+        }
+        dialog.accept();
+        QCOMPARE(stored("history_keep_count").toInt(), 31);
+        QCOMPARE(stored("history_keep_days").toInt(), 91);
+        QCOMPARE(stored("history_max_mb").toInt(), 201);
+    }
+
     void formHasEveryControl()
     {
         Config dialog;

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(menus[2]),
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
                 "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
-                "Look for eBook or SD card", "&Scan and create collections", "Un&mount"}));
+                "Look for eBook or SD card", "&Scan and create collections", "Un&mount", "|", "&History..."}));
         QCOMPARE(menuTexts(menus[3]), QStringList({"&Keys", "&About", "About &Qt"}));
         const QList<QAction *> acts = menus[2]->actions();
         QCOMPARE(acts[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));

@@ -3,6 +3,8 @@
 // with the files on them.
 
 #include "app/demoreader.h"
+#include "app/demorebuild.h"
+#include "readerdb/history/readerstate.h"
 
 #include "readerdb/devicefinder.h"
 #include "readerdb/collectionupdate.h"
@@ -24,6 +26,7 @@ private slots:
     void bothStoragesLoadAndMatchTheirFiles();
     void madeOnlyOnce();
     void unfinishedDemoIsMadeAgain();
+    void rebuiltAsTheReaderWould();
 };
 
 void TestDemoReader::initTestCase()
@@ -154,6 +157,50 @@ void TestDemoReader::unfinishedDemoIsMadeAgain()
     QCOMPARE(DemoReader::prepare(&error), roots);
     QVERIFY(QFileInfo::exists(roots.at(2) + QStringLiteral("/Sony_Reader/database/books.db")));
     QVERIFY(QFileInfo::exists(mine.fileName()));
+}
+
+// The same books under new ids, with no reader state and no collections.
+void TestDemoReader::rebuiltAsTheReaderWould()
+{
+    QString error;
+    const QStringList roots = DemoReader::prepare(&error);
+    QCOMPARE(roots.size(), 3);
+    const auto load = [&](const QString &root, Media &media) {
+        DeviceCandidate c;
+        for (const DeviceCandidate &found : DeviceFinder::candidates({root}, false))
+            c = found;
+        QString why;
+        return DeviceFinder::loadDatabase(media, c, DeviceFinder::rootPath(c.drive, DeviceFinder::bookRootSetting(c)), why);
+    };
+    QMap<QString, QString> idsBefore; // path -> id, internal memory and PRS-T
+    for (const QString &root : {roots.at(0), roots.at(2)}) {
+        BookInfoCache cache;
+        QList<BookInfo> records;
+        Media media(cache, records);
+        QVERIFY(load(root, media));
+        for (const XmlElement &b : media.elements(Media::BookElement))
+            idsBefore.insert(root + b.attribute(QStringLiteral("path")), b.attribute(QStringLiteral("id")));
+    }
+    ReaderState::PrstRows rows;
+    QVERIFY(ReaderState::prstRows(roots.at(2) + QStringLiteral("/Sony_Reader/database/books.db"), rows, error));
+    QVERIFY(!rows.isEmpty());
+
+    QVERIFY2(DemoReader::rebuildDatabases(roots, &error), qPrintable(error));
+    BookInfoCache cache;
+    QList<BookInfo> records;
+    Media media(cache, records);
+    QVERIFY(load(roots.at(0), media));
+    const QList<XmlElement> books = media.elements(Media::BookElement);
+    QVERIFY(!books.isEmpty());
+    for (const XmlElement &b : books) {
+        const QString key = roots.at(0) + b.attribute(QStringLiteral("path"));
+        QVERIFY2(idsBefore.contains(key), qPrintable(key));
+        QVERIFY(idsBefore.value(key) != b.attribute(QStringLiteral("id")));
+        QVERIFY(!ReaderState::hasState(b));
+    }
+    QVERIFY(media.elements(Media::CollectionElement).isEmpty());
+    QVERIFY(ReaderState::prstRows(roots.at(2) + QStringLiteral("/Sony_Reader/database/books.db"), rows, error));
+    QVERIFY(rows.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDemoReader)
