@@ -52,6 +52,8 @@ const KeyRow kRows[] = {
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+F4"),
         QT_TRANSLATE_NOOP("KeysHelp", "Sort the books in the order of the reader's database")},
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+F5"), QT_TRANSLATE_NOOP("KeysHelp", "Sort every collection")},
+    {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+U"),
+        QT_TRANSLATE_NOOP("KeysHelp", "Update the reader's collections from its folders")},
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+Right in the left list, Ctrl+Left in the right"),
         QT_TRANSLATE_NOOP("KeysHelp", "Open the folder under the cursor in the other list; the opposite "
                                       "arrow brings the other list's folder here")},

@@ -6,6 +6,7 @@
 #include "app/keyshelp.h"
 #include "platform/mounttable.h"
 #include "readerdb/readerwatch.h"
+#include "ui/elidedlabel.h"
 #include "ui/covers.h"
 #include "ui/info.h"
 #include "core/logging.h"
@@ -65,12 +66,7 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
         connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
-        connect(panel, &FPanel::statusMessage, statusBar(), [this](const QString &text) {
-            if (text.isEmpty())
-                statusBar()->clearMessage();
-            else
-                statusBar()->showMessage(text);
-        });
+        connect(panel, &FPanel::statusMessage, statusText, &ElidedLabel::setFullText);
         // Each panel keeps the covers of its own books.
         auto *covers = new CoverCache(panel);
         connect(panel, &FPanel::infoReq, info,
@@ -287,12 +283,21 @@ void shelfkeeper::config()
     Config dialog(this, m_prompt);
     connect(&dialog, &Config::f9ActionChanged, this, &shelfkeeper::updateF9Caption);
     const QString hiddenBefore = settings().hide_files;
+    const QStringList rootsBefore = bookRoots();
     if (dialog.exec() != QDialog::Accepted)
         return;
     applySettings(settings().hide_files != hiddenBefore);
-    // Changed book roots take effect; unsaved order changes are asked about first.
-    if (mayLeaveDevice())
+    // Changed book roots take effect; unsaved order changes are asked about
+    // first. Any other setting leaves the open reader as it is: searching
+    // again would ask the user to choose among the storages once more.
+    if (bookRoots() != rootsBefore && mayLeaveDevice())
         searchDeviceAgain();
+}
+
+QStringList shelfkeeper::bookRoots()
+{
+    const Settings &s = settings();
+    return {s.root_prs, s.root_sd, s.root_prst};
 }
 
 // Colours and hidden files take effect at once in both panels; a listing

@@ -7,6 +7,7 @@
 #include "panels/nameedit.h"
 #include "panels/pathcombo.h"
 #include "app/devicebar.h"
+#include "ui/elidedlabel.h"
 #include "ui/info.h"
 
 #include <QAction>
@@ -104,6 +105,11 @@ void shelfkeeper::buildWidgets()
     setMenuBar(bar);
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusbar"));
+    // A label rather than the bar's own message: a long path is shortened in
+    // the middle, where the bar's message would cut off its end.
+    statusText = new ElidedLabel(status);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    status->addWidget(statusText, 1);
     setStatusBar(status);
 }
 
@@ -213,6 +219,8 @@ void shelfkeeper::buildMenus()
     scanAction = new QAction(icon("books.png"), tr("&Scan and create collections"), this);
     scanAction->setObjectName(QStringLiteral("scanAction"));
     scanAction->setEnabled(false);
+    // U for update; it works on the reader wherever the focus is.
+    scanAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     connect(scanAction, &QAction::triggered, this, [this] { lFPanel->updateColl(); });
     umountAction = new QAction(icon("umount.png"), tr("Un&mount"), this);
     umountAction->setObjectName(QStringLiteral("umountAction"));

@@ -6,7 +6,9 @@
 #include "core/settings.h"
 #include "panels/fpanel.h"
 #include "platform/drives.h"
+#include "readerdb/media.h"
 #include "scriptedprompt.h"
+#include "ui/elidedlabel.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
@@ -33,6 +36,12 @@
 #include <functional>
 
 namespace {
+
+// What the window's status bar says, in full.
+QString statusLine(const shelfkeeper &w)
+{
+    return w.findChild<ElidedLabel *>(QStringLiteral("statusText"))->fullText();
+}
 
 void clearStore()
 {
@@ -556,11 +565,11 @@ private Q_SLOTS:
 
         prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
-        QVERIFY(w.statusBar()->currentMessage().contains(reader));
+        QVERIFY(statusLine(w).contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
         prompt.answers << ini;
         w.config_import();
-        QVERIFY(w.statusBar()->currentMessage().contains(reader));
+        QVERIFY(statusLine(w).contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
 
         // The folder has gone: the book root, as for a new storage.
@@ -581,8 +590,12 @@ private Q_SLOTS:
         const QList<ModalBox> seen = modalBoxes([&] { keys->trigger(); });
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().title, QStringLiteral("Keys"));
-        for (const char *key : {"Tab", "Ctrl+L", "Insert", "F1", "F10", "Shift+Up", "Ctrl+F5"})
+        for (const char *key : {"Tab", "Ctrl+L", "Insert", "F1", "F10", "Shift+Up", "Ctrl+F5", "Ctrl+U"})
             QVERIFY2(KeysHelp::text().contains(QLatin1String(key)), key);
+        // The collection update has its key, shown beside its menu entry.
+        auto *scan = w.findChild<QAction *>(QStringLiteral("scanAction"));
+        QCOMPARE(scan->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+        QCOMPARE(scan->shortcutContext(), Qt::WindowShortcut);
 
         QTranslator ru;
         if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
@@ -635,6 +648,118 @@ private Q_SLOTS:
         const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
         QTemporaryDir dir;
         QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+    }
+
+    // The status line never widens the window: a long one is shortened in
+    // the middle, and says all of itself in its tool tip.
+    void statusLineKeepsTheWindowsWidth()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize before = w.size();
+        auto *label = w.findChild<QLabel *>(QStringLiteral("statusText"));
+        QVERIFY(label);
+        const QString text = QStringLiteral("Internal memory on /media/someone/READER: its database "
+                                            "/media/someone/READER/database/cache/media.xml was read without "
+                                            "errors. Showing /media/someone/READER/database/media/books/Fiction");
+        Q_EMIT w.leftPanel()->statusMessage(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), before);
+        QCOMPARE(statusLine(w), text);
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->text().startsWith(QStringLiteral("Internal memory")));
+        QVERIFY(label->text().endsWith(QStringLiteral("books/Fiction")));
+        QCOMPARE(label->toolTip(), text);
+
+        Q_EMIT w.leftPanel()->statusMessage(QStringLiteral("Short"));
+        QCOMPARE(label->text(), QStringLiteral("Short"));
+        QVERIFY(label->toolTip().isEmpty());
+        QCOMPARE(w.size(), before);
+    }
+
+    // After a question the keys go to the panel that asked, as before it.
+    void focusReturnsAfterAQuestion_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enumerate") << int(Qt::Key_E);
+        QTest::newRow("Unenumerate") << int(Qt::Key_W);
+    }
+
+    void focusReturnsAfterAQuestion()
+    {
+        QFETCH(int, key);
+        QTemporaryDir dir;
+        for (const char *name : {"a", "1-b"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        shelfkeeper w(nullptr);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        panel->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+
+        const QList<ModalBox> boxes
+            = modalBoxes([&] { QTest::keyClick(panel, Qt::Key(key), Qt::ControlModifier); });
+        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        QVERIFY(panel->active);
+    }
+
+    // OK in the settings after changing what does not decide where books are
+    // (the sort criteria) keeps the open reader: no new search, no new
+    // choice of storage. A changed book root searches again.
+    void configSearchesOnlyForChangedRoots()
+    {
+        QTemporaryDir tmp;
+        const QString reader = QDir(tmp.path()).canonicalPath() + QStringLiteral("/reader");
+        const QString books = reader + QStringLiteral("/database/media/books");
+        QVERIFY(QDir().mkpath(books));
+        QVERIFY(QDir().mkpath(reader + QStringLiteral("/database/cache")));
+        {
+            QFile media(reader + QStringLiteral("/database/cache/media.xml"));
+            QVERIFY(media.open(QIODevice::WriteOnly));
+            media.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite nextID=\"10\"><records>"
+                        "<cache:library id=\"0\"/></records></xdbLite>\n");
+        }
+        Platform::addExtraDrive(reader);
+        const auto forget = qScopeGuard([] { Platform::clearExtraDrives(); });
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.showAndStart();
+        QCOMPARE(w.leftPanel()->currentPath, books);
+        const Media *opened = w.leftPanel()->media.get();
+        QVERIFY(opened);
+
+        const auto configure = [&](const std::function<void(QDialog *)> &edit) {
+            QTimer::singleShot(0, &w, [&] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                edit(dialog);
+                dialog->accept();
+            });
+            w.config();
+        };
+        configure([](QDialog *dialog) {
+            auto *descending = dialog->findChild<QRadioButton *>(QStringLiteral("sorder_d"));
+            QVERIFY(descending);
+            descending->click();
+        });
+        QVERIFY(!settings().sort_order_asc);
+        QCOMPARE(w.leftPanel()->media.get(), opened);
+
+        configure([](QDialog *dialog) {
+            auto *root = dialog->findChild<QLineEdit *>(QStringLiteral("root_prs"));
+            QVERIFY(root);
+            root->setText(QStringLiteral("database/media"));
+        });
+        QVERIFY(w.leftPanel()->media.get() != opened);
+        QCOMPARE(w.leftPanel()->currentPath, reader + QStringLiteral("/database/media"));
     }
 
     void configExportAndImport()

@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("case ignored") << true << "*.fb2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
         QTest::newRow("upper case") << true << "?.FB2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
         QTest::newRow("list") << true << "*.fb2,*.txt" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
+        QTest::newRow("list with blanks") << true << "*.FB2, *.txt" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
         QTest::newRow("list, empty pieces") << true << ",a.FB2,,C.TXT," << QStringList({"a.fb2", "c.txt"});
         QTest::newRow("list of dirs and files") << false << "sub*,c.*" << QStringList({"c.txt"});
         QTest::newRow("set") << true << "[ab].*" << QStringList({"B.FB2", "a.fb2", "b.fb2"});

@@ -3,11 +3,14 @@
 #include "ui/logwidget.h"
 #include "ui/windowplace.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QPlainTextEdit>
@@ -107,6 +110,38 @@ private slots:
         QTest::mouseClick(log->okButton(), Qt::LeftButton);
         QTRY_VERIFY(log.isNull());
         QCOMPARE(stored(QStringLiteral("LogWidget"), QStringLiteral("size")).toSize(), QSize(520, 430));
+    }
+
+    // The report can be copied: Ctrl+A and Ctrl+C wherever the focus is in
+    // the window, and "Copy all" in the text's context menu.
+    void logIsCopyable()
+    {
+        QPointer<LogWidget> log = new LogWidget;
+        const auto close = qScopeGuard([&] { delete log; });
+        log->appendText(QStringLiteral("first line"));
+        log->appendHtml(QStringLiteral("<b>second</b> line"));
+        log->show();
+        log->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(log));
+        log->finish(false);
+        QCOMPARE(QApplication::focusWidget(), log->okButton());
+        QGuiApplication::clipboard()->clear();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+
+        QGuiApplication::clipboard()->clear();
+        auto *copyAll = log->textView()->findChild<QAction *>(QStringLiteral("copyAll"));
+        QVERIFY(copyAll);
+        QVERIFY(log->textView()->actions().contains(copyAll));
+        QCOMPARE(log->textView()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        log->textView()->moveCursor(QTextCursor::Start); // nothing selected
+        copyAll->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+        // Still closed by Enter once finished.
+        QTest::keyClick(log, Qt::Key_Enter);
+        QTRY_VERIFY(log.isNull());
     }
 
     void enterAndEscapeInTheLogWindow()
