@@ -30,6 +30,8 @@ const KeyRow kRows[] = {
                                       "entries")},
     {QT_TRANSLATE_NOOP("KeysHelp", "+ and -"),
         QT_TRANSLATE_NOOP("KeysHelp", "Mark and unmark by patterns such as *.fb2,*.zip")},
+    {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+H"),
+        QT_TRANSLATE_NOOP("KeysHelp", "Show or hide the hidden files and folders (the settings' patterns)")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F1"), QT_TRANSLATE_NOOP("KeysHelp", "This list of keys")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F2, Ctrl+R"), QT_TRANSLATE_NOOP("KeysHelp", "Refresh the list")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F3"), QT_TRANSLATE_NOOP("KeysHelp", "View the book in a viewer")},

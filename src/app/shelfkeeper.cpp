@@ -313,6 +313,15 @@ void shelfkeeper::applySettings(bool relist)
     }
 }
 
+void shelfkeeper::showHidden(bool on)
+{
+    if (settings().show_hidden == on)
+        return;
+    settings().show_hidden = on;
+    settings().saveSettings();
+    applySettings(true);
+}
+
 void shelfkeeper::config_revert()
 {
     if (prompt().question(tr("Revert to default"),
@@ -324,6 +333,7 @@ void shelfkeeper::config_revert()
     s.resetSettingsToDefaults();
     s.compileRules();
     updateF9Caption();
+    showHiddenAction->setChecked(s.show_hidden);
     s.saveSettings();
     searchDeviceAgain();
 }
@@ -345,6 +355,7 @@ void shelfkeeper::config_import()
     }
     settings().loadSettings();
     updateF9Caption();
+    showHiddenAction->setChecked(settings().show_hidden);
     searchDeviceAgain();
 }
 

@@ -58,6 +58,8 @@ public Q_SLOTS:
     void about();
     void keysHelp(); // F1
     void umount();
+    // Ctrl+H: entries the hide patterns match are listed, or not; kept in the settings.
+    void showHidden(bool on);
 
 private Q_SLOTS:
     void findDevice();
@@ -139,4 +141,5 @@ private:
     QAction *findAction = nullptr;
     QAction *scanAction = nullptr;
     QAction *umountAction = nullptr;
+    QAction *showHiddenAction = nullptr;
 };

@@ -2,6 +2,7 @@
 // wiring of the two panels.
 
 #include "app/shelfkeeper.h"
+#include "core/settings.h"
 
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
@@ -186,6 +187,13 @@ void shelfkeeper::buildMenus()
     conf->addSeparator();
     conf->addAction(tr("&Import configuration"), this, &shelfkeeper::config_import);
     conf->addAction(tr("&Export configuration"), this, &shelfkeeper::config_export);
+    conf->addSeparator();
+    showHiddenAction = conf->addAction(tr("Show &hidden files"));
+    showHiddenAction->setObjectName(QStringLiteral("showHiddenAction"));
+    showHiddenAction->setCheckable(true);
+    showHiddenAction->setChecked(settings().show_hidden);
+    showHiddenAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    connect(showHiddenAction, &QAction::toggled, this, &shelfkeeper::showHidden);
 
     QMenu *acts = bar->addMenu(tr("&Actions"));
     acts->setObjectName(QStringLiteral("menuActions"));

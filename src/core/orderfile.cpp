@@ -3,6 +3,7 @@
 #include "core/replacefile.h"
 
 #include <QCoreApplication>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,13 +185,29 @@ QString collectionName(const QString &dir, QString *ignored)
 }
 
 QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
-    const std::function<bool(const DirEntry &)> &showUnplaced)
+    const std::function<bool(const DirEntry &)> &showUnplaced, bool natural)
 {
-    std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
-        if (a.isDir != b.isDir)
-            return a.isDir;
-        return a.name < b.name;
-    });
+    if (natural) {
+        QCollator collator;
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(listing.begin(), listing.end(), [&](const DirEntry &a, const DirEntry &b) {
+            if (a.isDir != b.isDir)
+                return a.isDir;
+            // ".." is the way up, not a name: it stays on top.
+            if ((a.name == QLatin1String("..")) != (b.name == QLatin1String("..")))
+                return a.name == QLatin1String("..");
+            const int c = collator.compare(a.name, b.name);
+            // Names equal but for case ("a", "A") keep one order every time.
+            return c != 0 ? c < 0 : a.name < b.name;
+        });
+    } else {
+        std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
+            if (a.isDir != b.isDir)
+                return a.isDir;
+            return a.name < b.name;
+        });
+    }
 
     QList<bool> placed(listing.size(), false);
     QList<int> ordered;

@@ -375,11 +375,18 @@ void FPanel::refresh()
     const WildcardList hide(settings().hide_files, Qt::CaseInsensitive);
     // Entries named in index.order sit between the other directories and the
     // other files, in the file's order, and are shown even when hidden.
+    // Folders and files are hidden by the same patterns, unless the user
+    // asked to see everything (Ctrl+H).
+    const bool showHidden = settings().show_hidden;
     const QList<DirEntry> entries = OrderFile::arrange(listing.entries, order, [&](const DirEntry &e) {
-        if (e.isDir)
-            return e.name != QLatin1String(".") && !(e.name == kDotDot && root);
-        return !OrderFile::isIndexFile(e.name) && !hide.matches(e.name);
-    });
+        if (e.name == QLatin1String("."))
+            return false;
+        if (e.name == kDotDot)
+            return !root;
+        if (!e.isDir && OrderFile::isIndexFile(e.name))
+            return false;
+        return showHidden || !hide.matches(e.name);
+    }, mode == Filesystem);
 
     if (!markedNames.isEmpty()) {
         QSet<QString> shown;
@@ -426,6 +433,7 @@ void FPanel::refresh()
         colourItem(first);
     setUpdatesEnabled(true);
     updateFreeSpace();
+    reportMarks();
 }
 
 // ------------------------------------------------------------------- colours

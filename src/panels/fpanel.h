@@ -137,6 +137,8 @@ public:
     bool markByPattern(const QString &pattern, bool mark);
     void markDialog();
     void unmarkDialog();
+    // "3 of 24 marked, 1.2 MB" in the status line while anything is marked.
+    void reportMarks();
 
     // ---- Order and collection-name files (fpanel_order.cpp) ----
     bool saveOrder(); // false when a file could not be written
@@ -295,5 +297,6 @@ private:
     // an entry left behind is dropped.
     quint64 m_tipTicket = 0;
     quint64 m_tipSerial = 0;
+    bool m_marksShown = false; // the status line tells the marks
     void forgetToolTip();
 };

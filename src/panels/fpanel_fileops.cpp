@@ -145,6 +145,8 @@ void FPanel::transferSelection(bool move, bool convert)
     });
     if (move)
         refresh();
+    else
+        reportMarks();
     otherPanel->refresh();
     finishReport(log, overall);
 }

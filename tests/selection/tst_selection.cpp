@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.fb2"));
     }
 
+    // The status line counts the marks and their size, as two-panel file
+    // managers do, and goes quiet when nothing is marked any more.
+    void marksAreCounted()
+    {
+        for (const auto &[name, size] : {std::pair {"a.fb2", 1536}, std::pair {"c.txt", 512}}) {
+            QFile file(QDir(m_dir->path()).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        QSignalSpy status(m_left, &FPanel::statusMessage);
+        m_left->setCurrentRow(rowTexts(m_left).indexOf(QStringLiteral("a.fb2")));
+        QTest::keyClick(m_left, Qt::Key_Insert);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("1 of 6 marked, 1.5 KB"));
+        m_pair->prompt.answers.enqueue(QStringLiteral("*.txt, sub1"));
+        QTest::keyClick(m_left, Qt::Key_Plus);
+        // A folder counts as marked; its contents are not added up here.
+        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2 KB"));
+        m_pair->prompt.answers.enqueue(QStringLiteral("*"));
+        QTest::keyClick(m_left, Qt::Key_Minus);
+        QCOMPARE(status.last().first().toString(), QString());
+        const int said = int(status.size());
+        QTest::keyClick(m_left, Qt::Key_F2);
+        QCOMPARE(status.size(), said); // nothing marked: nothing more to say
+    }
+
     void insertKey()
     {
         settings().select_directories = false;
