@@ -18,6 +18,7 @@
 #include "platform/leftovers.h"
 #include "ui/messageboxprompt.h"
 
+#include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 
 #include <QAbstractButton>
@@ -230,6 +231,7 @@ bool FPanel::cd(const QString &dir, bool force)
     currentPath = target;
     markedNames.clear();
     refresh();
+    showWhatIsListed();
     setCollectionName(target);
     const bool writable = QFileInfo(target).isWritable();
     if (nameLabel)
@@ -503,6 +505,18 @@ void FPanel::setOrderChanged(bool flag)
         titleLabel->setPalette(pal);
     }
     orderChanged = flag;
+}
+
+void FPanel::showWhatIsListed()
+{
+    // The reader's own panel names its storage from the device search.
+    if (!titleLabel || mode != Filesystem)
+        return;
+    QStringList roots;
+    for (const DriveInfo &drive : Platform::drives())
+        roots.append(drive.root);
+    const std::optional<DeviceCandidate> storage = DeviceFinder::storageHolding(currentPath, roots);
+    titleLabel->setText(storage ? DeviceFinder::storageName(*storage) : tr("Local Files"));
 }
 
 void FPanel::setFilesystemMode()

@@ -103,6 +103,9 @@ public:
     void setActive(bool flag);
     void setOrderChanged(bool flag);
     void setFilesystemMode();
+    // The title of a computer panel: "Local Files", or the name of the
+    // reader storage it shows a folder of.
+    void showWhatIsListed();
     void colourItem(QListWidgetItem *item);
     void updateFreeSpace();
     bool isRoot() const; // the listed directory is a file-system root

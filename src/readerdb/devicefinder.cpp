@@ -7,6 +7,7 @@
 #include "readerdb/media.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -97,6 +98,59 @@ QString kindText(const DeviceCandidate &c)
 QString choiceText(const DeviceCandidate &c)
 {
     return c.isPrst ? QStringLiteral("%1 (%2)").arg(c.drive, kindText(c)) : c.drive;
+}
+
+QString storageName(const DeviceCandidate &c)
+{
+    if (c.isPrst)
+        return kindText(c);
+    return c.isSd ? tr("PRS-650 SD card") : tr("PRS-650 internal memory");
+}
+
+QStringList choiceLabels(const QList<DeviceCandidate> &candidates)
+{
+    // The folders all drives share ("/media/someone/") tell nothing apart.
+    QStringList drives;
+    for (const DeviceCandidate &c : candidates)
+        drives.append(QDir::cleanPath(c.drive));
+    int shared = 0;
+    if (drives.size() > 1) {
+        const QString &first = drives.first();
+        for (int i = 0; i < first.size(); ++i) {
+            const QChar ch = first.at(i);
+            if (std::any_of(drives.cbegin() + 1, drives.cend(),
+                    [&](const QString &d) { return i >= d.size() || d.at(i) != ch; }))
+                break;
+            if (ch == QLatin1Char('/'))
+                shared = i + 1;
+        }
+    }
+    QStringList labels;
+    for (int i = 0; i < candidates.size(); ++i) {
+        QString drive = drives.at(i).mid(shared);
+        if (drive.isEmpty())
+            drive = drives.at(i);
+        labels.append(QStringLiteral("%1 (%2)").arg(drive, storageName(candidates.at(i))));
+    }
+    return labels;
+}
+
+std::optional<DeviceCandidate> storageHolding(const QString &path, const QStringList &drives)
+{
+    // The innermost drive holding the path is the one it is on.
+    QString best;
+    for (const QString &drive : drives) {
+        const QString root = QDir::cleanPath(drive);
+        const bool holds = path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    if (best.isEmpty())
+        return std::nullopt;
+    const QList<DeviceCandidate> found = candidates({best});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 QString bookRootSetting(bool isSd)

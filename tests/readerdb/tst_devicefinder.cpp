@@ -192,6 +192,10 @@ void TestDeviceFinder::choiceBetweenTwoDrives()
     QVERIFY(findDevice(host, prompt, {e, f}, &ok));
     QVERIFY(ok);
     QCOMPARE(host.offered, (QStringList{e, f}));
+    // The choice names each storage's kind and only the part of its path
+    // that tells the two apart.
+    QCOMPARE(DeviceFinder::choiceLabels(DeviceFinder::candidates({e, f})),
+        (QStringList{QStringLiteral("E (PRS-650 internal memory)"), QStringLiteral("F (PRS-650 SD card)")}));
     QVERIFY(host.device.isSd);
     QCOMPARE(host.ejectKind, 1);
     QVERIFY(host.media->isSdCard());
