@@ -136,6 +136,12 @@ shelfkeeper::Pane shelfkeeper::buildPane(QWidget *host, bool left)
     p.freeSpace = new QLabel(QStringLiteral(" /"), host);
     p.freeSpace->setObjectName(name("ebook_free", "local_free"));
     grid->addWidget(p.freeSpace, 0, 3);
+    // A longer storage name or free-space text may be cut, but never
+    // widens the window.
+    for (QLabel *label : {p.title, p.freeSpace})
+        label->setMinimumWidth(1);
+    // The path box takes whatever width the header row leaves.
+    grid->setColumnStretch(1, 1);
     p.root = smallButton(QStringLiteral("/"), name("lb_root", "rb_root"), host);
     grid->addWidget(p.root, 0, 4);
     p.up = smallButton(QStringLiteral(".."), name("lb_up", "rb_up"), host);

@@ -539,6 +539,12 @@ void FPanel::focusInEvent(QFocusEvent *event)
 
 void FPanel::focusOutEvent(QFocusEvent *event)
 {
+    // The name editor of F4 is the panel's own: the panel stays active, in
+    // its colours, while the user types the new name.
+    if (QWidget *to = QApplication::focusWidget(); to && to != this && isAncestorOf(to)) {
+        QListWidget::focusOutEvent(event);
+        return;
+    }
     m_find->close();
     for (QAbstractButton *b : std::as_const(functionKeyButtons))
         b->setEnabled(false);

@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class FPanel;
 class TypeToFind;
+struct SortCriteria;
 
 enum PanelMode { InternalMemory = 0, SdCard = 1, Filesystem = 2 };
 
@@ -154,6 +155,8 @@ public:
     void sort();  // by book metadata
     void bsort(); // by the order of the reader's database
     void asort(); // every directory under the books root
+    // Says in the status line what a sort of the listed folder did.
+    void reportSort(int outcome, const SortCriteria &criteria);
 
     // ---- F3: the current book in an outside viewer (fpanel_view.cpp) ----
     void viewCurrentFile();

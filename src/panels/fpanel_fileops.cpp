@@ -210,6 +210,10 @@ void FPanel::startRename()
     cur->setFlags(flags | Qt::ItemIsEditable);
     editItem(cur);
     cur->setFlags(flags);
+    // The style draws item editors without a frame: on the cursor bar the
+    // field could not be told from the entry.
+    if (auto *line = qobject_cast<QLineEdit *>(indexWidget(m_renameIndex)))
+        line->setFrame(true);
 }
 
 void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QTextCursor>
 #include <QTextEdit>
 
 Confirm::Confirm(QWidget *parent)
@@ -47,6 +48,13 @@ Confirm::Confirm(QWidget *parent)
     grid->addWidget(buttons, 5, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &Confirm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &Confirm::reject);
+}
+
+void Confirm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_flist->moveCursor(QTextCursor::Start);
+    m_flist->ensureCursorVisible();
 }
 
 void Confirm::accept()

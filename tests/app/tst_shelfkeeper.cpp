@@ -5,6 +5,7 @@
 #include "app/shelfkeeper.h"
 #include "core/settings.h"
 #include "panels/fpanel.h"
+#include "panels/pathcombo.h"
 #include "platform/drives.h"
 #include "readerdb/media.h"
 #include "scriptedprompt.h"
@@ -760,6 +761,63 @@ private Q_SLOTS:
         });
         QVERIFY(w.leftPanel()->media.get() != opened);
         QCOMPARE(w.leftPanel()->currentPath, reader + QStringLiteral("/database/media"));
+    }
+
+    // F4's name field has a frame, and the panel keeps its active colours
+    // while the new name is typed.
+    void renameEditorKeepsThePanelActive()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        panel->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        panel->setCurrentRow(1);
+
+        QTest::keyClick(panel, Qt::Key_F4);
+        auto *editor = panel->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(editor->hasFrame());
+        QVERIFY(panel->active);
+        QCOMPARE(panel->palette().color(QPalette::Base), settings().reg_bg_color);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a.txt"))));
+    }
+
+    // The path box takes the width the header row leaves; a path that still
+    // does not fit keeps its start and its end.
+    void pathBoxWidth()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *combo = w.findChild<PathCombo *>(QStringLiteral("lFselect"));
+        auto *pane = w.findChild<QWidget *>(QStringLiteral("layoutWidget"));
+        QVERIFY(combo && pane);
+        QVERIFY2(combo->width() > pane->width() / 2,
+            qPrintable(QStringLiteral("%1 of %2").arg(combo->width()).arg(pane->width())));
+        const QString path = QStringLiteral("/media/someone/READER/database/media/books/") + QString(80, QLatin1Char('x'))
+            + QStringLiteral("/Fiction");
+        {
+            const QSignalBlocker blocker(combo); // no cd to a path that is not there
+            combo->setEditText(path);
+        }
+        const QString shown = combo->shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/media/")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("/Fiction")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QCOMPARE(combo->currentText(), path);
     }
 
     void configExportAndImport()

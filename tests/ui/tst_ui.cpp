@@ -144,6 +144,20 @@ private slots:
         QTRY_VERIFY(log.isNull());
     }
 
+    // The confirmation list opens at its first line, not at its last.
+    void confirmListOpensAtItsTop()
+    {
+        Confirm dialog;
+        for (int i = 0; i < 200; ++i)
+            dialog.flist()->append(QStringLiteral("file %1").arg(i));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QScrollBar *bar = dialog.flist()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        dialog.reject();
+    }
+
     void enterAndEscapeInTheLogWindow()
     {
         QPointer<LogWidget> log = new LogWidget;
