@@ -381,8 +381,8 @@ QWidget *Config::buildSort()
     orderRow->addStretch(1);
     static_cast<QBoxLayout *>(g->layout())->addLayout(orderRow);
 
-    static const char *const titles[3] = {QT_TR_NOOP("First sort criteria"),
-        QT_TR_NOOP("Second sort criteria"), QT_TR_NOOP("Third sort criteria")};
+    static const char *const titles[3] = {QT_TR_NOOP("First sort criterion"),
+        QT_TR_NOOP("Second sort criterion"), QT_TR_NOOP("Third sort criterion")};
     struct LevelFields
     {
         bool S::*author, S::*title, S::*date, S::*series, S::*caseSensitive, S::*greedy;

@@ -380,9 +380,9 @@ void shelfkeeper::keysHelp()
 void shelfkeeper::about()
 {
     QMessageBox::about(nullptr, tr("Shelfwise"),
-        tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
-           "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
-           "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
+        tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for the Sony eBook "
+           "Readers PRS-650 and PRS-T1, PRS-T2, PRS-T3. It provides basic two-panel file manager functionality "
+           "as well as some Sony eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
            "the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for "
            "these types of files</p><center>Version: %1</center>")
             .arg(shelfwiseVersion()));

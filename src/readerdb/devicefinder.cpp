@@ -181,11 +181,15 @@ bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPat
 
 QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot)
 {
+    // The setting by the label the user finds it under.
+    const QString setting = c.isPrst ? tr("PRS-T books directory (internal memory and SD card)")
+        : c.isSd                     ? tr("SD card root directory")
+                                     : tr("eBook reader root directory");
     return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
-              "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</b> not found "
-              "inside the book<br><br>Please create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> "
-              "configuration screen and define another root directory for reader.")
-        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
+              "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</font></b> not found "
+              "inside the book<br><br>Please create the directory, or set another one as <b>%5</b> in "
+              "<b>Configuration &gt; Configure...</b>, tab <b>Collections</b>.")
+        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot), setting);
 }
 
 QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error)
