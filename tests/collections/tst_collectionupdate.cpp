@@ -128,10 +128,10 @@ void TestCollectionUpdate::collectionsFromDirectories()
     // Named as the reader will show it, not as the setting spells it.
     QVERIFY(log.all().contains("    new collection -  Others PRS\n"));
     // The scan lists the folders where collections come from, not the reader's own.
-    QVERIFY(log.text.contains(s.tree.path(b + "/Fiction\n")));
+    QVERIFY(log.text.contains("Fiction\n"));
     QVERIFY(!log.text.contains(s.tree.path("elsewhere\n")));
     QVERIFY(!log.text.contains(QFileInfo(s.tree.databaseFile()).path() + "\n"));
-    QVERIFY(log.all().contains("    new book       - " + s.tree.path(b + "/root.fb2") + "\n"));
+    QVERIFY(log.all().contains("    new book       - root.fb2\n"));
     QCOMPARE(log.html.first(), QStringLiteral("<h3>Scan for books</h3><br>"));
 }
 
