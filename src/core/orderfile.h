@@ -38,6 +38,10 @@ QStringList readOrder(const QString &dir, QString *ignored = nullptr);
 // directory's own name. `ignored` as for readOrder.
 QString collectionName(const QString &dir, QString *ignored = nullptr);
 
+// Names as people read them: case ignored, runs of digits by their value
+// ("file2" before "file10"). Negative, zero or positive as for compare().
+int naturalCompare(const QString &a, const QString &b);
+
 // A directory's entries as the panels show them and the scan walks them:
 // unplaced directories, then the entries named in `order` in its order
 // (the first entry of each name; "." and ".." are never placed), then the

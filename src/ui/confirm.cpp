@@ -7,7 +7,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTextEdit>
 
 Confirm::Confirm(QWidget *parent)
@@ -54,7 +56,12 @@ void Confirm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_flist->moveCursor(QTextCursor::Start);
-    m_flist->ensureCursorVisible();
+    // The list is laid out after it is shown, and keeps its place at the
+    // end of the last line appended until then.
+    QTimer::singleShot(0, m_flist, [list = m_flist] {
+        list->moveCursor(QTextCursor::Start);
+        list->verticalScrollBar()->setValue(0);
+    });
 }
 
 void Confirm::accept()

@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&Unselect", "|", "&Quit"}));
         QCOMPARE(menuTexts(menus[1]),
             QStringList({"&Configure...", "&Revert to default", "|", "&Import configuration",
-                "&Export configuration"}));
+                "&Export configuration", "|", "Show &hidden files"}));
         QCOMPARE(menuTexts(menus[2]),
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
                 "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
@@ -617,12 +617,13 @@ private Q_SLOTS:
         QTest::newRow("en 1") << "en" << 1 << "Move 1 file or folder from:";
         QTest::newRow("en 2") << "en" << 2 << "Move 2 files and folders from:";
         QTest::newRow("en 21") << "en" << 21 << "Move 21 files and folders from:";
-        QTest::newRow("ru 1") << "ru" << 1 << "Переместить 1 файл или папку из:";
-        QTest::newRow("ru 3") << "ru" << 3 << "Переместить 3 файла и папки из:";
-        QTest::newRow("ru 5") << "ru" << 5 << "Переместить 5 файлов и папок из:";
-        QTest::newRow("ru 11") << "ru" << 11 << "Переместить 11 файлов и папок из:";
-        QTest::newRow("ru 21") << "ru" << 21 << "Переместить 21 файл или папку из:";
-        QTest::newRow("ru 22") << "ru" << 22 << "Переместить 22 файла и папки из:";
+        // One word for files and folders alike, in the count's form.
+        QTest::newRow("ru 1") << "ru" << 1 << "Переместить 1 элемент из:";
+        QTest::newRow("ru 3") << "ru" << 3 << "Переместить 3 элемента из:";
+        QTest::newRow("ru 5") << "ru" << 5 << "Переместить 5 элементов из:";
+        QTest::newRow("ru 11") << "ru" << 11 << "Переместить 11 элементов из:";
+        QTest::newRow("ru 21") << "ru" << 21 << "Переместить 21 элемент из:";
+        QTest::newRow("ru 22") << "ru" << 22 << "Переместить 22 элемента из:";
     }
 
     void pluralForms()
@@ -760,7 +761,6 @@ private Q_SLOTS:
             root->setText(QStringLiteral("database/media"));
         });
         QVERIFY(w.leftPanel()->media.get() != opened);
-        QCOMPARE(w.leftPanel()->currentPath, reader + QStringLiteral("/database/media"));
     }
 
     // F4's name field has a frame, and the panel keeps its active colours

@@ -474,7 +474,8 @@ private slots:
         QStringList entries = {"2-nd Edition.fb2", "1984-Orwell.fb2", "03-x.fb2", "7-.fb2"};
         for (int i = 0; i < 7; ++i)
             entries << QStringLiteral("%1.fb2").arg(QChar(u'a' + i));
-        enter(entries); // eleven entries and "..": two digits
+        enter(entries); // eleven entries: two digits
+        m_left->mode = InternalMemory; // where the order is kept in index.order
 
         unEnumerateAnsweringYes();
         QCOMPARE(m_pair->prompt.boxes.constFirst().list, QStringList({"03-x.fb2  ->  x.fb2"}));
@@ -497,6 +498,7 @@ private slots:
     void enumerateRoundTripKeepsOrder()
     {
         enter({"a.fb2", "b.fb2", "c.fb2", "sub/"}, QByteArray("sub\nc.fb2\na.fb2\nb.fb2\n"));
+        m_left->mode = InternalMemory; // a computer folder gets no order file back
         const QStringList rows = {"..", "sub", "c.fb2", "a.fb2", "b.fb2"};
         QCOMPARE(rowTexts(m_left), rows);
 

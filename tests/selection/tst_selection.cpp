@@ -45,7 +45,7 @@ private slots:
         m_pair = std::make_unique<PanelPair>();
         m_left = m_pair->left;
         QVERIFY(m_left->cd(m_dir->path()));
-        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "b.fb2", "c.txt"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "a.fb2", "B.FB2", "b.fb2", "c.txt"}));
     }
 
     void cleanup()

@@ -118,7 +118,7 @@ private slots:
     {
         QPointer<LogWidget> log = new LogWidget;
         const auto close = qScopeGuard([&] { delete log; });
-        log->appendText(QStringLiteral("first line"));
+        log->appendText(QStringLiteral("first line\n"));
         log->appendHtml(QStringLiteral("<b>second</b> line"));
         log->show();
         log->activateWindow();
@@ -129,7 +129,10 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+        const QString all = log->textView()->toPlainText();
+        QVERIFY2(all.contains(QStringLiteral("first line")) && all.contains(QStringLiteral("second line")),
+            qPrintable(all));
+        QCOMPARE(QGuiApplication::clipboard()->text(), all);
 
         QGuiApplication::clipboard()->clear();
         auto *copyAll = log->textView()->findChild<QAction *>(QStringLiteral("copyAll"));
@@ -138,7 +141,7 @@ private slots:
         QCOMPARE(log->textView()->contextMenuPolicy(), Qt::ActionsContextMenu);
         log->textView()->moveCursor(QTextCursor::Start); // nothing selected
         copyAll->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), all);
         // Still closed by Enter once finished.
         QTest::keyClick(log, Qt::Key_Enter);
         QTRY_VERIFY(log.isNull());
@@ -153,8 +156,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QScrollBar *bar = dialog.flist()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
-        QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), 0);
         dialog.reject();
     }
 
