@@ -129,19 +129,20 @@ shelfkeeper::Pane shelfkeeper::buildPane(QWidget *host, bool left)
     p.combo->setSizePolicy(cp);
     grid->addWidget(p.combo, 0, 0, 1, 2);
 
-    p.title = new QLabel(left ? tr("eBook") : tr("Local Files"), host);
+    p.title = new ElidedLabel(left ? tr("eBook") : tr("Local Files"), host);
     p.title->setObjectName(name("ebook_label", "local_label"));
     p.title->setAlignment(Qt::AlignCenter);
     grid->addWidget(p.title, 0, 2);
     p.freeSpace = new QLabel(QStringLiteral(" /"), host);
     p.freeSpace->setObjectName(name("ebook_free", "local_free"));
     grid->addWidget(p.freeSpace, 0, 3);
-    // A longer storage name or free-space text may be cut, but never
-    // widens the window.
-    for (QLabel *label : {p.title, p.freeSpace})
-        label->setMinimumWidth(1);
-    // The path box takes whatever width the header row leaves.
+    // A longer storage name or free-space text is shortened (the free space
+    // cut), but never widens the window.
+    p.freeSpace->setMinimumWidth(1);
+    // The path box takes whatever width the header row leaves, and never
+    // less than room for a path's start and end.
     grid->setColumnStretch(1, 1);
+    p.combo->setMinimumWidth(p.combo->fontMetrics().averageCharWidth() * 28);
     p.root = smallButton(QStringLiteral("/"), name("lb_root", "rb_root"), host);
     grid->addWidget(p.root, 0, 4);
     p.up = smallButton(QStringLiteral(".."), name("lb_up", "rb_up"), host);

@@ -1,42 +1,44 @@
 #include "ui/elidedlabel.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
 
 ElidedLabel::ElidedLabel(QWidget *parent)
-    : QLabel(parent)
+    : ElidedLabel(QString(), parent)
 {
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void ElidedLabel::setFullText(const QString &text)
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
 {
-    m_full = text;
-    elide();
+    setTextFormat(Qt::PlainText);
+}
+
+QString ElidedLabel::shownText() const
+{
+    const int room = contentsRect().width() - 2 * margin();
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(room, 0));
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(fontMetrics().averageCharWidth() * 3, QLabel::minimumSizeHint().height());
 }
 
-QSize ElidedLabel::sizeHint() const
+void ElidedLabel::paintEvent(QPaintEvent *event)
 {
-    return QSize(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + 2 * frameWidth(),
-        QLabel::sizeHint().height());
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void ElidedLabel::elide()
-{
-    const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(room, 0));
-    if (shown != text())
-        setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    const QString shown = shownText();
+    const QString tip = shown == text() ? QString() : text();
+    if (toolTip() != tip)
+        setToolTip(tip);
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
+        foregroundRole());
 }

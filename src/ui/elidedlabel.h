@@ -1,7 +1,7 @@
 #pragma once
-// A one-line label that never widens its window: a text longer than the room
-// it has is shortened in the middle ("/media/…/books"), and the whole text is
-// its tool tip.
+// A one-line label that never widens its window: a plain text longer than
+// the room it has is drawn shortened in the middle ("/media/…/books"), and
+// the whole text is then its tool tip. text() stays the whole text.
 
 #include <QLabel>
 
@@ -11,18 +11,15 @@ class ElidedLabel : public QLabel
 
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
+    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
 
-    void setFullText(const QString &text);
-    QString fullText() const { return m_full; }
+    void setFullText(const QString &text) { setText(text); }
+    QString fullText() const { return text(); }
+    // What is drawn: the text, or the text shortened to the label's width.
+    QString shownText() const;
 
     QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void elide();
-
-    QString m_full;
+    void paintEvent(QPaintEvent *event) override;
 };

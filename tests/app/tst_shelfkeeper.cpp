@@ -661,7 +661,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QSize before = w.size();
-        auto *label = w.findChild<QLabel *>(QStringLiteral("statusText"));
+        auto *label = w.findChild<ElidedLabel *>(QStringLiteral("statusText"));
         QVERIFY(label);
         const QString text = QStringLiteral("Internal memory on /media/someone/READER: its database "
                                             "/media/someone/READER/database/cache/media.xml was read without "
@@ -670,14 +670,22 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), before);
         QCOMPARE(statusLine(w), text);
-        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
-        QVERIFY(label->text().startsWith(QStringLiteral("Internal memory")));
-        QVERIFY(label->text().endsWith(QStringLiteral("books/Fiction")));
+        const QString shown = label->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("Internal memory")));
+        QVERIFY(shown.endsWith(QStringLiteral("books/Fiction")));
+        label->repaint();
         QCOMPARE(label->toolTip(), text);
 
         Q_EMIT w.leftPanel()->statusMessage(QStringLiteral("Short"));
-        QCOMPARE(label->text(), QStringLiteral("Short"));
+        QCOMPARE(label->shownText(), QStringLiteral("Short"));
+        label->repaint();
         QVERIFY(label->toolTip().isEmpty());
+        QCOMPARE(w.size(), before);
+        // A reader storage's long name in a panel title does not widen it either.
+        auto *title = w.findChild<QLabel *>(QStringLiteral("ebook_label"));
+        title->setText(QStringLiteral("PRS-T internal memory, a name far longer than the room the header row has"));
+        QCoreApplication::processEvents();
         QCOMPARE(w.size(), before);
     }
 
