@@ -828,6 +828,39 @@ private Q_SLOTS:
         QCOMPARE(combo->currentText(), path);
     }
 
+    // Ctrl+H lists the entries the hide patterns match, folders and files
+    // alike, in both panels; the choice is kept for the next start.
+    void showHiddenToggle()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
+        for (const char *name : {".profile", "book.fb2"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        const auto names = [panel] {
+            QStringList out;
+            for (int row = 0; row < panel->count(); ++row)
+                out << panel->item(row)->text();
+            return out;
+        };
+        QCOMPARE(names(), QStringList({"..", "book.fb2"}));
+        auto *toggle = w.findChild<QAction *>(QStringLiteral("showHiddenAction"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        toggle->trigger();
+        QCOMPARE(names(), QStringList({"..", ".config", ".profile", "book.fb2"}));
+        QVERIFY(settings().show_hidden);
+        QCOMPARE(SettingsStore().value(QStringLiteral("Config/show_hidden")).toBool(), true);
+        toggle->trigger();
+        QCOMPARE(names(), QStringList({"..", "book.fb2"}));
+        QCOMPARE(SettingsStore().value(QStringLiteral("Config/show_hidden")).toBool(), false);
+    }
+
     void configExportAndImport()
     {
         QTemporaryDir tmp;
