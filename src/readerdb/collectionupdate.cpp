@@ -403,21 +403,28 @@ void CollectionUpdate::createCollections()
 }
 
 // A folder whose name file now says another name makes a collection of
-// another title with the same books: the log says it was renamed, where the
-// plan (and the store) have one removed and one made.
+// another title: the log says it was renamed (the title it had was the
+// folder's own name, or it held the same books), where the plan (and the
+// store) have one removed and one made.
 void CollectionUpdate::logMadeAndRemovedCollections()
 {
     QSet<int> renamedFrom; // indexes into collectionsRemoved
     for (const UpdatePlan::Collection &made : std::as_const(m_plan.collectionsMade)) {
         const QSet<qint64> books(made.in.cbegin(), made.in.cend());
+        const QString folderName = QFileInfo(m_collectionDirs.value(made.title)).fileName();
         int from = -1;
-        for (int i = 0; i < m_plan.collectionsRemoved.size() && !books.isEmpty(); ++i) {
+        for (int i = 0; i < m_plan.collectionsRemoved.size(); ++i) {
             const UpdatePlan::Collection &removed = m_plan.collectionsRemoved.at(i);
-            if (renamedFrom.contains(i) || removed.madeOnReader || removed.books != made.books)
+            if (renamedFrom.contains(i) || removed.madeOnReader)
                 continue;
+            if (!folderName.isEmpty() && removed.title == folderName) {
+                from = i;
+                break;
+            }
             const auto old = std::find_if(m_oldCollections.cbegin(), m_oldCollections.cend(),
                 [&](const OldCollection &c) { return !c.matched && c.title == removed.title; });
-            if (old != m_oldCollections.cend() && QSet<qint64>(old->ids.cbegin(), old->ids.cend()) == books) {
+            if (!books.isEmpty() && old != m_oldCollections.cend()
+                && QSet<qint64>(old->ids.cbegin(), old->ids.cend()) == books) {
                 from = i;
                 break;
             }

@@ -23,7 +23,9 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(fontMetrics().averageCharWidth() * 3, QLabel::minimumSizeHint().height());
+    // Room for a short name whole, or for the start and end of a long one.
+    const int whole = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2 * frameWidth();
+    return QSize(qMin(whole, fontMetrics().averageCharWidth() * 12), QLabel::minimumSizeHint().height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)

@@ -368,6 +368,7 @@ void TestReorganise::collectionRenamedByItsNameFile()
     const QString b = s.tree.booksRootRelative();
     s.tree.addBook(b + "/Travel/a.fb2");
     s.tree.addBook(b + "/Travel/b.fb2");
+    s.tree.addBook(b + "/Travel/new.fb2"); // and a book more since
     s.tree.writeName(b + "/Travel", "Travel notes");
     const QString extra = QStringLiteral("<%1 title=\"Travel\" sourceid=\"0\" id=\"510\"><%2 id=\"501\"/><%2 id=\"502\"/></%1>\n")
                               .arg(s.tree.collectionElement(), s.tree.entryElement());
