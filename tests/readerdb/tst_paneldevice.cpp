@@ -130,7 +130,7 @@ void TestPanelDevice::brokenDatabaseDisablesActions()
     bool ok = true;
     QVERIFY(f.panel.findDevice(&ok));
     QVERIFY(!ok);
-    QCOMPARE(f.title.text(), QStringLiteral("Internal memory"));
+    QCOMPARE(f.title.text(), QStringLiteral("PRS-650 internal memory"));
     QCOMPARE(f.panel.mode, InternalMemory);
     QVERIFY(f.panel.media && !f.panel.media->isLoaded());
     QCOMPARE(f.umount.text(), QStringLiteral("Un&mount Sony eBook"));

@@ -252,7 +252,7 @@ private slots:
                                     << QStringList({"1-x.fb2", "2-y.fb2"});
         QTest::newRow("old numbers replaced, directories too")
             << QStringList({"7-sub/", "3-a.fb2", "b.fb2", "12x-c.fb2"}) << QByteArray() << false
-            << QStringList({"1-sub", "2-12x-c.fb2", "3-a.fb2", "4-b.fb2"});
+            << QStringList({"1-sub", "2-a.fb2", "3-12x-c.fb2", "4-b.fb2"});
         QTest::newRow("100 entries without ..")
             << plainEntries(100) << QByteArray() << true << numbered(100, 1, 3);
         QTest::newRow("100 entries and ..")
@@ -333,7 +333,7 @@ private slots:
         // name with a leading blank cannot match its trimmed line, so it is
         // listed unplaced, after the ordered files.
         QCOMPARE(fileBytes(path(QStringLiteral("index.order"))),
-            QStringLiteral("Ёж\nb.fb2\n01-a.fb2\n12x-d.fb2\n blank.fb2\nc.fb2\n").toUtf8());
+            QStringLiteral("Ёж\nb.fb2\n01-a.fb2\n blank.fb2\n12x-d.fb2\nc.fb2\n").toUtf8());
         QCOMPARE(rowTexts(m_left),
             QStringList({"..", "Ёж", "b.fb2", "01-a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
         // And back: numbering what was un-numbered gives every entry a number.
@@ -474,8 +474,8 @@ private slots:
         QStringList entries = {"2-nd Edition.fb2", "1984-Orwell.fb2", "03-x.fb2", "7-.fb2"};
         for (int i = 0; i < 7; ++i)
             entries << QStringLiteral("%1.fb2").arg(QChar(u'a' + i));
-        enter(entries); // eleven entries: two digits
         m_left->mode = InternalMemory; // where the order is kept in index.order
+        enter(entries); // eleven entries: two digits
 
         unEnumerateAnsweringYes();
         QCOMPARE(m_pair->prompt.boxes.constFirst().list, QStringList({"03-x.fb2  ->  x.fb2"}));

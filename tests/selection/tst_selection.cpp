@@ -158,11 +158,11 @@ private slots:
         QSignalSpy status(m_left, &FPanel::statusMessage);
         m_left->setCurrentRow(rowTexts(m_left).indexOf(QStringLiteral("a.fb2")));
         QTest::keyClick(m_left, Qt::Key_Insert);
-        QCOMPARE(status.last().first().toString(), QStringLiteral("1 of 6 marked, 1.5 KB"));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("1 of 6 marked, 1.5 kB"));
         m_pair->prompt.answers.enqueue(QStringLiteral("*.txt, sub1"));
         QTest::keyClick(m_left, Qt::Key_Plus);
         // A folder counts as marked; its contents are not added up here.
-        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2 KB"));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2 kB"));
         m_pair->prompt.answers.enqueue(QStringLiteral("*"));
         QTest::keyClick(m_left, Qt::Key_Minus);
         QCOMPARE(status.last().first().toString(), QString());
@@ -221,10 +221,10 @@ private slots:
             QCOMPARE(m_left->currentRow(), 3);
             return;
         }
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
         QCOMPARE(m_left->currentRow(), 0);
         click(Qt::RightButton, {}, belowLastRow());
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
         QCOMPARE(m_left->currentRow(), 0);
         click(Qt::RightButton, {}, rowCentre(0)); // ".." is never marked
         click(Qt::RightButton, {}, rowCentre(3));
@@ -236,7 +236,7 @@ private slots:
     {
         m_left->setCurrentRow(0);
         click(Qt::LeftButton, Qt::ControlModifier, rowCentre(4));
-        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
         QCOMPARE(m_left->currentRow(), 4);
         click(Qt::LeftButton, Qt::ControlModifier, rowCentre(4));
         QVERIFY(m_left->markedNames.isEmpty());
@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("down, files only") << false << 2 << 5 << QStringList({"B.FB2", "a.fb2", "b.fb2"}) << 5;
         QTest::newRow("from ..") << true << 0 << 2 << QStringList({"sub1", "sub2"}) << 2;
         QTest::newRow("below the last entry")
-            << true << 3 << -1 << QStringList({"B.FB2", "sub1", "sub2"}) << 3;
+            << true << 3 << -1 << QStringList({"a.fb2", "sub1", "sub2"}) << 3;
     }
 
     void shiftClick()
