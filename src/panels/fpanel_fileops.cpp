@@ -94,7 +94,14 @@ void finishReport(LogWidget *log, bool overall)
 bool confirmed(Confirm &dialog)
 {
     restoreWindowPlace(&dialog, QStringLiteral("Confirm"));
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Without a window manager closing the list activates no window: the
+    // panel that asked takes the keys back, whichever way it was answered.
+    if (QWidget *panel = dialog.parentWidget()) {
+        panel->window()->activateWindow();
+        panel->setFocus(Qt::OtherFocusReason);
+    }
+    return accepted;
 }
 
 } // namespace

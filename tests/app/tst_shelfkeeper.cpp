@@ -693,13 +693,16 @@ private Q_SLOTS:
     void focusReturnsAfterAQuestion_data()
     {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enumerate") << int(Qt::Key_E);
-        QTest::newRow("Unenumerate") << int(Qt::Key_W);
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enumerate") << int(Qt::Key_E) << int(Qt::ControlModifier);
+        QTest::newRow("Unenumerate") << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("delete list, cancelled") << int(Qt::Key_F8) << int(Qt::NoModifier);
     }
 
     void focusReturnsAfterAQuestion()
     {
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QTemporaryDir dir;
         for (const char *name : {"a", "1-b"}) {
             QFile file(dir.filePath(QLatin1String(name)));
@@ -713,9 +716,10 @@ private Q_SLOTS:
         QVERIFY(panel->cd(dir.path(), true));
         panel->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), panel);
+        panel->setCurrentRow(1);
 
         const QList<ModalBox> boxes
-            = modalBoxes([&] { QTest::keyClick(panel, Qt::Key(key), Qt::ControlModifier); });
+            = modalBoxes([&] { QTest::keyClick(panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers)); });
         QCOMPARE(boxes.size(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), panel);
         QVERIFY(panel->active);
