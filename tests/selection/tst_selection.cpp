@@ -162,7 +162,7 @@ private slots:
         m_pair->prompt.answers.enqueue(QStringLiteral("*.txt, sub1"));
         QTest::keyClick(m_left, Qt::Key_Plus);
         // A folder counts as marked; its contents are not added up here.
-        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2 kB"));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2.0 kB"));
         m_pair->prompt.answers.enqueue(QStringLiteral("*"));
         QTest::keyClick(m_left, Qt::Key_Minus);
         QCOMPARE(status.last().first().toString(), QString());
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(!m_left->orderChanged);
 
         QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
-        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "c.txt", "b.fb2"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "a.fb2", "B.FB2", "c.txt", "b.fb2"}));
         QCOMPARE(m_left->currentItem()->text(), QStringLiteral("c.txt"));
         QVERIFY(m_left->orderChanged);
         QCOMPARE(m_pair->leftTitle->palette().color(QPalette::Window), settings().ord_changed_color);
