@@ -79,6 +79,20 @@
             <numerusform>Rename %n entries in &lt;b&gt;%1&lt;/b&gt;?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Sorted %n entries by %1</source>
+        <translation>
+            <numerusform>Sorted %n entry by %1</numerusform>
+            <numerusform>Sorted %n entries by %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Sorted %n entries in the order of the reader&apos;s database</source>
+        <translation>
+            <numerusform>Sorted %n entry in the order of the reader&apos;s database</numerusform>
+            <numerusform>Sorted %n entries in the order of the reader&apos;s database</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Fb2EpubReport</name>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BookToolTip</name>
+    <message>
+        <source>Page: %1</source>
+        <translation>Страниц: %1</translation>
+    </message>
+</context>
+<context>
     <name>BooksDb</name>
     <message>
         <source>the database fails its integrity check: %1</source>
@@ -326,6 +333,28 @@
 </source>
         <translation>    сохранена коллекция - %1 (создана на ридере)
 </translation>
+    </message>
+    <message>
+        <source>    removed book   - %1
+</source>
+        <translation>    удалена книга  - %1
+</translation>
+    </message>
+    <message>
+        <source>    removed file   - %1
+</source>
+        <translation>    удалён файл    - %1
+</translation>
+    </message>
+    <message>
+        <source>    renamed collection - %1 -&gt; %2
+</source>
+        <translation>    переименована коллекция - %1 -&gt; %2
+</translation>
+    </message>
+    <message>
+        <source>Storage %1, books in %2; the paths below are relative to %2</source>
+        <translation>Накопитель %1, книги в папке %2; пути ниже указаны относительно %2</translation>
     </message>
 </context>
 <context>
@@ -667,18 +696,6 @@
         <translation>По убыванию</translation>
     </message>
     <message>
-        <source>First sort criteria</source>
-        <translation>Первый ключ сортировки</translation>
-    </message>
-    <message>
-        <source>Second sort criteria</source>
-        <translation>Второй ключ сортировки</translation>
-    </message>
-    <message>
-        <source>Third sort criteria</source>
-        <translation>Третий ключ сортировки</translation>
-    </message>
-    <message>
         <source>Author</source>
         <translation>Автор</translation>
     </message>
@@ -834,6 +851,30 @@
         <source> MB</source>
         <translation> МБ</translation>
     </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>As the system</source>
+        <translation>Как в системе</translation>
+    </message>
+    <message>
+        <source>Takes effect at the next start of the program.</source>
+        <translation>Вступит в силу при следующем запуске программы.</translation>
+    </message>
+    <message>
+        <source>First sort criterion</source>
+        <translation>Первый критерий сортировки</translation>
+    </message>
+    <message>
+        <source>Second sort criterion</source>
+        <translation>Второй критерий сортировки</translation>
+    </message>
+    <message>
+        <source>Third sort criterion</source>
+        <translation>Третий критерий сортировки</translation>
+    </message>
 </context>
 <context>
     <name>DeviceBar</name>
@@ -852,10 +893,6 @@
 </context>
 <context>
     <name>DeviceFinder</name>
-    <message>
-        <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory or go to &lt;b&gt;Configuration &amp;gt; Configure... &amp;gt; Collections&lt;/b&gt; configuration screen and define another root directory for reader.</source>
-        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/b&gt; на ридере нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую папку книг в настройках, на вкладке &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
-    </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Cache file has been read and parsed OK&lt;/font&gt;&lt;/b&gt;</source>
         <translation>&lt;b&gt;&lt;font color=#008000&gt;База cache.xml прочитана без ошибок&lt;/font&gt;&lt;/b&gt;</translation>
@@ -927,6 +964,30 @@
     <message>
         <source>its library cannot be read: %1</source>
         <translation>его библиотеку нельзя прочитать: %1</translation>
+    </message>
+    <message>
+        <source>PRS-650 SD card</source>
+        <translation>SD-карта PRS-650</translation>
+    </message>
+    <message>
+        <source>PRS-650 internal memory</source>
+        <translation>Внутренняя память PRS-650</translation>
+    </message>
+    <message>
+        <source>PRS-T books directory (internal memory and SD card)</source>
+        <translation>Папка книг PRS-T (внутренняя память и SD-карта)</translation>
+    </message>
+    <message>
+        <source>SD card root directory</source>
+        <translation>Папка книг на SD-карте</translation>
+    </message>
+    <message>
+        <source>eBook reader root directory</source>
+        <translation>Папка книг в памяти ридера</translation>
+    </message>
+    <message>
+        <source>%1 found on &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, media file is &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt; but directory &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/font&gt;&lt;/b&gt; not found inside the book&lt;br&gt;&lt;br&gt;Please create the directory, or set another one as &lt;b&gt;%5&lt;/b&gt; in &lt;b&gt;Configuration &amp;gt; Configure...&lt;/b&gt;, tab &lt;b&gt;Collections&lt;/b&gt;.</source>
+        <translation>%1 найдена на &lt;b&gt;&lt;font color=#0000ff&gt;%2&lt;/font&gt;&lt;/b&gt;, файл базы &lt;b&gt;&lt;font color=#0000ff&gt;%3&lt;/font&gt;&lt;/b&gt;, но папки &lt;b&gt;&lt;font color=#ff0000&gt;%4&lt;/font&gt;&lt;/b&gt; в ридере нет&lt;br&gt;&lt;br&gt;Создайте эту папку или укажите другую в поле &lt;b&gt;%5&lt;/b&gt;: &lt;b&gt;Настройка &amp;gt; Настроить...&lt;/b&gt;, вкладка &lt;b&gt;Коллекции&lt;/b&gt;.</translation>
     </message>
 </context>
 <context>
@@ -1056,14 +1117,6 @@
     <message>
         <source>Clear selection: </source>
         <translation>Снять выделение по шаблону: </translation>
-    </message>
-    <message>
-        <source>SD card</source>
-        <translation>SD-карта</translation>
-    </message>
-    <message>
-        <source>Internal memory</source>
-        <translation>Внутренняя память</translation>
     </message>
     <message>
         <source>Un&amp;mount SD card</source>
@@ -1522,6 +1575,50 @@
     <message>
         <source>%1 is not on the eBook storage %2 shown in this panel.</source>
         <translation>Папка %1 не на накопителе ридера %2, который открыт в этой панели.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 marked, %3</source>
+        <translation>Выделено %1 из %2, %3</translation>
+    </message>
+    <message>
+        <source>Nothing to sort in %1</source>
+        <translation>В папке %1 нечего сортировать</translation>
+    </message>
+    <message>
+        <source>author</source>
+        <translation>автор</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>название</translation>
+    </message>
+    <message>
+        <source>date</source>
+        <translation>дата</translation>
+    </message>
+    <message>
+        <source>series</source>
+        <translation>серия</translation>
+    </message>
+    <message>
+        <source>%1, descending</source>
+        <translation>%1, по убыванию</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sorted %n entries by %1</source>
+        <translation>
+            <numerusform>Отсортирован %n элемент: %1</numerusform>
+            <numerusform>Отсортировано %n элемента: %1</numerusform>
+            <numerusform>Отсортировано %n элементов: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Sorted %n entries in the order of the reader&apos;s database</source>
+        <translation>
+            <numerusform>%n элемент упорядочен как в базе ридера</numerusform>
+            <numerusform>%n элемента упорядочены как в базе ридера</numerusform>
+            <numerusform>%n элементов упорядочены как в базе ридера</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2231,6 +2328,10 @@ Book %1: %2 -&gt; %3</source>
         <source>%1, book %2</source>
         <translation>%1, книга %2</translation>
     </message>
+    <message>
+        <source>Page: %1</source>
+        <translation>Страниц: %1</translation>
+    </message>
 </context>
 <context>
     <name>KeysHelp</name>
@@ -2438,6 +2539,22 @@ Book %1: %2 -&gt; %3</source>
         <source>Keys</source>
         <translation>Клавиши</translation>
     </message>
+    <message>
+        <source>Ctrl+H</source>
+        <translation>Ctrl+H</translation>
+    </message>
+    <message>
+        <source>Show or hide the hidden files and folders (the settings&apos; patterns)</source>
+        <translation>Показать или скрыть скрытые файлы и папки (по маскам из настроек)</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>Update the reader&apos;s collections from its folders</source>
+        <translation>Обновить коллекции ридера по его папкам</translation>
+    </message>
 </context>
 <context>
     <name>LogWindow</name>
@@ -2452,6 +2569,18 @@ Book %1: %2 -&gt; %3</source>
             <numerusform>%1 из %2, файл %3 из %n</numerusform>
             <numerusform>%1 из %2, файл %3 из %n</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копировать</translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>Выделить &amp;всё</translation>
+    </message>
+    <message>
+        <source>Copy a&amp;ll</source>
+        <translation>Копировать в&amp;се</translation>
     </message>
 </context>
 <context>
@@ -3187,30 +3316,24 @@ Book %1: %2 -&gt; %3</source>
 <context>
     <name>Viewer</name>
     <message>
-        <source>Exit code: %1, exit status: %2</source>
-        <translation>Код выхода: %1, состояние выхода: %2</translation>
-    </message>
-    <message>
-        <source>Exit code: %1, exit status: %2
-
-Process output:
---------------
-%3
---------------</source>
-        <translation>Код выхода: %1, состояние выхода: %2
-
-Вывод процесса:
---------------
-%3
---------------</translation>
-    </message>
-    <message>
         <source>Can&apos;t start the viewer %1: %2</source>
         <translation>Не удалось запустить программу просмотра %1: %2</translation>
     </message>
     <message>
         <source>Viewer status</source>
         <translation>Состояние программы просмотра</translation>
+    </message>
+    <message>
+        <source>The viewer %1 crashed while showing %2.</source>
+        <translation>Программа просмотра %1 аварийно завершилась, показывая %2.</translation>
+    </message>
+    <message>
+        <source>The viewer %1 could not show %2: it ended with exit code %3.</source>
+        <translation>Программа просмотра %1 не смогла показать %2: она завершилась с кодом %3.</translation>
+    </message>
+    <message>
+        <source>Its last lines of output:</source>
+        <translation>Последние строки её вывода:</translation>
     </message>
 </context>
 <context>
@@ -3546,16 +3669,20 @@ to work with another device?</source>
         <translation>Книга на %1 отключена. Левая панель показывает домашнюю папку.</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for Sony eBook Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
-        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридера Sony Reader PRS650. Он умеет всё, что положено двухпанельному файловому менеджеру, а кроме того — то, что нужно именно ридеру Sony, например управлять коллекциями.&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip, .epub, .pdf и .rtf и показывает автора и название таких книг.&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
-    </message>
-    <message>
         <source>&amp;Keys</source>
         <translation>&amp;Клавиши</translation>
     </message>
     <message>
         <source>&amp;History...</source>
         <translation>&amp;История...</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;&lt;center&gt;About program&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise is a simple file manager for the Sony eBook Readers PRS-650 and PRS-T1, PRS-T2, PRS-T3. It provides basic two-panel file manager functionality as well as some Sony eBook Reader specific functions, like collection management&lt;/p&gt;&lt;p&gt;Shelfwise is aware of the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for these types of files&lt;/p&gt;&lt;center&gt;Version: %1&lt;/center&gt;</source>
+        <translation>&lt;h3&gt;&lt;center&gt;О программе&lt;/center&gt;&lt;/h3&gt;&lt;p&gt;Shelfwise — простой файловый менеджер для ридеров Sony PRS-650 и PRS-T1, PRS-T2, PRS-T3. В нём есть обычные возможности двухпанельного файлового менеджера и функции для ридеров Sony, например, управление коллекциями&lt;/p&gt;&lt;p&gt;Shelfwise знает форматы .lrf, .fb2, .fb2.zip, .epub, .pdf и .rtf и показывает автора и название книг в этих форматах&lt;/p&gt;&lt;center&gt;Версия: %1&lt;/center&gt;</translation>
+    </message>
+    <message>
+        <source>Show &amp;hidden files</source>
+        <translation>Показывать &amp;скрытые файлы</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,23 @@ QWidget *Config::buildGeneral1()
     static_cast<QBoxLayout *>(g->layout())->addLayout(row);
     connect(max, &QSpinBox::valueChanged, this, [](int v) { settings().conf_max_files = v; });
     m_loaders.push_back([max] { max->setValue(settings().conf_max_files); });
+
+    // The window's language may differ from the desktop's; the texts are
+    // loaded once, before the window is built.
+    g = group(tab, tr("Language"));
+    auto *language = new QComboBox(g);
+    language->setObjectName(QStringLiteral("language"));
+    language->addItem(tr("As the system"), QString());
+    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language->addItem(QStringLiteral("Русский"), QStringLiteral("ru"));
+    g->layout()->addWidget(language);
+    g->layout()->addWidget(label(g, "language_note", tr("Takes effect at the next start of the program.")));
+    connect(language, &QComboBox::currentIndexChanged, this,
+        [language](int index) { settings().language = language->itemData(index).toString(); });
+    m_loaders.push_back([language] {
+        const int index = language->findData(settings().language);
+        language->setCurrentIndex(index < 0 ? 0 : index);
+    });
 
     static_cast<QBoxLayout *>(tab->layout())->addStretch(1);
     return tab;
@@ -415,8 +433,8 @@ QWidget *Config::buildSort()
     orderRow->addStretch(1);
     static_cast<QBoxLayout *>(g->layout())->addLayout(orderRow);
 
-    static const char *const titles[3] = {QT_TR_NOOP("First sort criteria"),
-        QT_TR_NOOP("Second sort criteria"), QT_TR_NOOP("Third sort criteria")};
+    static const char *const titles[3] = {QT_TR_NOOP("First sort criterion"),
+        QT_TR_NOOP("Second sort criterion"), QT_TR_NOOP("Third sort criterion")};
     struct LevelFields
     {
         bool S::*author, S::*title, S::*date, S::*series, S::*caseSensitive, S::*greedy;

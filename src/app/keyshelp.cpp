@@ -30,6 +30,8 @@ const KeyRow kRows[] = {
                                       "entries")},
     {QT_TRANSLATE_NOOP("KeysHelp", "+ and -"),
         QT_TRANSLATE_NOOP("KeysHelp", "Mark and unmark by patterns such as *.fb2,*.zip")},
+    {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+H"),
+        QT_TRANSLATE_NOOP("KeysHelp", "Show or hide the hidden files and folders (the settings' patterns)")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F1"), QT_TRANSLATE_NOOP("KeysHelp", "This list of keys")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F2, Ctrl+R"), QT_TRANSLATE_NOOP("KeysHelp", "Refresh the list")},
     {QT_TRANSLATE_NOOP("KeysHelp", "F3"), QT_TRANSLATE_NOOP("KeysHelp", "View the book in a viewer")},
@@ -52,6 +54,8 @@ const KeyRow kRows[] = {
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+F4"),
         QT_TRANSLATE_NOOP("KeysHelp", "Sort the books in the order of the reader's database")},
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+F5"), QT_TRANSLATE_NOOP("KeysHelp", "Sort every collection")},
+    {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+U"),
+        QT_TRANSLATE_NOOP("KeysHelp", "Update the reader's collections from its folders")},
     {QT_TRANSLATE_NOOP("KeysHelp", "Ctrl+Right in the left list, Ctrl+Left in the right"),
         QT_TRANSLATE_NOOP("KeysHelp", "Open the folder under the cursor in the other list; the opposite "
                                       "arrow brings the other list's folder here")},

@@ -6,6 +6,7 @@
 #include "app/keyshelp.h"
 #include "platform/mounttable.h"
 #include "readerdb/readerwatch.h"
+#include "ui/elidedlabel.h"
 #include "ui/covers.h"
 #include "ui/info.h"
 #include "core/logging.h"
@@ -65,12 +66,7 @@ shelfkeeper::shelfkeeper(UserPrompt *prompt, QWidget *parent)
     info->reset();
     for (FPanel *panel : {lFPanel, rFPanel}) {
         connect(panel, &FPanel::confExitRequested, this, &shelfkeeper::confExit);
-        connect(panel, &FPanel::statusMessage, statusBar(), [this](const QString &text) {
-            if (text.isEmpty())
-                statusBar()->clearMessage();
-            else
-                statusBar()->showMessage(text);
-        });
+        connect(panel, &FPanel::statusMessage, statusText, &ElidedLabel::setFullText);
         // Each panel keeps the covers of its own books.
         auto *covers = new CoverCache(panel);
         connect(panel, &FPanel::infoReq, info,
@@ -287,12 +283,21 @@ void shelfkeeper::config()
     Config dialog(this, m_prompt);
     connect(&dialog, &Config::f9ActionChanged, this, &shelfkeeper::updateF9Caption);
     const QString hiddenBefore = settings().hide_files;
+    const QStringList rootsBefore = bookRoots();
     if (dialog.exec() != QDialog::Accepted)
         return;
     applySettings(settings().hide_files != hiddenBefore);
-    // Changed book roots take effect; unsaved order changes are asked about first.
-    if (mayLeaveDevice())
+    // Changed book roots take effect; unsaved order changes are asked about
+    // first. Any other setting leaves the open reader as it is: searching
+    // again would ask the user to choose among the storages once more.
+    if (bookRoots() != rootsBefore && mayLeaveDevice())
         searchDeviceAgain();
+}
+
+QStringList shelfkeeper::bookRoots()
+{
+    const Settings &s = settings();
+    return {s.root_prs, s.root_sd, s.root_prst};
 }
 
 // Colours and hidden files take effect at once in both panels; a listing
@@ -308,6 +313,15 @@ void shelfkeeper::applySettings(bool relist)
     }
 }
 
+void shelfkeeper::showHidden(bool on)
+{
+    if (settings().show_hidden == on)
+        return;
+    settings().show_hidden = on;
+    settings().saveSettings();
+    applySettings(true);
+}
+
 void shelfkeeper::config_revert()
 {
     if (prompt().question(tr("Revert to default"),
@@ -319,6 +333,7 @@ void shelfkeeper::config_revert()
     s.resetSettingsToDefaults();
     s.compileRules();
     updateF9Caption();
+    showHiddenAction->setChecked(s.show_hidden);
     s.saveSettings();
     searchDeviceAgain();
 }
@@ -340,6 +355,7 @@ void shelfkeeper::config_import()
     }
     settings().loadSettings();
     updateF9Caption();
+    showHiddenAction->setChecked(settings().show_hidden);
     searchDeviceAgain();
 }
 
@@ -364,9 +380,9 @@ void shelfkeeper::keysHelp()
 void shelfkeeper::about()
 {
     QMessageBox::about(nullptr, tr("Shelfwise"),
-        tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for Sony eBook "
-           "Reader PRS650. It provides basic two-panel file manager functionality as well as some Sony "
-           "eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
+        tr("<h3><center>About program</center></h3><p>Shelfwise is a simple file manager for the Sony eBook "
+           "Readers PRS-650 and PRS-T1, PRS-T2, PRS-T3. It provides basic two-panel file manager functionality "
+           "as well as some Sony eBook Reader specific functions, like collection management</p><p>Shelfwise is aware of "
            "the .lrf, .fb2, .fb2.zip, .epub, .pdf and .rtf formats and shows author/title information for "
            "these types of files</p><center>Version: %1</center>")
             .arg(shelfwiseVersion()));

@@ -4,11 +4,13 @@
 // to the panel that holds the keyboard focus.
 
 #include <QList>
+#include <QStringList>
 #include <QMainWindow>
 
 #include <memory>
 
 class DeviceBar;
+class ElidedLabel;
 class FPanel;
 class Info;
 class MountTable;
@@ -56,6 +58,8 @@ public Q_SLOTS:
     void about();
     void keysHelp(); // F1
     void umount();
+    // Ctrl+H: entries the hide patterns match are listed, or not; kept in the settings.
+    void showHidden(bool on);
 
 private Q_SLOTS:
     void findDevice();
@@ -114,6 +118,8 @@ private:
     bool mayLeaveDevice();
     void readerOpened();
     void searchDeviceAgain();
+    // The settings that decide where the device search finds books.
+    static QStringList bookRoots();
     UserPrompt &prompt();
 
     UserPrompt *m_prompt = nullptr; // not owned
@@ -127,6 +133,7 @@ private:
     FPanel *rFPanel = nullptr;
     QList<QPushButton *> functionKeyButtons; // F2 ... F10
     DeviceBar *deviceBar = nullptr;
+    ElidedLabel *statusText = nullptr; // in the status bar
 
     std::unique_ptr<MountTable> m_systemMounts; // the system's, once watched
     ReaderWatch *m_readerWatch = nullptr; // child
@@ -134,4 +141,5 @@ private:
     QAction *findAction = nullptr;
     QAction *scanAction = nullptr;
     QAction *umountAction = nullptr;
+    QAction *showHiddenAction = nullptr;
 };

@@ -2,12 +2,14 @@
 // wiring of the two panels.
 
 #include "app/shelfkeeper.h"
+#include "core/settings.h"
 
 #include "panels/fpanel.h"
 #include "panels/nameedit.h"
 #include "panels/pathcombo.h"
 #include "app/devicebar.h"
 #include "app/historydialog.h"
+#include "ui/elidedlabel.h"
 #include "ui/info.h"
 
 #include <QAction>
@@ -105,6 +107,11 @@ void shelfkeeper::buildWidgets()
     setMenuBar(bar);
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusbar"));
+    // A label rather than the bar's own message: a long path is shortened in
+    // the middle, where the bar's message would cut off its end.
+    statusText = new ElidedLabel(status);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    status->addWidget(statusText, 1);
     setStatusBar(status);
 }
 
@@ -123,13 +130,20 @@ shelfkeeper::Pane shelfkeeper::buildPane(QWidget *host, bool left)
     p.combo->setSizePolicy(cp);
     grid->addWidget(p.combo, 0, 0, 1, 2);
 
-    p.title = new QLabel(left ? tr("eBook") : tr("Local Files"), host);
+    p.title = new ElidedLabel(left ? tr("eBook") : tr("Local Files"), host);
     p.title->setObjectName(name("ebook_label", "local_label"));
     p.title->setAlignment(Qt::AlignCenter);
     grid->addWidget(p.title, 0, 2);
     p.freeSpace = new QLabel(QStringLiteral(" /"), host);
     p.freeSpace->setObjectName(name("ebook_free", "local_free"));
     grid->addWidget(p.freeSpace, 0, 3);
+    // A longer storage name or free-space text is shortened (the free space
+    // cut), but never widens the window.
+    p.freeSpace->setMinimumWidth(1);
+    // The path box takes whatever width the header row leaves, and never
+    // less than room for a path's start and end.
+    grid->setColumnStretch(1, 1);
+    p.combo->setMinimumWidth(p.combo->fontMetrics().averageCharWidth() * 28);
     p.root = smallButton(QStringLiteral("/"), name("lb_root", "rb_root"), host);
     grid->addWidget(p.root, 0, 4);
     p.up = smallButton(QStringLiteral(".."), name("lb_up", "rb_up"), host);
@@ -181,6 +195,13 @@ void shelfkeeper::buildMenus()
     conf->addSeparator();
     conf->addAction(tr("&Import configuration"), this, &shelfkeeper::config_import);
     conf->addAction(tr("&Export configuration"), this, &shelfkeeper::config_export);
+    conf->addSeparator();
+    showHiddenAction = conf->addAction(tr("Show &hidden files"));
+    showHiddenAction->setObjectName(QStringLiteral("showHiddenAction"));
+    showHiddenAction->setCheckable(true);
+    showHiddenAction->setChecked(settings().show_hidden);
+    showHiddenAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    connect(showHiddenAction, &QAction::toggled, this, &shelfkeeper::showHidden);
 
     QMenu *acts = bar->addMenu(tr("&Actions"));
     acts->setObjectName(QStringLiteral("menuActions"));
@@ -214,6 +235,8 @@ void shelfkeeper::buildMenus()
     scanAction = new QAction(icon("books.png"), tr("&Scan and create collections"), this);
     scanAction->setObjectName(QStringLiteral("scanAction"));
     scanAction->setEnabled(false);
+    // U for update; it works on the reader wherever the focus is.
+    scanAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     connect(scanAction, &QAction::triggered, this, [this] { lFPanel->updateColl(); });
     umountAction = new QAction(icon("umount.png"), tr("Un&mount"), this);
     umountAction->setObjectName(QStringLiteral("umountAction"));

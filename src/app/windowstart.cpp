@@ -1,4 +1,5 @@
 #include "app/windowstart.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -159,11 +160,24 @@ bool installPlurals(QCoreApplication &app, QTranslator &plurals)
     return loadOwn(plurals, QStringLiteral("shelfwise_en")) && app.installTranslator(&plurals);
 }
 
+QString windowLocale(const QString &language, const QString &system)
+{
+    if (language == QLatin1String("en"))
+        return QStringLiteral("en_US");
+    if (language == QLatin1String("ru"))
+        return QStringLiteral("ru_RU");
+    return system;
+}
+
 void installTranslators(
     QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals)
 {
     installPlurals(app, plurals);
-    const QString locale = QLocale::system().name();
+    // The language chosen in the settings, else the system's.
+    settings().loadSettings();
+    const QString locale = windowLocale(settings().language, QLocale::system().name());
+    if (locale != QLocale::system().name())
+        QLocale::setDefault(QLocale(locale));
     if (qtTranslator.load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
     // An English locale has its texts already, and its plurals above.

@@ -32,9 +32,14 @@ bool displayAvailable(const QStringList &args, QString *reason);
 // all, the process ends here with a one-line message and exit code 1.
 std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv);
 
-// Qt's own texts and the program's, in the language of the system locale.
-// `plurals` carries the English plural forms of counted texts ("1 file", "2
-// files"): installed first, it answers whatever the locale's catalogue does not.
+// The locale of the window's texts: the "language" setting's ("en", "ru"),
+// or `system` when it names none.
+QString windowLocale(const QString &language, const QString &system);
+
+// Qt's own texts and the program's, in the language of the settings or else
+// of the system locale. `plurals` carries the English plural forms of counted
+// texts ("1 file", "2 files"): installed first, it answers whatever the
+// locale's catalogue does not.
 void installTranslators(
     QApplication &app, QTranslator &qtTranslator, QTranslator &ownTranslator, QTranslator &plurals);
 // The English plural forms alone, for the headless commands.

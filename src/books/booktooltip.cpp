@@ -1,12 +1,15 @@
 #include "books/booktooltip.h"
 #include "books/getbookinfo.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString toolTipOf(const BookInfo &info)
 {
     if (info.pageCount != 0)
-        return QStringLiteral("%1\n%2\nPage: %3").arg(info.author, info.title, QString::number(info.pageCount));
+        return QStringLiteral("%1\n%2\n").arg(info.author, info.title)
+            + QCoreApplication::translate("BookToolTip", "Page: %1").arg(info.pageCount);
     return QStringLiteral("%1\n%2").arg(info.author, info.title);
 }
 

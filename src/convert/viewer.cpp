@@ -13,6 +13,7 @@ Viewer::Viewer(const QString &program, const QString &path, QObject *context, Re
     : m_process(new QProcess(this))
     , m_output(kOutputLimit)
     , m_program(program)
+    , m_path(QFileInfo(path).absoluteFilePath())
     , m_context(context)
     , m_report(std::move(report))
 {
@@ -26,17 +27,23 @@ Viewer::Viewer(const QString &program, const QString &path, QObject *context, Re
     m_process->start(program, {QFileInfo(path).absoluteFilePath()}, QIODevice::ReadWrite);
 }
 
-QString Viewer::endMessage(int exitCode, QProcess::ExitStatus exitStatus, const QString &output)
+QString Viewer::endMessage(const QString &program, const QString &path, int exitCode,
+    QProcess::ExitStatus exitStatus, const QString &output)
 {
     if (exitCode == 0 && exitStatus == QProcess::NormalExit)
         return QString();
-    const QString status
-        = exitStatus == QProcess::CrashExit ? QStringLiteral("CRASHED") : QStringLiteral("OK");
-    if (output.isEmpty())
-        return tr("Exit code: %1, exit status: %2").arg(exitCode).arg(status);
-    return tr("Exit code: %1, exit status: %2\n\nProcess output:\n--------------\n%3\n--------------")
-        .arg(exitCode)
-        .arg(status, output);
+    const QString what = exitStatus == QProcess::CrashExit
+        ? tr("The viewer %1 crashed while showing %2.").arg(program, path)
+        : tr("The viewer %1 could not show %2: it ended with exit code %3.").arg(program, path).arg(exitCode);
+    // Its reason, if it gave one, is at the end of what it printed.
+    QStringList lines = output.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return what;
+    constexpr int kShownLines = 8;
+    return what + QStringLiteral("\n\n") + tr("Its last lines of output:") + QLatin1Char('\n')
+        + lines.mid(qMax(0, int(lines.size()) - kShownLines)).join(QLatin1Char('\n'));
 }
 
 void Viewer::on_read()
@@ -47,7 +54,7 @@ void Viewer::on_read()
 void Viewer::on_end(int exitCode, QProcess::ExitStatus exitStatus)
 {
     on_read();
-    const QString message = endMessage(exitCode, exitStatus, m_output.text());
+    const QString message = endMessage(m_program, m_path, exitCode, exitStatus, m_output.text());
     if (!message.isEmpty())
         tell(message);
     deleteLater();

@@ -23,8 +23,11 @@ public:
     // called only while `context` lives, so a viewer may outlive its panel.
     Viewer(const QString &program, const QString &path, QObject *context, Report report);
 
-    // The message for an abnormal end; empty for exit code 0 with a normal exit.
-    static QString endMessage(int exitCode, QProcess::ExitStatus exitStatus, const QString &output);
+    // The message for an abnormal end of `program` showing `path`: what
+    // ended how, and the last lines the viewer printed (often its reason);
+    // empty for exit code 0 with a normal exit.
+    static QString endMessage(const QString &program, const QString &path, int exitCode,
+        QProcess::ExitStatus exitStatus, const QString &output);
 
 public Q_SLOTS:
     void on_read();
@@ -39,6 +42,7 @@ private:
     QProcess *m_process; // child of this object
     OutputTail m_output;
     QString m_program;
+    QString m_path;
     QPointer<QObject> m_context;
     Report m_report;
 };

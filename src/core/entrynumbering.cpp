@@ -1,5 +1,7 @@
 #include "core/entrynumbering.h"
 
+#include <algorithm>
+
 int numberingWidth(int rows)
 {
     return int(QString::number(rows).size());
@@ -17,19 +19,30 @@ QString withoutNumber(const QString &name, int width)
     return name.mid(width + 1);
 }
 
+namespace {
+
+// Hidden entries are settings and system folders, not books: their names are
+// what other programs look for, so they are neither renamed nor counted.
+bool takesNumber(const QString &name)
+{
+    return !name.startsWith(QLatin1Char('.'));
+}
+
+} // namespace
+
 QList<EntryRename> numberingRenames(const QStringList &rows, bool numbered)
 {
-    const int width = numberingWidth(int(rows.size()));
+    const int entries = int(std::count_if(rows.cbegin(), rows.cend(), takesNumber));
+    const int width = numberingWidth(entries);
     QList<EntryRename> renames;
-    for (int row = 0; row < rows.size(); ++row) {
-        const QString &name = rows.at(row);
-        // Hidden entries are settings and system folders, not books: their
-        // names are what other programs look for.
-        if (name.startsWith(QLatin1Char('.')))
+    int number = 0;
+    for (const QString &name : rows) {
+        if (!takesNumber(name))
             continue;
+        ++number;
         QString wanted = withoutNumber(name, width);
         if (numbered)
-            wanted = QStringLiteral("%1-").arg(row, width, 10, QLatin1Char('0')) + wanted;
+            wanted = QStringLiteral("%1-").arg(number, width, 10, QLatin1Char('0')) + wanted;
         if (wanted != name)
             renames.append({name, wanted});
     }

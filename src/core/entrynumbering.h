@@ -12,16 +12,15 @@ struct EntryRename
     QString to;
 };
 
-// Digits of the numbers for a listing of `rows` rows (".." counted).
-int numberingWidth(int rows);
+// Digits of the numbers for `entries` numbered entries.
+int numberingWidth(int entries);
 
 // `name` without a number of the form this program writes: exactly `width`
 // digits and a hyphen. Any other leading digits are part of the name.
 QString withoutNumber(const QString &name, int width);
 
-// The renames that number the listed entries (`numbered`) or take their
-// numbers off; `rows` is the listing as shown, ".." included, which gets no
-// number but counts for the row numbers and the width. Hidden entries (a
-// name starting with ".") count the same way and are never renamed. Entries
-// whose name would not change are left out.
+// The renames that number the listed entries 1 ... n (`numbered`) or take
+// their numbers off; `rows` is the listing as shown. ".." and hidden entries
+// (a name starting with ".") get no number, are not counted and are never
+// renamed. Entries whose name would not change are left out.
 QList<EntryRename> numberingRenames(const QStringList &rows, bool numbered);

@@ -183,14 +183,67 @@ QString collectionName(const QString &dir, QString *ignored)
     return QFileInfo(QDir::cleanPath(dir)).fileName();
 }
 
-QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
-    const std::function<bool(const DirEntry &)> &showUnplaced)
+int naturalCompare(const QString &a, const QString &b)
 {
-    std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
-        if (a.isDir != b.isDir)
-            return a.isDir;
-        return a.name < b.name;
-    });
+    // Runs of digits compare by their value ("2" before "10"), everything
+    // else letter by letter without regard to case. Not the locale's
+    // collation: the order must not change with the language a user runs in.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            // Leading zeros say nothing of the value.
+            qsizetype si = i, sj = j;
+            while (si + 1 < ei && a.at(si) == QLatin1Char('0'))
+                ++si;
+            while (sj + 1 < ej && b.at(sj) == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            const int digits = QStringView(a).mid(si, ei - si).compare(QStringView(b).mid(sj, ej - sj));
+            if (digits != 0)
+                return digits;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a.at(i).toCaseFolded();
+        const QChar cb = b.at(j).toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
+    const std::function<bool(const DirEntry &)> &showUnplaced, bool natural)
+{
+    if (natural) {
+        std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
+            if (a.isDir != b.isDir)
+                return a.isDir;
+            // ".." is the way up, not a name: it stays on top.
+            if ((a.name == QLatin1String("..")) != (b.name == QLatin1String("..")))
+                return a.name == QLatin1String("..");
+            const int c = naturalCompare(a.name, b.name);
+            // Names equal but for case ("a", "A") keep one order every time.
+            return c != 0 ? c < 0 : a.name < b.name;
+        });
+    } else {
+        std::sort(listing.begin(), listing.end(), [](const DirEntry &a, const DirEntry &b) {
+            if (a.isDir != b.isDir)
+                return a.isDir;
+            return a.name < b.name;
+        });
+    }
 
     QList<bool> placed(listing.size(), false);
     QList<int> ordered;

@@ -38,14 +38,20 @@ QStringList readOrder(const QString &dir, QString *ignored = nullptr);
 // directory's own name. `ignored` as for readOrder.
 QString collectionName(const QString &dir, QString *ignored = nullptr);
 
+// Names as people read them: case ignored, runs of digits by their value
+// ("file2" before "file10"). Negative, zero or positive as for compare().
+int naturalCompare(const QString &a, const QString &b);
+
 // A directory's entries as the panels show them and the scan walks them:
 // unplaced directories, then the entries named in `order` in its order
 // (the first entry of each name; "." and ".." are never placed), then the
 // unplaced files. Unplaced entries come directories first, each group by
-// name in character codes, and only those `showUnplaced` accepts (all when
-// it is empty); placed entries are never filtered.
+// name in character codes (or, `natural`, as people read names: case
+// ignored, digits as numbers, "2" before "10"), and only those
+// `showUnplaced` accepts (all when it is empty); placed entries are never
+// filtered.
 QList<DirEntry> arrange(QList<DirEntry> listing, const QStringList &order,
-    const std::function<bool(const DirEntry &)> &showUnplaced = {});
+    const std::function<bool(const DirEntry &)> &showUnplaced = {}, bool natural = false);
 
 // Atomic writes (temporary file, then rename), UTF-8 without byte-order mark.
 // On failure `error` gets the system's reason and the old file is untouched.

@@ -176,6 +176,8 @@ const std::vector<Key> &keys()
             boolKey("insert_selects", &S::insert_selects, true),
             boolKey("select_directories", &S::select_directories, true),
             stringKey("hide_files", &S::hide_files, QStringLiteral(".*,*.tmp")),
+            boolKey("show_hidden", &S::show_hidden, false),
+            stringKey("language", &S::language, QString()),
             colorKey("reg_fg_color", &S::reg_fg_color, 0, 0, 0),
             colorKey("reg_bg_color", &S::reg_bg_color, 255, 255, 255),
             colorKey("sel_fg_color", &S::sel_fg_color, 255, 0, 0),

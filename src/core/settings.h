@@ -17,6 +17,8 @@ struct Settings
     bool insert_selects = true;
     bool select_directories = true;
     QString hide_files;
+    bool show_hidden = false; // entries hide_files matches are listed all the same (Ctrl+H)
+    QString language; // of the window: empty for the system's, else "en" or "ru"; read at start
 
     // Panel colours
     QColor reg_fg_color, reg_bg_color, sel_fg_color, sel_bg_color;

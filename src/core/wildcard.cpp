@@ -46,8 +46,13 @@ bool Wildcard::matches(const QString &name) const
 
 WildcardList::WildcardList(const QString &list, Qt::CaseSensitivity cs)
 {
-    const QStringList pieces = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &piece : pieces) {
+    // "*.fb2, *.epub" is how people write a list: the blanks around a piece
+    // are layout, not part of the pattern.
+    const QStringList pieces = list.split(QLatin1Char(','));
+    for (const QString &untrimmed : pieces) {
+        const QString piece = untrimmed.trimmed();
+        if (piece.isEmpty())
+            continue;
         Wildcard pattern(piece, cs);
         if (pattern.isValid()) {
             m_patterns.append(pattern);

@@ -31,9 +31,9 @@ private:
     QString m_error;
 };
 
-// A comma-separated list of wildcards ("*.fb2,*.fb2.zip"). Empty pieces are
-// dropped, blanks are kept as part of a piece, and pieces that are not valid
-// patterns never match.
+// A comma-separated list of wildcards ("*.fb2, *.fb2.zip"). Blanks around a
+// piece are not part of it, empty pieces are dropped, and pieces that are not
+// valid patterns never match.
 class WildcardList
 {
 public:

@@ -1,6 +1,7 @@
 #include "panels/collectionsession.h"
 
 #include "panels/previewxml.h"
+#include "core/userprompt.h"
 #include "readerdb/media.h"
 #include "readerdb/databasesave.h"
 #include "readerdb/xmlsave.h"
@@ -8,6 +9,59 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QTextDocumentFragment>
+
+#include <functional>
+
+namespace {
+
+// The prompt of a save: what went well ("saved successfully", "nothing to
+// write") is a line of the report the user is reading, not a box to click
+// away; every failure still has its box.
+class SaveReportPrompt : public UserPrompt
+{
+public:
+    SaveReportPrompt(UserPrompt &boxes, std::function<void(const QString &)> report)
+        : m_boxes(boxes)
+        , m_report(std::move(report))
+    {
+    }
+
+    Button question(const QString &title, const QString &text, Buttons buttons, Button defaultButton) override
+    {
+        return m_boxes.question(title, text, buttons, defaultButton);
+    }
+    Button questionWithList(const QString &title, const QString &text, const QStringList &list, Buttons buttons,
+        Button defaultButton) override
+    {
+        return m_boxes.questionWithList(title, text, list, buttons, defaultButton);
+    }
+    void information(const QString &, const QString &text) override { m_report(text); }
+    void warning(const QString &title, const QString &text) override { m_boxes.warning(title, text); }
+    void critical(const QString &title, const QString &text) override { m_boxes.critical(title, text); }
+    std::optional<QString> textInput(const QString &title, const QString &label, const QString &initial) override
+    {
+        return m_boxes.textInput(title, label, initial);
+    }
+    QString openFileName(const QString &title, const QString &dir, const QString &filter) override
+    {
+        return m_boxes.openFileName(title, dir, filter);
+    }
+    QString saveFileName(const QString &title, const QString &dir, const QString &filter) override
+    {
+        return m_boxes.saveFileName(title, dir, filter);
+    }
+    QString existingDirectory(const QString &title, const QString &dir) override
+    {
+        return m_boxes.existingDirectory(title, dir);
+    }
+
+private:
+    UserPrompt &m_boxes;
+    std::function<void(const QString &)> m_report;
+};
+
+} // namespace
 
 CollectionSession::CollectionSession(Media &media, UserPrompt &prompt, LogWidget *log)
     : QObject(log)
@@ -86,9 +140,22 @@ void CollectionSession::end()
 bool CollectionSession::save()
 {
     stopPreviews();
-    if (m_gone || !m_media || !m_pending || !saveDatabase(*m_media, *m_prompt))
+    if (m_gone || !m_media || !m_pending)
+        return false;
+    QString done;
+    SaveReportPrompt prompt(*m_prompt, [&](const QString &html) {
+        // One line, however the box text was broken.
+        done = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+        if (m_log)
+            m_log->appendHtml(QStringLiteral("<br><b><font color=#008000>%1</font></b>").arg(done.toHtmlEscaped()));
+    });
+    if (!saveDatabase(*m_media, prompt))
         return false;
     end();
+    if (m_log)
+        m_log->pump();
+    if (!done.isEmpty())
+        Q_EMIT saved(done);
     return true;
 }
 

@@ -33,11 +33,16 @@ public:
     // storage turns up again at the same place, which may be another reader.
     void storageGone();
     bool isDropped() const { return m_gone; }
-    // OK and Cancel of the finished window. True when done; the window closes.
+    // OK and Cancel of the finished window. True when done: after Cancel the
+    // window closes, after OK it stays with the report and the outcome.
     bool save();
     bool discard();
 
     bool isPending() const { return m_pending; }
+
+Q_SIGNALS:
+    // The file was written (or found to need nothing): the line that says so.
+    void saved(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -30,8 +30,11 @@ public:
     QString selectDevice(const QList<DeviceCandidate> &candidates) override
     {
         DeviceSelect dialog(&m_panel);
-        for (const DeviceCandidate &c : candidates)
-            dialog.addDevice(deviceIcon(c.isSd), DeviceFinder::choiceText(c));
+        const QStringList labels = DeviceFinder::choiceLabels(candidates);
+        for (int i = 0; i < candidates.size(); ++i) {
+            const DeviceCandidate &c = candidates.at(i);
+            dialog.addDevice(deviceIcon(c.isSd), DeviceFinder::choiceText(c), labels.at(i));
+        }
         if (dialog.exec() != QDialog::Accepted)
             return QString();
         return dialog.selectedDevice;
@@ -44,9 +47,7 @@ public:
         m_panel.mode = c.isSd ? SdCard : InternalMemory;
         // The panel says which storage of the reader it shows.
         if (m_panel.titleLabel)
-            m_panel.titleLabel->setText(c.isPrst ? DeviceFinder::kindText(c)
-                    : c.isSd                   ? FPanel::tr("SD card")
-                                               : FPanel::tr("Internal memory"));
+            m_panel.titleLabel->setText(DeviceFinder::storageName(c));
     }
 
     bool enterDirectory(const QString &path) override

@@ -31,9 +31,10 @@ DeviceSelect::DeviceSelect(QWidget *parent)
     connect(cancelBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void DeviceSelect::addDevice(const QIcon &icon, const QString &text)
+void DeviceSelect::addDevice(const QIcon &icon, const QString &text, const QString &label)
 {
-    auto *button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    const QString shown = label.isEmpty() ? text : label;
+    auto *button = new QPushButton(icon, QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
     button->setProperty(kDeviceProperty, text);
     m_devices->addButton(button, QDialogButtonBox::ActionRole);
     m_label->setText(tr("%n storage(s) suitable for collection management were found.<br><b><center>Please "

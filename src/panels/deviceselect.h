@@ -16,8 +16,9 @@ class DeviceSelect : public QDialog
 public:
     explicit DeviceSelect(QWidget *parent = nullptr);
 
-    // One push button per device, in the order added.
-    void addDevice(const QIcon &icon, const QString &text);
+    // One push button per device, in the order added; `label` is what the
+    // button says (the device text when empty).
+    void addDevice(const QIcon &icon, const QString &text, const QString &label = QString());
 
     QString selectedDevice; // the chosen button's device text; empty until one is clicked
 

@@ -18,6 +18,7 @@
 #include "platform/leftovers.h"
 #include "ui/messageboxprompt.h"
 
+#include "readerdb/devicefinder.h"
 #include "readerdb/media.h"
 
 #include <QAbstractButton>
@@ -230,6 +231,7 @@ bool FPanel::cd(const QString &dir, bool force)
     currentPath = target;
     markedNames.clear();
     refresh();
+    showWhatIsListed();
     setCollectionName(target);
     const bool writable = QFileInfo(target).isWritable();
     if (nameLabel)
@@ -375,11 +377,18 @@ void FPanel::refresh()
     const WildcardList hide(settings().hide_files, Qt::CaseInsensitive);
     // Entries named in index.order sit between the other directories and the
     // other files, in the file's order, and are shown even when hidden.
+    // Folders and files are hidden by the same patterns, unless the user
+    // asked to see everything (Ctrl+H).
+    const bool showHidden = settings().show_hidden;
     const QList<DirEntry> entries = OrderFile::arrange(listing.entries, order, [&](const DirEntry &e) {
-        if (e.isDir)
-            return e.name != QLatin1String(".") && !(e.name == kDotDot && root);
-        return !OrderFile::isIndexFile(e.name) && !hide.matches(e.name);
-    });
+        if (e.name == QLatin1String("."))
+            return false;
+        if (e.name == kDotDot)
+            return !root;
+        if (!e.isDir && OrderFile::isIndexFile(e.name))
+            return false;
+        return showHidden || !hide.matches(e.name);
+    }, mode == Filesystem);
 
     if (!markedNames.isEmpty()) {
         QSet<QString> shown;
@@ -426,6 +435,7 @@ void FPanel::refresh()
         colourItem(first);
     setUpdatesEnabled(true);
     updateFreeSpace();
+    reportMarks();
 }
 
 // ------------------------------------------------------------------- colours
@@ -497,6 +507,18 @@ void FPanel::setOrderChanged(bool flag)
     orderChanged = flag;
 }
 
+void FPanel::showWhatIsListed()
+{
+    // The reader's own panel names its storage from the device search.
+    if (!titleLabel || mode != Filesystem)
+        return;
+    QStringList roots;
+    for (const DriveInfo &drive : Platform::drives())
+        roots.append(drive.root);
+    const std::optional<DeviceCandidate> storage = DeviceFinder::storageHolding(currentPath, roots);
+    titleLabel->setText(storage ? DeviceFinder::storageName(*storage) : tr("Local Files"));
+}
+
 void FPanel::setFilesystemMode()
 {
     if (titleLabel)
@@ -517,6 +539,12 @@ void FPanel::focusInEvent(QFocusEvent *event)
 
 void FPanel::focusOutEvent(QFocusEvent *event)
 {
+    // The name editor of F4 is the panel's own: the panel stays active, in
+    // its colours, while the user types the new name.
+    if (QWidget *to = QApplication::focusWidget(); to && to != this && isAncestorOf(to)) {
+        QListWidget::focusOutEvent(event);
+        return;
+    }
     m_find->close();
     for (QAbstractButton *b : std::as_const(functionKeyButtons))
         b->setEnabled(false);

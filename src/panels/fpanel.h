@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class FPanel;
 class TypeToFind;
+struct SortCriteria;
 
 enum PanelMode { InternalMemory = 0, SdCard = 1, Filesystem = 2 };
 
@@ -104,6 +105,9 @@ public:
     void setActive(bool flag);
     void setOrderChanged(bool flag);
     void setFilesystemMode();
+    // The title of a computer panel: "Local Files", or the name of the
+    // reader storage it shows a folder of.
+    void showWhatIsListed();
     void colourItem(QListWidgetItem *item);
     void updateFreeSpace();
     bool isRoot() const; // the listed directory is a file-system root
@@ -138,6 +142,8 @@ public:
     bool markByPattern(const QString &pattern, bool mark);
     void markDialog();
     void unmarkDialog();
+    // "3 of 24 marked, 1.2 MB" in the status line while anything is marked.
+    void reportMarks();
 
     // ---- Order and collection-name files (fpanel_order.cpp) ----
     bool saveOrder(); // false when a file could not be written
@@ -150,6 +156,8 @@ public:
     void sort();  // by book metadata
     void bsort(); // by the order of the reader's database
     void asort(); // every directory under the books root
+    // Says in the status line what a sort of the listed folder did.
+    void reportSort(int outcome, const SortCriteria &criteria);
 
     // ---- F3: the current book in an outside viewer (fpanel_view.cpp) ----
     void viewCurrentFile();
@@ -297,5 +305,6 @@ private:
     // an entry left behind is dropped.
     quint64 m_tipTicket = 0;
     quint64 m_tipSerial = 0;
+    bool m_marksShown = false; // the status line tells the marks
     void forgetToolTip();
 };

@@ -88,11 +88,20 @@ bool FPanel::updateColl()
                       "<b><font color=#0000ff>%2</font></b>")
                        .arg(db->fileName(), db->fileName() + QLatin1String(".bak")));
     disconnect(ok, &QPushButton::pressed, log, nullptr);
-    connect(ok, &QPushButton::pressed, session, [session, window] {
-        if (session->save() && window) {
+    connect(session, &CollectionSession::saved, this, &FPanel::statusMessage);
+    // Written: the report stays to be read (the outcome is its last line, and
+    // the status bar says it too); OK then only closes it.
+    connect(ok, &QPushButton::pressed, session, [session, window, ok, cancel] {
+        if (!session->save() || !window)
+            return;
+        cancel->setEnabled(false);
+        for (QPushButton *button : window->findChildren<QPushButton *>(QStringLiteral("previewXml")))
+            button->setEnabled(false);
+        QObject::disconnect(ok, &QPushButton::pressed, session, nullptr);
+        QObject::connect(ok, &QPushButton::pressed, window, [window] {
             window->close();
             window->deleteLater();
-        }
+        });
     });
     setBold(ok);
     setBold(cancel);

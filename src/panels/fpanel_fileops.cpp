@@ -95,7 +95,14 @@ void finishReport(LogWidget *log, bool overall)
 bool confirmed(Confirm &dialog)
 {
     restoreWindowPlace(&dialog, QStringLiteral("Confirm"));
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Without a window manager closing the list activates no window: the
+    // panel that asked takes the keys back, whichever way it was answered.
+    if (QWidget *panel = dialog.parentWidget()) {
+        panel->window()->activateWindow();
+        panel->setFocus(Qt::OtherFocusReason);
+    }
+    return accepted;
 }
 
 } // namespace
@@ -149,6 +156,8 @@ void FPanel::transferSelection(bool move, bool convert)
     });
     if (move)
         refresh();
+    else
+        reportMarks();
     otherPanel->refresh();
     finishReport(log, overall);
 }
@@ -212,6 +221,10 @@ void FPanel::startRename()
     cur->setFlags(flags | Qt::ItemIsEditable);
     editItem(cur);
     cur->setFlags(flags);
+    // The style draws item editors without a frame: on the cursor bar the
+    // field could not be told from the entry.
+    if (auto *line = qobject_cast<QLineEdit *>(indexWidget(m_renameIndex)))
+        line->setFrame(true);
 }
 
 void FPanel::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 
 namespace {
@@ -176,18 +177,25 @@ void FPanel::unEnumerate()
         return;
     // Without their numbers the names no longer carry the order, so the
     // order goes into index.order first, under the names the entries are
-    // about to get. If it cannot be written nothing is renamed.
-    const int width = numberingWidth(int(rows.size()));
-    QStringList names;
-    names.reserve(rows.size());
-    for (const QString &name : rows) {
-        if (name != kDotDot)
-            names.append(withoutNumber(name, width));
-    }
-    QString error;
-    if (!OrderFile::writeOrder(currentPath, names, &error)) {
-        warnCantOpen(QDir(currentPath).filePath(OrderFile::orderFileName()), error);
-        return;
+    // about to get. If it cannot be written nothing is renamed. A computer
+    // folder gets no order file it did not have: there the user asked for
+    // plain names, and a file left behind is clutter among their own files.
+    const QString orderPath = QDir(currentPath).filePath(OrderFile::orderFileName());
+    if (mode != Filesystem || QFileInfo::exists(orderPath)) {
+        QHash<QString, QString> newNames;
+        for (const EntryRename &rename : renames)
+            newNames.insert(rename.from, rename.to);
+        QStringList names;
+        names.reserve(rows.size());
+        for (const QString &name : rows) {
+            if (name != kDotDot)
+                names.append(newNames.value(name, name));
+        }
+        QString error;
+        if (!OrderFile::writeOrder(currentPath, names, &error)) {
+            warnCantOpen(orderPath, error);
+            return;
+        }
     }
     const bool allRenamed = applyRenames(renames);
     refresh();

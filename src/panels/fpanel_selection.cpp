@@ -11,6 +11,7 @@
 #include "ui/messageboxprompt.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QMouseEvent>
 
 UserPrompt &FPanel::panelPrompt()
@@ -38,6 +39,37 @@ void FPanel::toggleMark(QListWidgetItem *item)
     if (!markedNames.remove(name))
         markedNames.insert(name);
     colourItem(item);
+    reportMarks();
+}
+
+void FPanel::reportMarks()
+{
+    int entries = 0;
+    int marked = 0;
+    qint64 bytes = 0;
+    for (int row = 0; row < count(); ++row) {
+        const QString name = item(row)->text();
+        if (isDotEntry(name))
+            continue;
+        ++entries;
+        if (!markedNames.contains(name))
+            continue;
+        ++marked;
+        const FPanelItem *entry = panelItem(row);
+        if (entry && !entry->isDir())
+            bytes += entry->fileInfo().size();
+    }
+    if (marked == 0) {
+        if (m_marksShown)
+            Q_EMIT statusMessage(QString());
+        m_marksShown = false;
+        return;
+    }
+    m_marksShown = true;
+    Q_EMIT statusMessage(tr("%1 of %2 marked, %3")
+                             .arg(marked)
+                             .arg(entries)
+                             .arg(QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)));
 }
 
 void FPanel::markItem(QListWidgetItem *item)
@@ -80,6 +112,7 @@ bool FPanel::markByPattern(const QString &pattern, bool mark)
             unmarkItem(it);
     }
     lastPattern = pattern;
+    reportMarks();
     return true;
 }
 
@@ -131,6 +164,7 @@ void FPanel::mousePressEvent(QMouseEvent *event)
             markItem(it);
             setCurrentItem(it);
         }
+        reportMarks();
         event->accept();
         return;
     }

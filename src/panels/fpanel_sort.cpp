@@ -3,6 +3,7 @@
 
 #include "panels/fpanel.h"
 
+#include "core/orderfile.h"
 #include "core/settings.h"
 #include "core/userprompt.h"
 #include "readerdb/devicefinder.h"
@@ -15,19 +16,61 @@ void FPanel::sort()
 {
     if (currentPath.isEmpty() || !DirectorySorter::mayReplaceOrder(currentPath, panelPrompt()))
         return;
-    DirectorySorter sorter(SortCriteria::fromSettings(settings()), bookInfoCache, panelPrompt());
-    sorter.sortDirectory(currentPath);
+    const SortCriteria criteria = SortCriteria::fromSettings(settings());
+    DirectorySorter sorter(criteria, bookInfoCache, panelPrompt());
+    const DirectorySorter::Outcome outcome = sorter.sortDirectory(currentPath);
     refresh();
     refreshOther();
+    reportSort(outcome, criteria);
+}
+
+void FPanel::reportSort(int outcome, const SortCriteria &criteria)
+{
+    // A failure has had its box; the other outcomes would pass unseen.
+    if (outcome == DirectorySorter::NothingToOrder) {
+        Q_EMIT statusMessage(tr("Nothing to sort in %1").arg(currentPath));
+        return;
+    }
+    if (outcome != DirectorySorter::Written)
+        return;
+    QStringList keys;
+    for (const SortCriteria::Level &level : criteria.levels) {
+        switch (level.key) {
+        case SortCriteria::Author:
+            keys << tr("author");
+            break;
+        case SortCriteria::Title:
+            keys << tr("title");
+            break;
+        case SortCriteria::Date:
+            keys << tr("date");
+            break;
+        case SortCriteria::Series:
+            keys << tr("series");
+            break;
+        case SortCriteria::None:
+            break;
+        }
+    }
+    const int entries = int(OrderFile::readOrder(currentPath).size());
+    const QString how = criteria.ascending ? keys.join(QStringLiteral(", "))
+                                           : tr("%1, descending").arg(keys.join(QStringLiteral(", ")));
+    Q_EMIT statusMessage(tr("Sorted %n entries by %1", nullptr, entries).arg(how));
 }
 
 void FPanel::bsort()
 {
     if (currentPath.isEmpty() || !DirectorySorter::mayReplaceOrder(currentPath, panelPrompt()))
         return;
-    DirectorySorter::sortByDatabase(currentPath, recordList, deviceRoot, panelPrompt());
+    const DirectorySorter::Outcome outcome
+        = DirectorySorter::sortByDatabase(currentPath, recordList, deviceRoot, panelPrompt());
     refresh();
     refreshOther();
+    if (outcome == DirectorySorter::Written)
+        Q_EMIT statusMessage(tr("Sorted %n entries in the order of the reader's database", nullptr,
+            int(OrderFile::readOrder(currentPath).size())));
+    else if (outcome == DirectorySorter::NothingToOrder)
+        Q_EMIT statusMessage(tr("Nothing to sort in %1").arg(currentPath));
 }
 
 void FPanel::asort()

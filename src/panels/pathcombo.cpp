@@ -3,16 +3,70 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QScreen>
 #include <QScrollBar>
+
+namespace {
+
+// The combo's line edit: as any while typing, and otherwise a long path drawn
+// shortened in the middle, where a line edit would show only its end.
+class PathLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    QString shownText() const
+    {
+        if (hasFocus())
+            return text();
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, textRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString shown = shownText();
+        setToolTip(shown == text() ? QString() : text());
+        if (shown == text()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+
+private:
+    QRect textRect() const
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        // The margins a line edit keeps around its text.
+        return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).adjusted(2, 0, -2, 0);
+    }
+};
+
+} // namespace
 
 PathCombo::PathCombo(QWidget *parent)
     : QComboBox(parent)
 {
     setEditable(true);
+    setLineEdit(new PathLineEdit(this));
     setInsertPolicy(QComboBox::NoInsert);
     // A click or Ctrl+L, never Tab: Tab goes from one panel to the other.
     setFocusPolicy(Qt::ClickFocus);
+}
+
+QString PathCombo::shownText() const
+{
+    return static_cast<const PathLineEdit *>(lineEdit())->shownText();
 }
 
 void PathCombo::startTyping()

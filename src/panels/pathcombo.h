@@ -16,6 +16,10 @@ public:
     // replaces it (Ctrl+L).
     void startTyping();
     void showPopup() override;
+    // What the box shows while the user is not typing in it: the path, or,
+    // when it does not fit, the path shortened in the middle (its start and
+    // the folder's own name stay).
+    QString shownText() const;
 
 Q_SIGNALS:
     void pathEntered(const QString &path);

@@ -1,4 +1,5 @@
 #include "readerdb/collectionupdate.h"
+#include "readerdb/logpaths.h"
 
 #include "books/pdfprobeclient.h"
 #include "core/logsink.h"
@@ -148,7 +149,10 @@ void CollectionUpdate::logSummary()
                                  nullptr, int(m_plan.removed.size()))
                                       .toHtmlEscaped()));
     }
-    for (const QString &line : m_plan.summaryLines())
+    // The plan's summary ends with one line per removed collection; the log
+    // has them in its Collections section.
+    const QStringList lines = m_plan.summaryLines();
+    for (const QString &line : lines.mid(0, lines.size() - m_plan.collectionsRemoved.size()))
         m_log.appendText(line + QLatin1Char('\n'));
     m_log.pump();
 }
@@ -354,7 +358,10 @@ bool CollectionUpdate::removeRecords(const QList<XmlElement> &records,
         if (!isDetached(e)) {
             const QString path = e.attribute(QStringLiteral("path"));
             if (missing(path)) {
-                m_log.appendText(visibleName(m_media.deviceRoot() + QLatin1Char('/') + path) + QLatin1Char('\n'));
+                m_log.appendText((e.tagName() == m_media.elementName(Media::BookElement)
+                                         ? tr("    removed book   - %1\n")
+                                         : tr("    removed file   - %1\n"))
+                                     .arg(visibleName(logPath(path, m_media.deviceRoot(), m_booksRoot))));
                 if (removed)
                     removed->append({idOf(e), path});
                 e.parentNode().removeChild(e);
@@ -465,6 +472,55 @@ void CollectionUpdate::createCollections()
     }
     planKeptCollections();
     planRemovedCollections();
+    logMadeAndRemovedCollections();
+}
+
+// A folder whose name file now says another name makes a collection of
+// another title: the log says it was renamed (the title it had was the
+// folder's own name, or it held the same books), where the plan (and the
+// store) have one removed and one made.
+void CollectionUpdate::logMadeAndRemovedCollections()
+{
+    QSet<int> renamedFrom; // indexes into collectionsRemoved
+    for (const UpdatePlan::Collection &made : std::as_const(m_plan.collectionsMade)) {
+        const QSet<qint64> books(made.in.cbegin(), made.in.cend());
+        const QString folderName = QFileInfo(m_collectionDirs.value(made.title)).fileName();
+        int from = -1;
+        for (int i = 0; i < m_plan.collectionsRemoved.size(); ++i) {
+            const UpdatePlan::Collection &removed = m_plan.collectionsRemoved.at(i);
+            if (renamedFrom.contains(i) || removed.madeOnReader)
+                continue;
+            if (!folderName.isEmpty() && removed.title == folderName) {
+                from = i;
+                break;
+            }
+            const auto old = std::find_if(m_oldCollections.cbegin(), m_oldCollections.cend(),
+                [&](const OldCollection &c) { return !c.matched && c.title == removed.title; });
+            if (!books.isEmpty() && old != m_oldCollections.cend()
+                && QSet<qint64>(old->ids.cbegin(), old->ids.cend()) == books) {
+                from = i;
+                break;
+            }
+        }
+        if (from < 0) {
+            m_log.appendText(tr("    new collection - %1\n").arg(visibleName(made.title)));
+            continue;
+        }
+        renamedFrom.insert(from);
+        m_log.appendText(
+            tr("    renamed collection - %1 -> %2\n").arg(visibleName(m_plan.collectionsRemoved.at(from).title), visibleName(made.title)));
+    }
+    for (int i = 0; i < m_plan.collectionsRemoved.size(); ++i) {
+        if (renamedFrom.contains(i))
+            continue;
+        const UpdatePlan::Collection &c = m_plan.collectionsRemoved.at(i);
+        m_log.appendText((c.madeOnReader
+                ? QCoreApplication::translate(
+                    "UpdatePlan", "    removed collection - %1 (%n book(s), made on the reader)", nullptr, c.books)
+                : QCoreApplication::translate("UpdatePlan", "    removed collection - %1 (%n book(s))", nullptr, c.books))
+                .arg(c.title)
+            + QLatin1Char('\n'));
+    }
 }
 
 // One definition of "the same collection" for the log and the plan: the
@@ -478,8 +534,7 @@ void CollectionUpdate::planCollection(const QString &title, const QList<qint32> 
         [&title](const OldCollection &c) { return !c.matched && c.title == title; });
     if (old == m_oldCollections.end()) {
         planned.in = QList<qint64>(ids.cbegin(), ids.cend());
-        m_plan.collectionsMade.append(planned);
-        m_log.appendText(tr("    new collection - %1\n").arg(visibleName(title)));
+        m_plan.collectionsMade.append(planned); // logged with the removed ones: it may be a renamed one
         return;
     }
     old->matched = true;

@@ -98,6 +98,7 @@ private:
     void createCollections();
     void planCollection(const QString &title, const QList<qint32> &ids);
     void planRemovedCollections();
+    void logMadeAndRemovedCollections();
     void logSummary();
     void stamp();
     void dump(int stage);

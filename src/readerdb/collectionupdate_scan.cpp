@@ -2,6 +2,7 @@
 // storage, recording new books and naming the directories' collections.
 
 #include "readerdb/collectionupdate.h"
+#include "readerdb/logpaths.h"
 
 #include "books/getbookinfo.h"
 #include "books/pdfinfo.h"
@@ -156,8 +157,12 @@ bool CollectionUpdate::findBooksRoot()
         m_error = tr("Directory not found: %1").arg(QDir::cleanPath(root));
         return false;
     }
-    if (QFileInfo(booksRoot).isDir())
+    if (QFileInfo(booksRoot).isDir()) {
+        // Said once: the lines below name books relative to it.
+        logLine(tr("Storage %1, books in %2; the paths below are relative to %2")
+                    .arg(QDir::cleanPath(root), m_booksRoot.isEmpty() ? QStringLiteral("/") : m_booksRoot));
         return true;
+    }
     const QString label = m_media.booksDbView() ? tr("PRS-T books directory")
         : m_media.isSdCard()                    ? tr("SD card root directory")
                                                 : tr("eBook reader root directory");
@@ -407,8 +412,9 @@ void CollectionUpdate::moveRecord(XmlElement record, const NewBook &book)
     // book has not gone anywhere.
     const auto folder = [](const QString &path) { return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0)); };
     const bool renamed = folder(from).compare(folder(to), Qt::CaseInsensitive) == 0;
-    const QString root = m_media.deviceRoot() + QLatin1Char('/');
-    logLine((renamed ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2")).arg(root + from, root + to));
+    logLine((renamed ? tr("    renamed book   - %1 -> %2") : tr("    moved book     - %1 -> %2"))
+            .arg(visibleName(logPath(from, m_media.deviceRoot(), m_booksRoot)),
+                visibleName(logPath(to, m_media.deviceRoot(), m_booksRoot))));
     m_plan.moved.append({idOf(record), from, to, caseOnly, renamed, {}});
     if (m_pathKeyed) {
         const bool toldProblem = !m_pathKeyed->cacheExtProblem().isEmpty();
@@ -433,7 +439,7 @@ void CollectionUpdate::moveRecord(XmlElement record, const NewBook &book)
 
 qint32 CollectionUpdate::recordNewBook(const QString &path, const BookInfo &info)
 {
-    logLine(tr("    new book       - %1").arg(path));
+    logLine(tr("    new book       - %1").arg(logPath(path, m_media.deviceRoot(), m_booksRoot)));
     const QString relative = m_media.relativePath(path);
     const qint32 id = takeId();
     if (id == Media::NoId)
@@ -504,7 +510,7 @@ bool CollectionUpdate::scanDirectory(
     // worth a line each.
     const QString relativeDir = m_media.relativePath(dirPath);
     if (m_booksRoot.isEmpty() || (dir.depth > 0 && isOnStorage(relativeDir, m_booksRoot))) {
-        m_log.appendText(visibleName(dirPath) + QLatin1Char('\n'));
+        m_log.appendText(visibleName(logPath(dirPath, m_media.deviceRoot(), m_booksRoot)) + QLatin1Char('\n'));
         m_log.pump();
     }
 

@@ -7,6 +7,7 @@
 #include "readerdb/media.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -114,6 +115,59 @@ QString choiceText(const DeviceCandidate &c)
     return c.isPrst ? QStringLiteral("%1 (%2)").arg(c.drive, kindText(c)) : c.drive;
 }
 
+QString storageName(const DeviceCandidate &c)
+{
+    if (c.isPrst)
+        return kindText(c);
+    return c.isSd ? tr("PRS-650 SD card") : tr("PRS-650 internal memory");
+}
+
+QStringList choiceLabels(const QList<DeviceCandidate> &candidates)
+{
+    // The folders all drives share ("/media/someone/") tell nothing apart.
+    QStringList drives;
+    for (const DeviceCandidate &c : candidates)
+        drives.append(QDir::cleanPath(c.drive));
+    int shared = 0;
+    if (drives.size() > 1) {
+        const QString &first = drives.first();
+        for (int i = 0; i < first.size(); ++i) {
+            const QChar ch = first.at(i);
+            if (std::any_of(drives.cbegin() + 1, drives.cend(),
+                    [&](const QString &d) { return i >= d.size() || d.at(i) != ch; }))
+                break;
+            if (ch == QLatin1Char('/'))
+                shared = i + 1;
+        }
+    }
+    QStringList labels;
+    for (int i = 0; i < candidates.size(); ++i) {
+        QString drive = drives.at(i).mid(shared);
+        if (drive.isEmpty())
+            drive = drives.at(i);
+        labels.append(QStringLiteral("%1 (%2)").arg(drive, storageName(candidates.at(i))));
+    }
+    return labels;
+}
+
+std::optional<DeviceCandidate> storageHolding(const QString &path, const QStringList &drives)
+{
+    // The innermost drive holding the path is the one it is on.
+    QString best;
+    for (const QString &drive : drives) {
+        const QString root = QDir::cleanPath(drive);
+        const bool holds = path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    if (best.isEmpty())
+        return std::nullopt;
+    const QList<DeviceCandidate> found = candidates({best});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
 QString bookRootSetting(bool isSd)
 {
     return isSd ? settings().root_sd : settings().root_prs;
@@ -142,11 +196,15 @@ bool loadDatabase(Media &media, const DeviceCandidate &c, const QString &rootPat
 
 QString directoryNotFoundText(const DeviceCandidate &c, const QString &bookRoot)
 {
+    // The setting by the label the user finds it under.
+    const QString setting = c.isPrst ? tr("PRS-T books directory (internal memory and SD card)")
+        : c.isSd                     ? tr("SD card root directory")
+                                     : tr("eBook reader root directory");
     return tr("%1 found on <b><font color=#0000ff>%2</font></b>, media file is <b><font "
-              "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</b> not found "
-              "inside the book<br><br>Please create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> "
-              "configuration screen and define another root directory for reader.")
-        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot));
+              "color=#0000ff>%3</font></b> but directory <b><font color=#ff0000>%4</font></b> not found "
+              "inside the book<br><br>Please create the directory, or set another one as <b>%5</b> in "
+              "<b>Configuration &gt; Configure...</b>, tab <b>Collections</b>.")
+        .arg(richPath(kindText(c)), richPath(c.drive), richPath(c.mediaName), richPath(bookRoot), setting);
 }
 
 QString foundText(const DeviceCandidate &c, const QString &rootPath, bool loaded, const QString &error)

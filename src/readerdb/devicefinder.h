@@ -53,6 +53,15 @@ QString problemText(const DeviceCandidate &c);
 // What the device choice shows for a candidate: its drive, and the kind
 // where the drive alone does not tell, and why its library cannot be read.
 QString choiceText(const DeviceCandidate &c);
+// The storage's name for people, the reader's family with the kind:
+// "PRS-650 internal memory", "PRS-650 SD card", "PRS-T internal memory".
+QString storageName(const DeviceCandidate &c);
+// The labels of the device choice, one per candidate: the part of the drive
+// that tells it from the others ("READER", not "/media/someone/READER") and
+// the storage's name.
+QStringList choiceLabels(const QList<DeviceCandidate> &candidates);
+// The storage of a reader whose root holds `path`, when there is one.
+std::optional<DeviceCandidate> storageHolding(const QString &path, const QStringList &drives);
 // The books-root setting of the kind ("root_prs" / "root_sd"), as stored.
 QString bookRootSetting(bool isSd);
 QString bookRootSetting(const DeviceCandidate &c);

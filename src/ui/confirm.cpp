@@ -7,6 +7,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
 #include <QTextEdit>
 
 Confirm::Confirm(QWidget *parent)
@@ -47,6 +50,18 @@ Confirm::Confirm(QWidget *parent)
     grid->addWidget(buttons, 5, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &Confirm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &Confirm::reject);
+}
+
+void Confirm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_flist->moveCursor(QTextCursor::Start);
+    // The list is laid out after it is shown, and keeps its place at the
+    // end of the last line appended until then.
+    QTimer::singleShot(0, m_flist, [list = m_flist] {
+        list->moveCursor(QTextCursor::Start);
+        list->verticalScrollBar()->setValue(0);
+    });
 }
 
 void Confirm::accept()

@@ -24,6 +24,10 @@ public slots:
     void accept() override;
     void reject() override;
 
+protected:
+    // The list opens at its top, at the first of the items.
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Owned by the dialog through Qt parenting.
     QLabel *m_t1 = nullptr;

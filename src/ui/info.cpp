@@ -135,8 +135,8 @@ void Info::showBook(BookInfoCache &cache, const QString &path, BookType type)
     // Titles are text, not markup: "Tom & Jerry <1>" must show as written.
     if (info.pageCount != 0)
         show(QStringLiteral("title"),
-            QStringLiteral("%1&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>Page: %2</font>")
-                .arg(info.title.toHtmlEscaped(), QString::number(info.pageCount)),
+            QStringLiteral("%1&nbsp;&nbsp;&nbsp;&nbsp;<font color=#0000ff>%2</font>")
+                .arg(info.title.toHtmlEscaped(), tr("Page: %1").arg(info.pageCount).toHtmlEscaped()),
             Qt::RichText);
     else
         show(QStringLiteral("title"), info.title);

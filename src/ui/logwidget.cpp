@@ -14,6 +14,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -128,11 +131,14 @@ void LogWidget::setupUi()
     font.setFixedPitch(true);
     font.setStyleHint(QFont::TypeWriter);
     m_txt->setFont(font);
-    m_txt->setFocusPolicy(Qt::NoFocus);
+    // Clicked into, the text takes the keys; the OK button keeps Enter otherwise.
+    m_txt->setFocusPolicy(Qt::ClickFocus);
     m_txt->setReadOnly(true);
+    m_txt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txt->setUndoRedoEnabled(false);
     m_txt->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_grid->addWidget(m_txt, 0, 0);
+    addCopyActions();
 
     m_bbox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, central);
     m_bbox->setObjectName(QStringLiteral("bbox"));
@@ -145,6 +151,28 @@ void LogWidget::setupUi()
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusbar"));
     setStatusBar(status);
+}
+
+// A report is often pasted into a mail or a bug report: the usual keys work
+// wherever the focus is in the window, and the context menu copies it whole.
+void LogWidget::addCopyActions()
+{
+    auto *copy = new QAction(QCoreApplication::translate("LogWindow", "&Copy"), m_txt);
+    copy->setObjectName(QStringLiteral("copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, m_txt, &QPlainTextEdit::copy);
+    auto *selectAll = new QAction(QCoreApplication::translate("LogWindow", "Select &all"), m_txt);
+    selectAll->setObjectName(QStringLiteral("selectAll"));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this, [this] { textView()->selectAll(); });
+    auto *copyAll = new QAction(QCoreApplication::translate("LogWindow", "Copy a&ll"), m_txt);
+    copyAll->setObjectName(QStringLiteral("copyAll"));
+    connect(copyAll, &QAction::triggered, this,
+        [this] { QGuiApplication::clipboard()->setText(textView()->toPlainText()); });
+    for (QAction *action : {copy, selectAll, copyAll})
+        action->setShortcutContext(Qt::WindowShortcut);
+    m_txt->addActions({copy, selectAll, copyAll});
+    m_txt->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void LogWidget::show()

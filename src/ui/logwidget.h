@@ -71,6 +71,7 @@ private:
     };
 
     void setupUi();
+    void addCopyActions();
     void queue(Pending::Kind kind, const QString &text);
     // Inserts the pending lines and the latest progress, then shows the end.
     void showPending() const;

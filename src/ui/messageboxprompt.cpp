@@ -1,9 +1,11 @@
 #include "ui/messageboxprompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -52,6 +54,30 @@ UserPrompt::Button fromToolkit(int button)
     return UserPrompt::NoButton;
 }
 
+// Gives the keyboard back to the widget that had it when a box opened. Without
+// a window manager (and on some desktops) closing a box activates no window,
+// and the next key would go nowhere.
+class FocusReturn
+{
+public:
+    FocusReturn()
+        : m_widget(QApplication::focusWidget())
+    {
+    }
+    ~FocusReturn()
+    {
+        if (!m_widget || !m_widget->isVisible() || QApplication::focusWidget() == m_widget)
+            return;
+        m_widget->window()->activateWindow();
+        m_widget->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn &) = delete;
+    FocusReturn &operator=(const FocusReturn &) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
 } // namespace
 
 MessageBoxPrompt::MessageBoxPrompt(QWidget *parent)
@@ -74,6 +100,7 @@ UserPrompt::Button MessageBoxPrompt::questionWithList(
 UserPrompt::Button MessageBoxPrompt::ask(
     const QString &title, const QString &text, const QString &details, Buttons buttons, Button defaultButton)
 {
+    const FocusReturn focusReturn;
     const Buttons offered = buttons ? buttons : Buttons(Yes | No);
     QMessageBox box(QMessageBox::Question, title, text, toToolkit(offered), m_parent);
     box.setDefaultButton(toToolkit(defaultButton));
@@ -104,22 +131,26 @@ UserPrompt::Button MessageBoxPrompt::ask(
 
 void MessageBoxPrompt::information(const QString &title, const QString &text)
 {
+    const FocusReturn focusReturn;
     QMessageBox::information(m_parent, title, text);
 }
 
 void MessageBoxPrompt::warning(const QString &title, const QString &text)
 {
+    const FocusReturn focusReturn;
     QMessageBox::warning(m_parent, title, text);
 }
 
 void MessageBoxPrompt::critical(const QString &title, const QString &text)
 {
+    const FocusReturn focusReturn;
     QMessageBox::critical(m_parent, title, text);
 }
 
 std::optional<QString> MessageBoxPrompt::textInput(
     const QString &title, const QString &label, const QString &initial)
 {
+    const FocusReturn focusReturn;
     bool ok = false;
     const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, initial, &ok);
     if (!ok)
@@ -129,15 +160,18 @@ std::optional<QString> MessageBoxPrompt::textInput(
 
 QString MessageBoxPrompt::openFileName(const QString &title, const QString &dir, const QString &filter)
 {
+    const FocusReturn focusReturn;
     return QFileDialog::getOpenFileName(m_parent, title, dir, filter);
 }
 
 QString MessageBoxPrompt::saveFileName(const QString &title, const QString &dir, const QString &filter)
 {
+    const FocusReturn focusReturn;
     return QFileDialog::getSaveFileName(m_parent, title, dir, filter);
 }
 
 QString MessageBoxPrompt::existingDirectory(const QString &title, const QString &dir)
 {
+    const FocusReturn focusReturn;
     return QFileDialog::getExistingDirectory(m_parent, title, dir);
 }

@@ -4,11 +4,13 @@
 #include "app/config.h"
 #include "app/configchecks.h"
 #include "app/editcss.h"
+#include "app/windowstart.h"
 #include "core/settings.h"
 #include "sorting/sortcriteria.h"
 #include "scriptedprompt.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -258,6 +260,29 @@ private slots:
         QCOMPARE(stored("history_keep_count").toInt(), 31);
         QCOMPARE(stored("history_keep_days").toInt(), 91);
         QCOMPARE(stored("history_max_mb").toInt(), 201);
+    }
+
+    // The window's language is chosen on the first tab and kept in the
+    // settings; it applies at the next start, and says so.
+    void languageChoice()
+    {
+        settings().language = QStringLiteral("ru");
+        Config dialog;
+        auto *tabs = child<QTabWidget>(dialog, "tabs");
+        auto *language = child<QComboBox>(dialog, "language");
+        QVERIFY(tabs->widget(0)->isAncestorOf(language));
+        QCOMPARE(language->count(), 3);
+        QCOMPARE(language->currentData().toString(), QStringLiteral("ru"));
+        QVERIFY(child<QLabel>(dialog, "language_note")->text().contains(QStringLiteral("next start")));
+        language->setCurrentIndex(language->findData(QStringLiteral("en")));
+        QCOMPARE(settings().language, QStringLiteral("en"));
+        language->setCurrentIndex(0);
+        QCOMPARE(settings().language, QString());
+
+        QCOMPARE(windowLocale(QString(), QStringLiteral("de_DE")), QStringLiteral("de_DE"));
+        QCOMPARE(windowLocale(QStringLiteral("en"), QStringLiteral("ru_RU")), QStringLiteral("en_US"));
+        QCOMPARE(windowLocale(QStringLiteral("ru"), QStringLiteral("en_GB")), QStringLiteral("ru_RU"));
+        QCOMPARE(windowLocale(QStringLiteral("xx"), QStringLiteral("en_GB")), QStringLiteral("en_GB"));
     }
 
     void formHasEveryControl()

@@ -11,6 +11,7 @@
 #include "readertree.h"
 #include "readerdb/media.h"
 #include "scriptedprompt.h"
+#include "ui/elidedlabel.h"
 #include "ui/logwidget.h"
 
 #include <QAction>
@@ -29,6 +30,12 @@
 #include <QTextEdit>
 
 namespace {
+
+// What the window's status bar says, in full.
+QString statusLine(const shelfkeeper &w)
+{
+    return w.findChild<ElidedLabel *>(QStringLiteral("statusText"))->fullText();
+}
 
 // The mount table as the test says it is.
 class FakeMounts : public MountTable
@@ -122,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(w.leftPanel()->mode, InternalMemory);
         QCOMPARE(w.leftPanel()->currentPath, canonical(reader) + QStringLiteral("/database/media/books"));
         QVERIFY(prompt.boxes.isEmpty());
-        QVERIFY(w.statusBar()->currentMessage().contains(canonical(reader)));
+        QVERIFY(statusLine(w).contains(canonical(reader)));
 
         // Mounted again while open (the same reader): no offer of what is shown.
         mounts.set({{"1", "/"}, {"7", plain}, {"8", reader}, {"9", tmp.path()}});

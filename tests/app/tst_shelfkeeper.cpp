@@ -5,8 +5,11 @@
 #include "app/shelfkeeper.h"
 #include "core/settings.h"
 #include "panels/fpanel.h"
+#include "panels/pathcombo.h"
 #include "platform/drives.h"
+#include "readerdb/media.h"
 #include "scriptedprompt.h"
+#include "ui/elidedlabel.h"
 
 #include <QAbstractFileIconProvider>
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
@@ -33,6 +37,12 @@
 #include <functional>
 
 namespace {
+
+// What the window's status bar says, in full.
+QString statusLine(const shelfkeeper &w)
+{
+    return w.findChild<ElidedLabel *>(QStringLiteral("statusText"))->fullText();
+}
 
 void clearStore()
 {
@@ -226,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(menus[0]), QStringList({"S&elect", "&Unselect", "|", "&Quit"}));
         QCOMPARE(menuTexts(menus[1]),
             QStringList({"&Configure...", "&Revert to default", "|", "&Import configuration",
-                "&Export configuration"}));
+                "&Export configuration", "|", "Show &hidden files"}));
         QCOMPARE(menuTexts(menus[2]),
             QStringList({"Move item &Up", "Move item &Down", "Save &Order", "|", "Enumerate", "|",
                 "Unenumerate", "|", "So&rt", "Sort by &XML", "Sort &all collections", "|",
@@ -556,11 +566,11 @@ private Q_SLOTS:
 
         prompt.answers << int(UserPrompt::Yes);
         w.config_revert();
-        QVERIFY(w.statusBar()->currentMessage().contains(reader));
+        QVERIFY(statusLine(w).contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
         prompt.answers << ini;
         w.config_import();
-        QVERIFY(w.statusBar()->currentMessage().contains(reader));
+        QVERIFY(statusLine(w).contains(reader));
         QCOMPARE(w.leftPanel()->currentPath, books + QStringLiteral("/Shelf"));
 
         // The folder has gone: the book root, as for a new storage.
@@ -581,8 +591,12 @@ private Q_SLOTS:
         const QList<ModalBox> seen = modalBoxes([&] { keys->trigger(); });
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().title, QStringLiteral("Keys"));
-        for (const char *key : {"Tab", "Ctrl+L", "Insert", "F1", "F10", "Shift+Up", "Ctrl+F5"})
+        for (const char *key : {"Tab", "Ctrl+L", "Insert", "F1", "F10", "Shift+Up", "Ctrl+F5", "Ctrl+U"})
             QVERIFY2(KeysHelp::text().contains(QLatin1String(key)), key);
+        // The collection update has its key, shown beside its menu entry.
+        auto *scan = w.findChild<QAction *>(QStringLiteral("scanAction"));
+        QCOMPARE(scan->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+        QCOMPARE(scan->shortcutContext(), Qt::WindowShortcut);
 
         QTranslator ru;
         if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
@@ -603,12 +617,13 @@ private Q_SLOTS:
         QTest::newRow("en 1") << "en" << 1 << "Move 1 file or folder from:";
         QTest::newRow("en 2") << "en" << 2 << "Move 2 files and folders from:";
         QTest::newRow("en 21") << "en" << 21 << "Move 21 files and folders from:";
-        QTest::newRow("ru 1") << "ru" << 1 << "Переместить 1 файл или папку из:";
-        QTest::newRow("ru 3") << "ru" << 3 << "Переместить 3 файла и папки из:";
-        QTest::newRow("ru 5") << "ru" << 5 << "Переместить 5 файлов и папок из:";
-        QTest::newRow("ru 11") << "ru" << 11 << "Переместить 11 файлов и папок из:";
-        QTest::newRow("ru 21") << "ru" << 21 << "Переместить 21 файл или папку из:";
-        QTest::newRow("ru 22") << "ru" << 22 << "Переместить 22 файла и папки из:";
+        // One word for files and folders alike, in the count's form.
+        QTest::newRow("ru 1") << "ru" << 1 << "Переместить 1 элемент из:";
+        QTest::newRow("ru 3") << "ru" << 3 << "Переместить 3 элемента из:";
+        QTest::newRow("ru 5") << "ru" << 5 << "Переместить 5 элементов из:";
+        QTest::newRow("ru 11") << "ru" << 11 << "Переместить 11 элементов из:";
+        QTest::newRow("ru 21") << "ru" << 21 << "Переместить 21 элемент из:";
+        QTest::newRow("ru 22") << "ru" << 22 << "Переместить 22 элемента из:";
     }
 
     void pluralForms()
@@ -635,6 +650,219 @@ private Q_SLOTS:
         const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
         QTemporaryDir dir;
         QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+    }
+
+    // The status line never widens the window: a long one is shortened in
+    // the middle, and says all of itself in its tool tip.
+    void statusLineKeepsTheWindowsWidth()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize before = w.size();
+        auto *label = w.findChild<ElidedLabel *>(QStringLiteral("statusText"));
+        QVERIFY(label);
+        const QString text = QStringLiteral("Internal memory on /media/someone/READER: its database "
+                                            "/media/someone/READER/database/cache/media.xml was read without "
+                                            "errors. Showing /media/someone/READER/database/media/books/Fiction");
+        Q_EMIT w.leftPanel()->statusMessage(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), before);
+        QCOMPARE(statusLine(w), text);
+        const QString shown = label->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("Internal memory")));
+        QVERIFY(shown.endsWith(QStringLiteral("books/Fiction")));
+        label->repaint();
+        QCOMPARE(label->toolTip(), text);
+
+        Q_EMIT w.leftPanel()->statusMessage(QStringLiteral("Short"));
+        QCOMPARE(label->shownText(), QStringLiteral("Short"));
+        label->repaint();
+        QVERIFY(label->toolTip().isEmpty());
+        QCOMPARE(w.size(), before);
+        // A reader storage's long name in a panel title does not widen it either.
+        auto *title = w.findChild<QLabel *>(QStringLiteral("ebook_label"));
+        title->setText(QStringLiteral("PRS-T internal memory, a name far longer than the room the header row has"));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), before);
+    }
+
+    // After a question the keys go to the panel that asked, as before it.
+    void focusReturnsAfterAQuestion_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enumerate") << int(Qt::Key_E) << int(Qt::ControlModifier);
+        QTest::newRow("Unenumerate") << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("delete list, cancelled") << int(Qt::Key_F8) << int(Qt::NoModifier);
+    }
+
+    void focusReturnsAfterAQuestion()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTemporaryDir dir;
+        for (const char *name : {"a", "1-b"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        shelfkeeper w(nullptr);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        panel->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        panel->setCurrentRow(1);
+
+        const QList<ModalBox> boxes
+            = modalBoxes([&] { QTest::keyClick(panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers)); });
+        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        QVERIFY(panel->active);
+    }
+
+    // OK in the settings after changing what does not decide where books are
+    // (the sort criteria) keeps the open reader: no new search, no new
+    // choice of storage. A changed book root searches again.
+    void configSearchesOnlyForChangedRoots()
+    {
+        QTemporaryDir tmp;
+        const QString reader = QDir(tmp.path()).canonicalPath() + QStringLiteral("/reader");
+        const QString books = reader + QStringLiteral("/database/media/books");
+        QVERIFY(QDir().mkpath(books));
+        QVERIFY(QDir().mkpath(reader + QStringLiteral("/database/cache")));
+        {
+            QFile media(reader + QStringLiteral("/database/cache/media.xml"));
+            QVERIFY(media.open(QIODevice::WriteOnly));
+            media.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xdbLite nextID=\"10\"><records>"
+                        "<cache:library id=\"0\"/></records></xdbLite>\n");
+        }
+        Platform::addExtraDrive(reader);
+        const auto forget = qScopeGuard([] { Platform::clearExtraDrives(); });
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.showAndStart();
+        QCOMPARE(w.leftPanel()->currentPath, books);
+        const Media *opened = w.leftPanel()->media.get();
+        QVERIFY(opened);
+
+        const auto configure = [&](const std::function<void(QDialog *)> &edit) {
+            QTimer::singleShot(0, &w, [&] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                edit(dialog);
+                dialog->accept();
+            });
+            w.config();
+        };
+        configure([](QDialog *dialog) {
+            auto *descending = dialog->findChild<QRadioButton *>(QStringLiteral("sorder_d"));
+            QVERIFY(descending);
+            descending->click();
+        });
+        QVERIFY(!settings().sort_order_asc);
+        QCOMPARE(w.leftPanel()->media.get(), opened);
+
+        configure([](QDialog *dialog) {
+            auto *root = dialog->findChild<QLineEdit *>(QStringLiteral("root_prs"));
+            QVERIFY(root);
+            root->setText(QStringLiteral("database/media"));
+        });
+        QVERIFY(w.leftPanel()->media.get() != opened);
+    }
+
+    // F4's name field has a frame, and the panel keeps its active colours
+    // while the new name is typed.
+    void renameEditorKeepsThePanelActive()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        panel->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        panel->setCurrentRow(1);
+
+        QTest::keyClick(panel, Qt::Key_F4);
+        auto *editor = panel->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(editor->hasFrame());
+        QVERIFY(panel->active);
+        QCOMPARE(panel->palette().color(QPalette::Base), settings().reg_bg_color);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), panel);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a.txt"))));
+    }
+
+    // The path box takes the width the header row leaves; a path that still
+    // does not fit keeps its start and its end.
+    void pathBoxWidth()
+    {
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *combo = w.findChild<PathCombo *>(QStringLiteral("lFselect"));
+        auto *pane = w.findChild<QWidget *>(QStringLiteral("layoutWidget"));
+        QVERIFY(combo && pane);
+        QVERIFY2(combo->width() > pane->width() / 2,
+            qPrintable(QStringLiteral("%1 of %2").arg(combo->width()).arg(pane->width())));
+        const QString path = QStringLiteral("/media/someone/READER/database/media/books/") + QString(80, QLatin1Char('x'))
+            + QStringLiteral("/Fiction");
+        {
+            const QSignalBlocker blocker(combo); // no cd to a path that is not there
+            combo->setEditText(path);
+        }
+        const QString shown = combo->shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/media/")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("/Fiction")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QCOMPARE(combo->currentText(), path);
+    }
+
+    // Ctrl+H lists the entries the hide patterns match, folders and files
+    // alike, in both panels; the choice is kept for the next start.
+    void showHiddenToggle()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
+        for (const char *name : {".profile", "book.fb2"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ScriptedPrompt prompt;
+        shelfkeeper w(&prompt);
+        FPanel *panel = w.rightPanel();
+        QVERIFY(panel->cd(dir.path(), true));
+        const auto names = [panel] {
+            QStringList out;
+            for (int row = 0; row < panel->count(); ++row)
+                out << panel->item(row)->text();
+            return out;
+        };
+        QCOMPARE(names(), QStringList({"..", "book.fb2"}));
+        auto *toggle = w.findChild<QAction *>(QStringLiteral("showHiddenAction"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        toggle->trigger();
+        QCOMPARE(names(), QStringList({"..", ".config", ".profile", "book.fb2"}));
+        QVERIFY(settings().show_hidden);
+        QCOMPARE(SettingsStore().value(QStringLiteral("Config/show_hidden")).toBool(), true);
+        toggle->trigger();
+        QCOMPARE(names(), QStringList({"..", "book.fb2"}));
+        QCOMPARE(SettingsStore().value(QStringLiteral("Config/show_hidden")).toBool(), false);
     }
 
     void configExportAndImport()

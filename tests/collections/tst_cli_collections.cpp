@@ -344,11 +344,12 @@ void TestCliCollections::dryRunWritesNothing()
     const Run r = shelfwise({"--device", tree.root()});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.startsWith("Scan for books\n"));
-    QVERIFY(r.out.contains(
-        "    new book       - " + tree.path(tree.booksRootRelative() + "/Shelf/new.fb2") + "\n"));
+    // Books are named below the books root, which the log names once.
+    QVERIFY(r.out.contains("the paths below are relative to " + tree.booksRootRelative() + "\n"));
+    QVERIFY(r.out.contains("    new book       - Shelf/new.fb2\n"));
     QVERIFY(r.out.contains("    new collection - Shelf\n"));
     QVERIFY(r.out.contains("Remove nonexistent books\n"));
-    QVERIFY(r.out.contains(tree.booksRootRelative() + "/Shelf/gone.fb2\n"));
+    QVERIFY(r.out.contains("    removed book   - Shelf/gone.fb2\n"));
     QVERIFY(!r.out.contains('<'));
     QVERIFY(r.out.contains("pass --write"));
     QCOMPARE(readAll(tree.databaseFile()), original);

@@ -128,10 +128,10 @@ void TestCollectionUpdate::collectionsFromDirectories()
     // Named as the reader will show it, not as the setting spells it.
     QVERIFY(log.all().contains("    new collection -  Others PRS\n"));
     // The scan lists the folders where collections come from, not the reader's own.
-    QVERIFY(log.text.contains(s.tree.path(b + "/Fiction\n")));
+    QVERIFY(log.text.contains("Fiction\n"));
     QVERIFY(!log.text.contains(s.tree.path("elsewhere\n")));
     QVERIFY(!log.text.contains(QFileInfo(s.tree.databaseFile()).path() + "\n"));
-    QVERIFY(log.all().contains("    new book       - " + s.tree.path(b + "/root.fb2") + "\n"));
+    QVERIFY(log.all().contains("    new book       - root.fb2\n"));
     QCOMPARE(log.html.first(), QStringLiteral("<h3>Scan for books</h3><br>"));
 }
 
@@ -324,9 +324,10 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     QVERIFY(!byPath.contains(b + "/case.fb2"));
     QVERIFY(byPath.contains(b + "/Case.fb2"));
     QVERIFY(elementsNamed(s.media->doc(), picture).isEmpty());
-    // Removed records are named by their full path, as every other line names a file.
-    QVERIFY(log.text.contains(s.tree.path("pic/none.jpg\n")));
-    QVERIFY(log.text.contains(s.tree.path(b + "/gone.fb2\n")));
+    // Removed records are labelled and indented as every other line, and
+    // named below the books root (a file outside it by its storage path).
+    QVERIFY(log.text.contains("    removed file   - pic/none.jpg\n"));
+    QVERIFY(log.text.contains("    removed book   - gone.fb2\n"));
 
     const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);
@@ -463,7 +464,7 @@ void TestCollectionUpdate::faultsDuringScan()
     QVERIFY(s.load());
 
     TrapLogSink log;
-    log.trigger = s.tree.path(b + "/A");
+    log.trigger = QStringLiteral("A"); // the folder's line, below the books root
     log.action = [&] {
         QFile::remove(s.tree.path(b + "/A/vanish.txt"));
         QFile::remove(s.tree.path(b + "/A/vanish.fb2"));
@@ -495,7 +496,7 @@ void TestCollectionUpdate::staleRecords()
     RecordingLogSink log;
     QVERIFY(updateCollections(*s.media, log));
     QCOMPARE(booksByPath(s.media->doc(), s.tree).keys(), QStringList({b + "/New/a.fb2", b + "/New/b.fb2"}));
-    QCOMPARE(log.text.filter("/old/").size(), 5000);
+    QCOMPARE(log.text.filter("    removed book   - old/").size(), 5000);
     // The freed ids go first to the collections made after the removal.
     const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -150,11 +151,26 @@ void TestCollectionWindow::okWritesFile()
     QVERIFY(s.panel.updateColl());
     QPointer<LogWidget> log(s.log());
     QVERIFY(log);
+    QSignalSpy status(&s.panel, &FPanel::statusMessage);
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
-    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
     QCOMPARE(readAll(s.tree.databaseFile() + ".bak"), original);
     QCOMPARE(s.fileBytes(), XmlText::toBytes(s.panel.media->doc()));
+    // Success is no box to click away: the report says it at its end and
+    // stays open to be read, and the window's status bar says it too.
+    QCOMPARE(s.prompt.titles(), QStringList());
+    const QString saved = QStringLiteral("File %1 saved successfully").arg(s.tree.databaseFile());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first().first().toString(), saved);
+    QVERIFY(log);
+    QVERIFY(log->textView()->toPlainText().trimmed().endsWith(saved));
+    QVERIFY(!log->cancelButton()->isEnabled());
+    QVERIFY(!s.button("previewXml")->isEnabled());
+    // OK again only closes it; nothing is written twice.
+    QVERIFY(QFile::remove(s.tree.databaseFile() + ".bak"));
+    QTest::mouseClick(log->okButton(), Qt::LeftButton);
     QTRY_VERIFY(log.isNull());
+    QVERIFY(!QFile::exists(s.tree.databaseFile() + ".bak"));
+    QCOMPARE(s.prompt.titles(), QStringList());
 }
 
 void TestCollectionWindow::cancelRereads()
@@ -361,10 +377,10 @@ void TestCollectionWindow::okDuringPreviewFill()
     QTest::mouseClick(s.button("previewXml"), Qt::LeftButton);
     QVERIFY(filling);
     // The whole document was written, not the few lines shown so far.
-    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
+    QCOMPARE(s.prompt.titles(), QStringList());
     QCOMPARE(s.fileBytes(), expected);
     QVERIFY(!media.textEdited());
-    QTRY_VERIFY(log.isNull());
+    QVERIFY(log->textView()->toPlainText().contains("saved successfully"));
 }
 
 void TestCollectionWindow::closedWindowRereads()

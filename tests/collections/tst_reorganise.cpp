@@ -52,6 +52,7 @@ private slots:
     void unreadableBookRecorded();
     void bookPast4GiBPaired();
     void collectionsComparedWithTheDatabase();
+    void collectionRenamedByItsNameFile();
     void emptiedReader_data();
     void emptiedReader();
 };
@@ -275,23 +276,20 @@ void TestReorganise::movedBooksKeepRecords()
     QCOMPARE(collectionsOf(s.media->doc(), s.tree).value("Klassika"),
         QStringList({b + "/Klassika/3-b_emma.fb2", b + "/Klassika/Persuasion.fb2",
             b + "/Klassika/brand new.fb2", b + "/Klassika/dune.fb2", b + "/Klassika/renamed by hand.fb2"}));
-    // Every line names files alike, by their full path; a book that only
+    // Every line names files alike, below the books root; a book that only
     // changed its name in its own folder is renamed, not moved.
-    QVERIFY(log.text.contains("    moved book     - " + s.tree.path(b + "/Science_Fiction/dune.fb2") + " -> "
-        + s.tree.path(b + "/Klassika/dune.fb2") + "\n"));
-    QVERIFY(log.text.contains("    renamed book   - " + s.tree.path(b + "/Klassika/persuasion.fb2") + " -> "
-        + s.tree.path(b + "/Klassika/Persuasion.fb2") + "\n"));
-    QVERIFY(log.text.contains("    renamed book   - " + s.tree.path(b + "/Klassika/b_emma.fb2") + " -> "
-        + s.tree.path(b + "/Klassika/3-b_emma.fb2") + "\n"));
-    QVERIFY(!log.all().contains("new book       - " + s.tree.path(b + "/Klassika/dune.fb2")));
-    QVERIFY(log.text.contains("    new book       - " + s.tree.path(b + "/Klassika/brand new.fb2") + "\n"));
+    QVERIFY(log.text.contains("    moved book     - Science_Fiction/dune.fb2 -> Klassika/dune.fb2\n"));
+    QVERIFY(log.text.contains("    renamed book   - Klassika/persuasion.fb2 -> Klassika/Persuasion.fb2\n"));
+    QVERIFY(log.text.contains("    renamed book   - Klassika/b_emma.fb2 -> Klassika/3-b_emma.fb2\n"));
+    QVERIFY(!log.all().contains("new book       - Klassika/dune.fb2"));
+    QVERIFY(log.text.contains("    new book       - Klassika/brand new.fb2\n"));
 
     QCOMPARE(plan.movedCount(), 1);
     QCOMPARE(plan.renamedCount(), 3);
     QCOMPARE(plan.added.size(), 3);
     QCOMPARE(plan.removed.size(), 1);
     QCOMPARE(plan.removed.first().id, 15);
-    // Old "Science Fiction" is gone and named in the summary with its book count.
+    // Old "Science Fiction" is gone and named in the Collections section with its book count.
     QCOMPARE(plan.collectionsRemoved.size(), 1);
     QVERIFY(log.text.contains("    removed collection - Science Fiction (1 book)\n"));
     QVERIFY(log.text.contains("Books: 3 added, 1 moved, 3 renamed, 1 removed, 0 unreadable, 7 left\n"));
@@ -378,6 +376,28 @@ void TestReorganise::bookPast4GiBPaired()
     QVERIFY(plan.added.isEmpty());
 }
 
+// A folder's name file giving its collection a new name: the same folder,
+// the same books, one line saying so.
+void TestReorganise::collectionRenamedByItsNameFile()
+{
+    Storage s(false);
+    const QString b = s.tree.booksRootRelative();
+    s.tree.addBook(b + "/Travel/a.fb2");
+    s.tree.addBook(b + "/Travel/b.fb2");
+    s.tree.addBook(b + "/Travel/new.fb2"); // and a book more since
+    s.tree.writeName(b + "/Travel", "Travel notes");
+    const QString extra = QStringLiteral("<%1 title=\"Travel\" sourceid=\"0\" id=\"510\"><%2 id=\"501\"/><%2 id=\"502\"/></%1>\n")
+                              .arg(s.tree.collectionElement(), s.tree.entryElement());
+    s.tree.writeDatabase({{b + "/Travel/a.fb2", 501}, {b + "/Travel/b.fb2", 502}}, 500, extra);
+    QVERIFY(s.load());
+    RecordingLogSink log;
+    UpdatePlan plan;
+    QVERIFY(updateCollections(*s.media, log, nullptr, {}, &plan));
+    QVERIFY2(log.text.contains("    renamed collection - Travel -> Travel notes\n"), qPrintable(log.text.join("")));
+    QVERIFY(log.text.filter("new collection").isEmpty());
+    QVERIFY(log.text.filter("removed collection").isEmpty());
+}
+
 void TestReorganise::collectionsComparedWithTheDatabase()
 {
     Storage s(true);
@@ -415,7 +435,9 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     // Sections with nothing to remove say so.
     QCOMPARE(log.text.count("    none\n"), 1);
     // The summary ends the log, where the window offers OK; the ids are for --plan.
-    QCOMPARE(log.text.last(), QStringLiteral("    removed collection - Gone (0 books)\n"));
+    QCOMPARE(log.text.last(), QStringLiteral("Collections: 1 made, 1 changed, 2 removed\n"));
+    // Removed collections stand in their section, before the summary.
+    QVERIFY(log.text.indexOf("    removed collection - Gone (0 books)\n") < log.text.indexOf("Collections: 1 made, 1 changed, 2 removed\n"));
     QVERIFY(log.text.filter("Record ids taken").isEmpty());
     QVERIFY(plan.toText().contains(QStringLiteral("Record ids taken: %1\n").arg(plan.idsTaken.size())));
 }

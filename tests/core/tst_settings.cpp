@@ -230,8 +230,9 @@ private slots:
         QTest::newRow("txt") << def << "b.txt" << int(Txt);
         QTest::newRow("plain zip") << def << "b.zip" << int(NotBook);
         QTest::newRow("empty pieces") << ",,*.fb2,," << "b.fb2" << int(Fb2);
-        QTest::newRow("blank piece no match") << "*.zip, *.fb2" << "b.fb2" << int(NotBook);
-        QTest::newRow("blank piece match") << "*.zip, *.fb2" << " b.fb2" << int(Fb2);
+        // Blanks around a piece are layout, as people write lists.
+        QTest::newRow("blank after the comma") << "*.zip, *.fb2" << "b.fb2" << int(Fb2);
+        QTest::newRow("blanks around the pieces") << " *.zip , *.fb2 " << "b.zip" << int(Fb2);
         QTest::newRow("unclosed bracket skipped") << "[ab,*.fb2" << "[ab" << int(NotBook);
         QTest::newRow("bracket set") << "book[0-9].xml" << "book7.xml" << int(Fb2);
         QTest::newRow("question mark") << "?.x" << "a.x" << int(Fb2);

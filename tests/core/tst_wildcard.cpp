@@ -102,10 +102,14 @@ void TestWildcard::lists_data()
                                               << "a.txt" << true;
     QTest::newRow("empty list") << ""
                                 << "" << false;
-    QTest::newRow("blank kept: a name without it") << "*.fb2, *.tmp"
-                                                   << "a.tmp" << false;
-    QTest::newRow("blank kept: a name with it") << "*.fb2, *.tmp"
-                                                << " a.tmp" << true;
+    QTest::newRow("blank after a comma") << "*.fb2, *.tmp"
+                                         << "a.tmp" << true;
+    QTest::newRow("blanks around every piece") << "  *.fb2 ,\t*.tmp  "
+                                               << "a.fb2" << true;
+    QTest::newRow("blanks inside a piece stay") << "my book*"
+                                                << "mybook.fb2" << false;
+    QTest::newRow("a piece of blanks only is empty") << "*.fb2,  ,"
+                                                     << " " << false;
     QTest::newRow("an invalid piece never matches") << "[a,*.tmp"
                                                     << "[a" << false;
     QTest::newRow("the others still do") << "[a,*.tmp"

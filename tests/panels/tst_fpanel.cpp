@@ -134,32 +134,43 @@ private Q_SLOTS:
         QCOMPARE(texts(f.panel), expected);
     }
 
+    // Folders and files are hidden by one rule, the hide patterns, unless
+    // the user shows hidden entries (Ctrl+H); entries named in the order file
+    // are always listed.
     void hiddenFiles_data()
     {
         QTest::addColumn<QString>("hide");
+        QTest::addColumn<bool>("showHidden");
         QTest::addColumn<QByteArray>("order");
         QTest::addColumn<QStringList>("expected");
         // Entries: .dot, x.tmp, X.TMP, keep.fb2, index.name, directory .git.
-        QTest::newRow("defaults") << QStringLiteral(".*,*.tmp") << QByteArray()
-                                  << QStringList {"..", ".git", "keep.fb2"};
+        QTest::newRow("defaults") << QStringLiteral(".*,*.tmp") << false << QByteArray()
+                                  << QStringList {"..", "keep.fb2"};
+        QTest::newRow("defaults, hidden shown") << QStringLiteral(".*,*.tmp") << true << QByteArray()
+                                                << QStringList {"..", ".git", ".dot", "keep.fb2", "X.TMP", "x.tmp"};
+        QTest::newRow("blanks after the commas") << QStringLiteral(" .*, *.tmp ") << false << QByteArray()
+                                                 << QStringList {"..", "keep.fb2"};
         QTest::newRow("ordered entries are not hidden")
-            << QStringLiteral(".*,*.tmp") << QByteArray("x.tmp\n.dot\n")
-            << QStringList {"..", ".git", "x.tmp", ".dot", "keep.fb2"};
-        QTest::newRow("nothing hidden")
-            << QString() << QByteArray() << QStringList {"..", ".git", ".dot", "X.TMP", "keep.fb2", "x.tmp"};
-        QTest::newRow("empty parts dropped") << QStringLiteral(",,*.fb2,") << QByteArray()
+            << QStringLiteral(".*,*.tmp") << false << QByteArray("x.tmp\n.dot\n.git\n")
+            << QStringList {"..", "x.tmp", ".dot", ".git", "keep.fb2"};
+        QTest::newRow("nothing hidden") << QString() << false << QByteArray()
+                                        << QStringList {"..", ".git", ".dot", "keep.fb2", "X.TMP", "x.tmp"};
+        QTest::newRow("empty parts dropped") << QStringLiteral(",,*.fb2,") << false << QByteArray()
                                              << QStringList {"..", ".git", ".dot", "X.TMP", "x.tmp"};
+        QTest::newRow("a folder by the same rule") << QStringLiteral(".g*") << false << QByteArray()
+                                                   << QStringList {"..", ".dot", "keep.fb2", "X.TMP", "x.tmp"};
         QTest::newRow("prefix and infix, any case")
-            << QStringLiteral("KEEP*,*TM*") << QByteArray() << QStringList {"..", ".git", ".dot"};
+            << QStringLiteral("KEEP*,*TM*") << false << QByteArray() << QStringList {"..", ".git", ".dot"};
         QTest::newRow("question mark and set")
-            << QStringLiteral("?.tmp,[.]dot") << QByteArray() << QStringList {"..", ".git", "keep.fb2"};
-        QTest::newRow("invalid pattern hides nothing")
-            << QStringLiteral("[abc,*.TMP") << QByteArray() << QStringList {"..", ".git", ".dot", "keep.fb2"};
+            << QStringLiteral("?.tmp,[.]dot") << false << QByteArray() << QStringList {"..", ".git", "keep.fb2"};
+        QTest::newRow("invalid pattern hides nothing") << QStringLiteral("[abc,*.TMP") << false << QByteArray()
+                                                       << QStringList {"..", ".git", ".dot", "keep.fb2"};
     }
 
     void hiddenFiles()
     {
         QFETCH(QString, hide);
+        QFETCH(bool, showHidden);
         QFETCH(QByteArray, order);
         QFETCH(QStringList, expected);
         QTemporaryDir tmp;
@@ -170,7 +181,39 @@ private Q_SLOTS:
         if (!order.isEmpty())
             makeFile(d + QStringLiteral("/index.order"), order);
         settings().hide_files = hide;
+        settings().show_hidden = showHidden;
         Fixture f;
+        QVERIFY(f.panel.cd(d));
+        QCOMPARE(texts(f.panel), expected);
+    }
+
+    // The computer's folders are listed as file managers list them: folders
+    // first, case ignored, numbers in names by their value. On the reader the
+    // listing keeps the order the collections are built in.
+    void nameOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("computer") << int(Filesystem)
+                                  << QStringList {"..", "2 Essays", "10 Poems", "alpha", "Beta", "a.txt", "B.txt",
+                                         "file2.fb2", "file10.fb2"};
+        QTest::newRow("reader") << int(InternalMemory)
+                                << QStringList {"..", "10 Poems", "2 Essays", "Beta", "alpha", "B.txt", "a.txt",
+                                       "file10.fb2", "file2.fb2"};
+    }
+
+    void nameOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tmp;
+        const QString d = tmp.path();
+        for (const char *n : {"Beta", "alpha", "10 Poems", "2 Essays"})
+            QDir(d).mkdir(QLatin1String(n));
+        for (const char *n : {"file10.fb2", "file2.fb2", "B.txt", "a.txt"})
+            makeFile(d + QLatin1Char('/') + QLatin1String(n));
+        Fixture f;
+        f.panel.mode = PanelMode(mode);
         QVERIFY(f.panel.cd(d));
         QCOMPARE(texts(f.panel), expected);
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Listed as: .., Alpha.fb2, Zeta, alpine.txt, b-c.fb2, beta, c+d.txt.
+// Listed as: .., Alpha.fb2, alpine.txt, b-c.fb2, beta, c+d.txt, Zeta.
 const char *const kNames[] = {"Alpha.fb2", "Zeta", "alpine.txt", "b-c.fb2", "beta", "c+d.txt"};
 
 // Any text, letter by letter (QTest::keyClicks takes Latin-1 only).
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTest::newRow("backspace to empty stays here")
             << QStringList {"b-", "<BS>", "<BS>", "<BS>"} << "b-c.fb2" << "";
         QTest::newRow("escape ends it, next key starts anew") << QStringList {"al", "<ESC>", "z"} << "Zeta" << "z";
-        QTest::newRow("an arrow ends it and moves") << QStringList {"al", "<DOWN>"} << "Zeta" << "";
+        QTest::newRow("an arrow ends it and moves") << QStringList {"al", "<DOWN>"} << "alpine.txt" << "";
         QTest::newRow("after an arrow, a new search") << QStringList {"al", "<DOWN>", "be"} << "beta" << "be";
     }
 

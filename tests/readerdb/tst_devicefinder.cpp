@@ -196,6 +196,10 @@ void TestDeviceFinder::choiceBetweenTwoDrives()
     QVERIFY(findDevice(host, prompt, {e, f}, &ok));
     QVERIFY(ok);
     QCOMPARE(host.offered, (QStringList{e, f}));
+    // The choice names each storage's kind and only the part of its path
+    // that tells the two apart.
+    QCOMPARE(DeviceFinder::choiceLabels(DeviceFinder::candidates({e, f})),
+        (QStringList{QStringLiteral("E (PRS-650 internal memory)"), QStringLiteral("F (PRS-650 SD card)")}));
     QVERIFY(host.device.isSd);
     QCOMPARE(host.ejectKind, 1);
     QVERIFY(host.media->isSdCard());
@@ -245,9 +249,9 @@ void TestDeviceFinder::bookRootMissing()
     QCOMPARE(prompt.boxes.at(0).text,
              QStringLiteral("SD&nbsp;card found on <b><font color=#0000ff>%1</font></b>, media file is <b><font "
                             "color=#0000ff>Sony&nbsp;Reader/database/cache.xml</font></b> but directory <b><font "
-                            "color=#ff0000>Sony&nbsp;Reader/my&nbsp;books</b> not found inside the book<br><br>Please "
-                            "create the directory or go to <b>Configuration &gt; Configure... &gt; Collections</b> configuration screen and "
-                            "define another root directory for reader.")
+                            "color=#ff0000>Sony&nbsp;Reader/my&nbsp;books</font></b> not found inside the book<br><br>"
+                            "Please create the directory, or set another one as <b>SD card root directory</b> in "
+                            "<b>Configuration &gt; Configure...</b>, tab <b>Collections</b>.")
                  .arg(drive));
 }
 

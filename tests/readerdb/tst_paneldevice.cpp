@@ -63,6 +63,7 @@ private slots:
     void keptUnsavedOrderIsDirectoryNotFound();
     void deviceSelectReturnsTheClickedDevice();
     void deviceSelectEnterTakesTheFirstDevice();
+    void computerPanelNamesTheReaderStorage();
 
 private:
     QTemporaryDir m_dir;
@@ -103,7 +104,7 @@ void TestPanelDevice::opensReaderAndDetaches()
     QVERIFY(f.umount.isEnabled());
     QVERIFY(f.scan.isEnabled());
     QVERIFY(f.prompt.boxes.isEmpty());
-    QCOMPARE(f.title.text(), QStringLiteral("SD card"));
+    QCOMPARE(f.title.text(), QStringLiteral("PRS-650 SD card"));
 
     f.panel.detachDevice(QStringLiteral("/"));
     QVERIFY(!f.panel.media);
@@ -129,7 +130,7 @@ void TestPanelDevice::brokenDatabaseDisablesActions()
     bool ok = true;
     QVERIFY(f.panel.findDevice(&ok));
     QVERIFY(!ok);
-    QCOMPARE(f.title.text(), QStringLiteral("Internal memory"));
+    QCOMPARE(f.title.text(), QStringLiteral("PRS-650 internal memory"));
     QCOMPARE(f.panel.mode, InternalMemory);
     QVERIFY(f.panel.media && !f.panel.media->isLoaded());
     QCOMPARE(f.umount.text(), QStringLiteral("Un&mount Sony eBook"));
@@ -186,6 +187,23 @@ void TestPanelDevice::deviceSelectEnterTakesTheFirstDevice()
     QTest::keyClick(&dialog, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.selectedDevice, QStringLiteral("/media/u/READER"));
+}
+
+// The computer's panel showing a folder of a reader says so in its title,
+// as the reader's panel does; anywhere else it shows the computer's files.
+void TestPanelDevice::computerPanelNamesTheReaderStorage()
+{
+    const QString drive = m_dir.filePath(QStringLiteral("card"));
+    put(drive + QStringLiteral("/Sony Reader/database/cache.xml"), "<cache/>");
+    QDir().mkpath(drive + QStringLiteral("/Sony Reader/database/media/books/Fiction"));
+    Platform::addExtraDrive(drive);
+
+    PanelFixture f;
+    QVERIFY(f.panel.cd(drive + QStringLiteral("/Sony Reader/database/media/books/Fiction"), true));
+    QCOMPARE(f.panel.mode, Filesystem);
+    QCOMPARE(f.title.text(), QStringLiteral("PRS-650 SD card"));
+    QVERIFY(f.panel.cd(m_dir.path(), true));
+    QCOMPARE(f.title.text(), QStringLiteral("Local Files"));
 }
 
 QTEST_MAIN(TestPanelDevice)

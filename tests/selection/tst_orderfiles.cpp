@@ -249,12 +249,12 @@ private slots:
         QTest::newRow("by the order file") << QStringList({"a.fb2", "b.fb2"}) << QByteArray("b.fb2\na.fb2\n")
                                            << false << QStringList({"1-b.fb2", "2-a.fb2"});
         QTest::newRow("without ..") << QStringList({"7-x.fb2", "y.fb2"}) << QByteArray() << true
-                                    << QStringList({"0-x.fb2", "1-y.fb2"});
+                                    << QStringList({"1-x.fb2", "2-y.fb2"});
         QTest::newRow("old numbers replaced, directories too")
             << QStringList({"7-sub/", "3-a.fb2", "b.fb2", "12x-c.fb2"}) << QByteArray() << false
-            << QStringList({"1-sub", "2-12x-c.fb2", "3-a.fb2", "4-b.fb2"});
+            << QStringList({"1-sub", "2-a.fb2", "3-12x-c.fb2", "4-b.fb2"});
         QTest::newRow("100 entries without ..")
-            << plainEntries(100) << QByteArray() << true << numbered(100, 0, 3);
+            << plainEntries(100) << QByteArray() << true << numbered(100, 1, 3);
         QTest::newRow("100 entries and ..")
             << plainEntries(100) << QByteArray() << false << numbered(100, 1, 3);
         QTest::newRow("non-ASCII and blanks kept")
@@ -333,7 +333,7 @@ private slots:
         // name with a leading blank cannot match its trimmed line, so it is
         // listed unplaced, after the ordered files.
         QCOMPARE(fileBytes(path(QStringLiteral("index.order"))),
-            QStringLiteral("Ёж\nb.fb2\n01-a.fb2\n12x-d.fb2\n blank.fb2\nc.fb2\n").toUtf8());
+            QStringLiteral("Ёж\nb.fb2\n01-a.fb2\n blank.fb2\n12x-d.fb2\nc.fb2\n").toUtf8());
         QCOMPARE(rowTexts(m_left),
             QStringList({"..", "Ёж", "b.fb2", "01-a.fb2", "12x-d.fb2", "c.fb2", " blank.fb2"}));
         // And back: numbering what was un-numbered gives every entry a number.
@@ -383,7 +383,8 @@ private slots:
     }
 
     // Hidden entries are the computer's settings and system folders: neither
-    // key renames them, whatever their place in the list.
+    // key renames them, whatever their place in the list, and they take no
+    // number: the visible entries are numbered from 1.
     void hiddenEntriesKeepTheirNames()
     {
         settings().hide_files = QString(); // listed, as a hidden file named in index.order is
@@ -392,15 +393,45 @@ private slots:
 
         enumerateAnsweringYes();
         QCOMPARE(m_pair->prompt.boxes.constFirst().list,
-            QStringList({"a.fb2  ->  3-a.fb2", "b.fb2  ->  4-b.fb2"}));
-        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({".config", ".profile", "3-a.fb2", "4-b.fb2"}));
+            QStringList({"a.fb2  ->  1-a.fb2", "b.fb2  ->  2-b.fb2"}));
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({".config", ".profile", "1-a.fb2", "2-b.fb2"}));
 
         m_pair->prompt.boxes.clear();
         unEnumerateAnsweringYes();
         QCOMPARE(m_pair->prompt.boxes.constFirst().list,
-            QStringList({"3-a.fb2  ->  a.fb2", "4-b.fb2  ->  b.fb2"}));
-        QCOMPARE(namesOnDisk(m_dir->path()),
-            QStringList({".config", ".profile", "a.fb2", "b.fb2", "index.order"}));
+            QStringList({"1-a.fb2  ->  a.fb2", "2-b.fb2  ->  b.fb2"}));
+        QCOMPARE(namesOnDisk(m_dir->path()), QStringList({".config", ".profile", "a.fb2", "b.fb2"}));
+    }
+
+    // Unenumerate keeps the order in index.order on the reader, where the
+    // collections are built from it, and in a computer folder only when the
+    // user had saved an order there already.
+    void unEnumerateOrderFileOnlyWhereWanted_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("order"); // null: no order file before
+        QTest::addColumn<QByteArray>("after"); // null: no order file after
+        QTest::newRow("computer, no order file") << int(Filesystem) << QByteArray() << QByteArray();
+        QTest::newRow("computer, saved order") << int(Filesystem) << QByteArray("2-b\n1-a\n") << QByteArray("b\na\n");
+        QTest::newRow("reader") << int(InternalMemory) << QByteArray() << QByteArray("a\nb\n");
+        QTest::newRow("card, saved order") << int(SdCard) << QByteArray("2-b\n1-a\n") << QByteArray("b\na\n");
+    }
+
+    void unEnumerateOrderFileOnlyWhereWanted()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, order);
+        QFETCH(QByteArray, after);
+        enter({"1-a", "2-b"}, order);
+        m_left->mode = PanelMode(mode);
+
+        unEnumerateAnsweringYes();
+
+        QCOMPARE(QFileInfo::exists(path(QStringLiteral("index.order"))), !after.isNull());
+        if (!after.isNull())
+            QCOMPARE(fileBytes(path(QStringLiteral("index.order"))), after);
+        QCOMPARE(rowTexts(m_left).mid(1).size(), 2);
+        QVERIFY(!m_left->orderChanged);
     }
 
     // On the computer's side the question says whose files these are.
@@ -443,7 +474,8 @@ private slots:
         QStringList entries = {"2-nd Edition.fb2", "1984-Orwell.fb2", "03-x.fb2", "7-.fb2"};
         for (int i = 0; i < 7; ++i)
             entries << QStringLiteral("%1.fb2").arg(QChar(u'a' + i));
-        enter(entries); // eleven entries and "..": two digits
+        m_left->mode = InternalMemory; // where the order is kept in index.order
+        enter(entries); // eleven entries: two digits
 
         unEnumerateAnsweringYes();
         QCOMPARE(m_pair->prompt.boxes.constFirst().list, QStringList({"03-x.fb2  ->  x.fb2"}));
@@ -466,6 +498,7 @@ private slots:
     void enumerateRoundTripKeepsOrder()
     {
         enter({"a.fb2", "b.fb2", "c.fb2", "sub/"}, QByteArray("sub\nc.fb2\na.fb2\nb.fb2\n"));
+        m_left->mode = InternalMemory; // a computer folder gets no order file back
         const QStringList rows = {"..", "sub", "c.fb2", "a.fb2", "b.fb2"};
         QCOMPARE(rowTexts(m_left), rows);
 

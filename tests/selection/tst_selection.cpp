@@ -45,7 +45,7 @@ private slots:
         m_pair = std::make_unique<PanelPair>();
         m_left = m_pair->left;
         QVERIFY(m_left->cd(m_dir->path()));
-        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "b.fb2", "c.txt"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "a.fb2", "B.FB2", "b.fb2", "c.txt"}));
     }
 
     void cleanup()
@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("case ignored") << true << "*.fb2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
         QTest::newRow("upper case") << true << "?.FB2" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
         QTest::newRow("list") << true << "*.fb2,*.txt" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
+        QTest::newRow("list with blanks") << true << "*.FB2, *.txt" << QStringList({"B.FB2", "a.fb2", "b.fb2", "c.txt"});
         QTest::newRow("list, empty pieces") << true << ",a.FB2,,C.TXT," << QStringList({"a.fb2", "c.txt"});
         QTest::newRow("list of dirs and files") << false << "sub*,c.*" << QStringList({"c.txt"});
         QTest::newRow("set") << true << "[ab].*" << QStringList({"B.FB2", "a.fb2", "b.fb2"});
@@ -145,6 +146,31 @@ private slots:
         QCOMPARE(m_left->lastPattern, QStringLiteral("*.fb2"));
     }
 
+    // The status line counts the marks and their size, as two-panel file
+    // managers do, and goes quiet when nothing is marked any more.
+    void marksAreCounted()
+    {
+        for (const auto &[name, size] : {std::pair {"a.fb2", 1536}, std::pair {"c.txt", 512}}) {
+            QFile file(QDir(m_dir->path()).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        QSignalSpy status(m_left, &FPanel::statusMessage);
+        m_left->setCurrentRow(rowTexts(m_left).indexOf(QStringLiteral("a.fb2")));
+        QTest::keyClick(m_left, Qt::Key_Insert);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("1 of 6 marked, 1.5 kB"));
+        m_pair->prompt.answers.enqueue(QStringLiteral("*.txt, sub1"));
+        QTest::keyClick(m_left, Qt::Key_Plus);
+        // A folder counts as marked; its contents are not added up here.
+        QCOMPARE(status.last().first().toString(), QStringLiteral("3 of 6 marked, 2.0 kB"));
+        m_pair->prompt.answers.enqueue(QStringLiteral("*"));
+        QTest::keyClick(m_left, Qt::Key_Minus);
+        QCOMPARE(status.last().first().toString(), QString());
+        const int said = int(status.size());
+        QTest::keyClick(m_left, Qt::Key_F2);
+        QCOMPARE(status.size(), said); // nothing marked: nothing more to say
+    }
+
     void insertKey()
     {
         settings().select_directories = false;
@@ -195,10 +221,10 @@ private slots:
             QCOMPARE(m_left->currentRow(), 3);
             return;
         }
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
         QCOMPARE(m_left->currentRow(), 0);
         click(Qt::RightButton, {}, belowLastRow());
-        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
         QCOMPARE(m_left->currentRow(), 0);
         click(Qt::RightButton, {}, rowCentre(0)); // ".." is never marked
         click(Qt::RightButton, {}, rowCentre(3));
@@ -210,7 +236,7 @@ private slots:
     {
         m_left->setCurrentRow(0);
         click(Qt::LeftButton, Qt::ControlModifier, rowCentre(4));
-        QCOMPARE(sortedMarks(m_left), QStringList({"a.fb2"}));
+        QCOMPARE(sortedMarks(m_left), QStringList({"B.FB2"}));
         QCOMPARE(m_left->currentRow(), 4);
         click(Qt::LeftButton, Qt::ControlModifier, rowCentre(4));
         QVERIFY(m_left->markedNames.isEmpty());
@@ -235,7 +261,7 @@ private slots:
         QTest::newRow("down, files only") << false << 2 << 5 << QStringList({"B.FB2", "a.fb2", "b.fb2"}) << 5;
         QTest::newRow("from ..") << true << 0 << 2 << QStringList({"sub1", "sub2"}) << 2;
         QTest::newRow("below the last entry")
-            << true << 3 << -1 << QStringList({"B.FB2", "sub1", "sub2"}) << 3;
+            << true << 3 << -1 << QStringList({"a.fb2", "sub1", "sub2"}) << 3;
     }
 
     void shiftClick()
@@ -280,7 +306,7 @@ private slots:
         QVERIFY(!m_left->orderChanged);
 
         QTest::keyClick(m_left, Qt::Key_Up, Qt::ShiftModifier);
-        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "B.FB2", "a.fb2", "c.txt", "b.fb2"}));
+        QCOMPARE(rowTexts(m_left), QStringList({"..", "sub1", "sub2", "a.fb2", "B.FB2", "c.txt", "b.fb2"}));
         QCOMPARE(m_left->currentItem()->text(), QStringLiteral("c.txt"));
         QVERIFY(m_left->orderChanged);
         QCOMPARE(m_pair->leftTitle->palette().color(QPalette::Window), settings().ord_changed_color);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -60,8 +61,11 @@ private slots:
         makeSortEntries(
             root(), {"sub/", "notes", "b.fb2|Lem|Solaris", "a.fb2|Zamyatin|We", "c.fb2|Adams|Dirk"});
         QVERIFY(m_panel->cd(root()));
+        QSignalSpy status(m_panel, &FPanel::statusMessage);
         m_panel->sort();
         QVERIFY(boxes().isEmpty());
+        // The sort does not finish without a word.
+        QCOMPARE(status.last().first().toString(), QStringLiteral("Sorted 5 entries by author, title, date"));
         const QStringList order = {"sub", "notes", "c.fb2", "b.fb2", "a.fb2"};
         QCOMPARE(orderLines(root()), order);
         QCOMPARE(rowTexts(m_panel), QStringList({".."}) + order);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTranslator>
 
 namespace {
 
@@ -50,6 +51,7 @@ private slots:
     void toolTip_data();
     void toolTip();
     void pdfAnswerComesLater();
+    void pageCountTranslated();
 
 private:
     QTemporaryDir m_dir;
@@ -227,6 +229,24 @@ void TestInfo::toolTip()
     QFETCH(QString, name);
     QFETCH(QString, tip);
     QCOMPARE(bookToolTip(m_cache, m_dir.path(), name), tip);
+}
+
+// "Page:" is a word like the captions beside it: a Russian user read
+// "Название: ...   Page: 250".
+void TestInfo::pageCountTranslated()
+{
+    QTranslator ru;
+    if (!ru.load(QStringLiteral("shelfwise_ru"), QStringLiteral(SHELFWISE_QM_DIR)))
+        QSKIP("shelfwise_ru.qm is not built here (no lrelease)");
+    QCoreApplication::installTranslator(&ru);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&ru); });
+
+    QCOMPARE(bookToolTip(m_cache, m_dir.path(), QStringLiteral("war.lrf")),
+        QStringLiteral("Leo Tolstoy\nWar and Peace\nСтраниц: 250"));
+    Info info;
+    info.infoReq(&m_cache, m_dir.path(), QStringLiteral("war.lrf"));
+    QCOMPARE(visibleText(info.labels().value(QStringLiteral("title")).second),
+        QStringLiteral("War and Peace\u00a0\u00a0\u00a0\u00a0Страниц: 250"));
 }
 
 // The frame never waits for the PDF probe: a PDF shows its name at once and

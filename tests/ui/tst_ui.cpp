@@ -3,11 +3,14 @@
 #include "ui/logwidget.h"
 #include "ui/windowplace.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QPlainTextEdit>
@@ -107,6 +110,55 @@ private slots:
         QTest::mouseClick(log->okButton(), Qt::LeftButton);
         QTRY_VERIFY(log.isNull());
         QCOMPARE(stored(QStringLiteral("LogWidget"), QStringLiteral("size")).toSize(), QSize(520, 430));
+    }
+
+    // The report can be copied: Ctrl+A and Ctrl+C wherever the focus is in
+    // the window, and "Copy all" in the text's context menu.
+    void logIsCopyable()
+    {
+        QPointer<LogWidget> log = new LogWidget;
+        const auto close = qScopeGuard([&] { delete log; });
+        log->appendText(QStringLiteral("first line\n"));
+        log->appendHtml(QStringLiteral("<b>second</b> line"));
+        log->show();
+        log->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(log));
+        log->finish(false);
+        QCOMPARE(QApplication::focusWidget(), log->okButton());
+        QGuiApplication::clipboard()->clear();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        const QString all = log->textView()->toPlainText();
+        QVERIFY2(all.contains(QStringLiteral("first line")) && all.contains(QStringLiteral("second line")),
+            qPrintable(all));
+        QCOMPARE(QGuiApplication::clipboard()->text(), all);
+
+        QGuiApplication::clipboard()->clear();
+        auto *copyAll = log->textView()->findChild<QAction *>(QStringLiteral("copyAll"));
+        QVERIFY(copyAll);
+        QVERIFY(log->textView()->actions().contains(copyAll));
+        QCOMPARE(log->textView()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        log->textView()->moveCursor(QTextCursor::Start); // nothing selected
+        copyAll->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), all);
+        // Still closed by Enter once finished.
+        QTest::keyClick(log, Qt::Key_Enter);
+        QTRY_VERIFY(log.isNull());
+    }
+
+    // The confirmation list opens at its first line, not at its last.
+    void confirmListOpensAtItsTop()
+    {
+        Confirm dialog;
+        for (int i = 0; i < 200; ++i)
+            dialog.flist()->append(QStringLiteral("file %1").arg(i));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QScrollBar *bar = dialog.flist()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), 0);
+        dialog.reject();
     }
 
     void enterAndEscapeInTheLogWindow()

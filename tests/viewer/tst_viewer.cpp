@@ -85,17 +85,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: nothing reported
         QTest::newRow("quiet success") << QByteArray("exit 0\n") << QString();
         QTest::newRow("chatty success") << QByteArray("echo loading\nexit 0\n") << QString();
+        // The message names the viewer and the book, and ends with the last
+        // lines the viewer printed, where it says why.
         QTest::newRow("exit code with output")
             << QByteArray("printf abc\nexit 1\n")
-            << QStringLiteral(
-                   "Exit code: 1, exit status: OK\n\nProcess output:\n--------------\nabc\n--------------");
+            << QStringLiteral("could not show /books/a.fb2: it ended with exit code 1.\n\nIts last lines of output:\nabc");
         QTest::newRow("exit code, nothing printed")
-            << QByteArray("exit 3\n") << QStringLiteral("Exit code: 3, exit status: OK");
-        QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << QStringLiteral("exit status: CRASHED");
+            << QByteArray("exit 3\n") << QStringLiteral("could not show /books/a.fb2: it ended with exit code 3.");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << QStringLiteral("crashed while showing /books/a.fb2.");
         QTest::newRow("stderr is part of the output")
             << QByteArray("echo oops >&2\nexit 4\n")
-            << QStringLiteral("Exit code: 4, exit status: OK\n\nProcess "
-                              "output:\n--------------\noops\n\n--------------");
+            << QStringLiteral("exit code 4.\n\nIts last lines of output:\noops");
+        QTest::newRow("only the last lines")
+            << QByteArray("for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo line $i; done\n"
+                          "echo 'Refusing to run as root' >&2\nexit 1\n")
+            << QStringLiteral("Its last lines of output:\nline 6\nline 7\nline 8\nline 9\nline 10\nline 11\n"
+                              "line 12\nRefusing to run as root");
     }
 
     void abnormalEndsAreReported()
@@ -111,6 +116,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(reported.titles, QStringList {QStringLiteral("Viewer status")});
+        QVERIFY2(reported.texts.value(0).startsWith(QStringLiteral("The viewer %1 ").arg(program)),
+            qPrintable(reported.texts.value(0)));
         QVERIFY2(reported.texts.value(0).endsWith(message), qPrintable(reported.texts.value(0)));
     }
 
