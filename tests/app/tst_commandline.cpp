@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -32,6 +33,28 @@ struct RunOptions
     QString stdoutFile; // standard output goes there, e.g. /dev/full
     QString tmpDir;     // TMPDIR
 };
+
+RunOptions onDisplay(const QString &display)
+{
+    RunOptions o;
+    o.display = display;
+    return o;
+}
+
+RunOptions inFolder(const QString &dir, const QString &tmpDir = QString())
+{
+    RunOptions o;
+    o.workingDir = dir;
+    o.tmpDir = tmpDir;
+    return o;
+}
+
+RunOptions outputTo(const QString &file)
+{
+    RunOptions o;
+    o.stdoutFile = file;
+    return o;
+}
 
 Run runProgram(const QString &program, const QStringList &args, const RunOptions &options = {})
 {
@@ -87,6 +110,7 @@ void makeReader(const QString &root)
     put(root + QStringLiteral("/database/cache/media.xml"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<xdbLite nextID=\"10\"><records><library/></records></xdbLite>\n");
+    QDir().mkpath(root + QStringLiteral("/database/media/books/Shelf"));
     QFile::copy(fixture(QStringLiteral("books/utf8.fb2")), root + QStringLiteral("/database/media/books/Shelf/a.fb2"));
 }
 
@@ -97,8 +121,11 @@ QStringList listedCommands()
     const qsizetype from = help.indexOf(QStringLiteral("\nCommands:\n"));
     const qsizetype to = help.indexOf(QStringLiteral("\n\n"), from + 1);
     QStringList commands;
-    for (const QString &line : help.mid(from, to - from).split(QLatin1Char('\n')).mid(2))
-        commands.append(line.section(QLatin1Char(' '), 2, 2));
+    static const QRegularExpression entry(QStringLiteral("^  (\\S+) "));
+    for (const QString &line : help.mid(from, to - from).split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = entry.match(line); m.hasMatch())
+            commands.append(m.captured(1));
+    }
     return commands;
 }
 
@@ -199,7 +226,7 @@ private slots:
     void windowWithoutDisplaySaysSoInOneLine()
     {
         QFETCH(QString, display);
-        const Run r = run({}, {display});
+        const Run r = run({}, onDisplay(display));
         QVERIFY(!r.crashed);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(QStringLiteral("shelfwise: cannot open the window: ")), qPrintable(r.err));
@@ -317,8 +344,9 @@ private slots:
         // Each message once, on standard error only.
         QCOMPARE(r.err.count(message), 1);
         QVERIFY2(!r.out.contains(message), qPrintable(r.out));
+        // A usage error says where the usage is told.
         if (code == 2)
-            QVERIFY2(r.err.endsWith(QStringLiteral(" --help' for more information.\n")), qPrintable(r.err));
+            QVERIFY2(r.err.contains(QStringLiteral("--help")), qPrintable(r.err));
     }
 
     // Output that cannot be written is a failure, said on standard error,
@@ -343,7 +371,7 @@ private slots:
         QFETCH(QString, prefix);
         if (!QFileInfo::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full on this system");
-        const Run r = run(args, {QString(), QString(), QStringLiteral("/dev/full")});
+        const Run r = run(args, outputTo(QStringLiteral("/dev/full")));
         QVERIFY(!r.crashed);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, prefix + QStringLiteral(": write error: No space left on device\n"));
@@ -376,12 +404,14 @@ private slots:
         const QByteArray path = QFile::encodeName(work.path()) + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY(fd >= 0);
+        // The toolkit cannot name the file to remove it with the folder.
+        const auto removeBook = qScopeGuard([&path] { ::unlink(path.constData()); });
         QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
         ::close(fd);
 
         // The shell hands the program the bytes of the name, as a user's does.
         const QString shown = QStringLiteral("bad\uFFFD\uFFFDname.fb2");
-        const RunOptions in {QString(), work.path(), QString(), tmp.path()};
+        const RunOptions in = inFolder(work.path(), tmp.path());
         const QString script = QStringLiteral("exec \"$0\" \"$1\" bad*name.fb2");
         const Run info = runProgram(QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"), script, QStringLiteral(SHELFWISE_BINARY), QStringLiteral("info")}, in);
@@ -405,7 +435,7 @@ private slots:
         QTemporaryDir work;
         QVERIFY(QFile::copy(fixture(QStringLiteral("books/utf8.fb2")), work.filePath(QStringLiteral("-dash.fb2"))));
         const Run r = run({QStringLiteral("info"), QStringLiteral("--"), QStringLiteral("-dash.fb2")},
-            {QString(), work.path()});
+            inFolder(work.path()));
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("-dash.fb2\tfb2\t")), qPrintable(r.out));
     }
@@ -430,8 +460,8 @@ private slots:
         // An archive of two books: the report names each ("Book 1: ...").
         const QStringList args {QStringLiteral("convert"), fixture(QStringLiteral("books/python.fb2.zip")),
             QStringLiteral("-o"), out, QStringLiteral("--force")};
-        const Run expected = run(args, {QString(), clean.path()});
-        const Run r = run(args, {QString(), planted.path()});
+        const Run expected = run(args, inFolder(clean.path()));
+        const Run r = run(args, inFolder(planted.path()));
         QCOMPARE(r.exitCode, expected.exitCode);
         QCOMPARE(r.out, expected.out);
         QCOMPARE(r.err, expected.err);

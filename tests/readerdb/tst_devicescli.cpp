@@ -108,8 +108,11 @@ void TestDevicesCli::exitCode()
         QVERIFY(r.lines.isEmpty());
         QVERIFY2(r.errors.startsWith(QStringLiteral("shelfwise devices: no reader database (")), qPrintable(r.errors));
     } else {
-        QCOMPARE(r.lines.size(), 1);
-        QVERIFY2(r.lines.at(0).section(QLatin1Char('\t'), 4).startsWith(status.arg(file)), qPrintable(r.lines.at(0)));
+        // A books.db without rows may be either storage of a PRS-T: a line each.
+        QVERIFY(!r.lines.isEmpty());
+        const QString expectedStatus = status.contains(QLatin1String("%1")) ? status.arg(file) : status;
+        for (const QString &line : r.lines)
+            QVERIFY2(line.section(QLatin1Char('\t'), 4).startsWith(expectedStatus), qPrintable(line));
     }
 }
 
