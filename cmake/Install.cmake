@@ -40,8 +40,9 @@ endfunction()
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/shelfwise.1
     COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:shelfwise> -DOUTPUT=${CMAKE_BINARY_DIR}/shelfwise.1
+            -DCHANGELOG=${PROJECT_SOURCE_DIR}/packaging/debian/changelog
             -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-    DEPENDS shelfwise ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS shelfwise ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
     COMMENT "Writing the manual page shelfwise.1")
 shelfwise_compressed(${CMAKE_BINARY_DIR}/shelfwise.1 manPage)
 configure_file(packaging/debian/changelog ${CMAKE_BINARY_DIR}/doc/changelog COPYONLY)

@@ -3,7 +3,8 @@
 # options, the list of commands and the exit status; each command's --help
 # its description, options and arguments. What no help text carries (the
 # environment, the files) is written here.
-#   cmake -DBINARY=path/to/shelfwise -DOUTPUT=shelfwise.1 -P ManPage.cmake
+#   cmake -DBINARY=path/to/shelfwise -DCHANGELOG=packaging/debian/changelog -DOUTPUT=shelfwise.1
+#         -P ManPage.cmake
 
 # A sanitizer build's leak report at exit would fail the step for nothing.
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
@@ -23,14 +24,37 @@ function(help_lines var)
     set(${var} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# `text` as roff source: escapes, lines of at most 80 bytes (mandoc's limit
+# for a clean page), and no line that roff would take for a request.
 function(roff var text)
+    string(REPLACE ";" "@SEMICOLON@" text "${text}")
+    string(REPLACE "[" "@LBRACKET@" text "${text}")
+    string(REPLACE "]" "@RBRACKET@" text "${text}")
     string(REPLACE "\\" "\\e" text "${text}")
     string(REPLACE "-" "\\-" text "${text}")
-    string(REPLACE "@SEMICOLON@" ";" text "${text}")
-    string(REPLACE "@LBRACKET@" "[" text "${text}")
-    string(REPLACE "@RBRACKET@" "]" text "${text}")
-    string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
-    set(${var} "${text}" PARENT_SCOPE)
+    string(REPLACE " " ";" words "${text}")
+    set(out "")
+    set(line "")
+    foreach(word IN LISTS words)
+        if(word STREQUAL "")
+            continue()
+        endif()
+        string(LENGTH "${line} ${word}" length)
+        if(NOT line STREQUAL "" AND length GREATER 78)
+            string(APPEND out "${line}\n")
+            set(line "${word}")
+        elseif(line STREQUAL "")
+            set(line "${word}")
+        else()
+            string(APPEND line " ${word}")
+        endif()
+    endforeach()
+    string(APPEND out "${line}")
+    string(REPLACE "@SEMICOLON@" ";" out "${out}")
+    string(REPLACE "@LBRACKET@" "[" out "${out}")
+    string(REPLACE "@RBRACKET@" "]" out "${out}")
+    string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" out "${out}")
+    set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
 # Splits "  TERM   DESCRIPTION" (two blanks or more between) into `term` and
@@ -77,6 +101,12 @@ function(parse_help lines)
             endif()
             continue()
         endif()
+        if(heading STREQUAL "Settings" AND NOT line STREQUAL "")
+            # A paragraph under its heading.
+            string(STRIP "${line}" line)
+            string(APPEND paragraph_Settings " ${line}")
+            continue()
+        endif()
         if(line MATCHES "^   ")
             string(STRIP "${line}" line)
             string(APPEND entryDesc " ${line}")
@@ -86,16 +116,15 @@ function(parse_help lines)
             string(APPEND entries_${entryHeading} "${entryTerm}@TAB@${entryDesc}@END@")
             set(entryTerm "")
         endif()
-        if(line MATCHES "^  [^ ]")
+        if(line STREQUAL "")
+            # The list has ended; what follows until the next heading (the
+            # pointer to the commands' own help) is not part of it.
+            set(heading "-")
+        elseif(line MATCHES "^  [^ ]" AND NOT heading STREQUAL "-")
             split_entry("${line}")
             set(entryTerm "${term}")
             set(entryDesc "${desc}")
             string(REPLACE " " "_" entryHeading "${heading}")
-        elseif(NOT line STREQUAL "")
-            # A paragraph under a heading, as "Settings:" has.
-            string(STRIP "${line}" line)
-            string(REPLACE " " "_" h "${heading}")
-            string(APPEND paragraph_${h} " ${line}")
         endif()
     endforeach()
     if(NOT entryTerm STREQUAL "")
@@ -108,8 +137,8 @@ function(parse_help lines)
     foreach(h IN LISTS lists)
         string(REPLACE " " "_" h "${h}")
         set(entries_${h} "${entries_${h}}" PARENT_SCOPE)
-        set(paragraph_${h} "${paragraph_${h}}" PARENT_SCOPE)
     endforeach()
+    set(paragraph_Settings "${paragraph_Settings}" PARENT_SCOPE)
 endfunction()
 
 # The entries "TERM@TAB@DESC@END@..." as tagged paragraphs; `skip` is a
@@ -179,51 +208,89 @@ endforeach()
 tagged(options "${topOptions}" "")
 tagged(exitCodes "${exitStatus}" "")
 string(STRIP "${settingsText}" settingsText)
-roff(settingsText "${settingsText}")
+string(REPLACE ";" "@SEMICOLON@" settingsText "${settingsText}")
 
-set(page ".TH SHELFWISE 1 \"\" \"shelfwise ${version}\" \"User Commands\"\n")
+# The date of the release: that of the changelog's latest entry, so that a
+# rebuild makes the same page.
+file(STRINGS ${CHANGELOG} signature REGEX "^ -- .*  [A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9]+")
+list(GET signature 0 signature)
+string(REGEX MATCH "([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+)" date "${signature}")
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1")
+if(month LESS 10)
+    set(month "0${month}")
+endif()
+if(day LESS 10)
+    string(REGEX REPLACE "^0?" "0" day "${day}")
+endif()
+
+# Static paragraphs, their text given in pieces (without ";", which would
+# split it): a tagged one with `term`, or a plain one (the first of a
+# section needs no paragraph macro).
+function(entry var term)
+    string(JOIN "" text ${ARGN})
+    roff(term "${term}")
+    roff(text "${text}")
+    set(${var} "${${var}}.TP\n.B ${term}\n${text}\n" PARENT_SCOPE)
+endfunction()
+function(para var)
+    string(JOIN "" text ${ARGN})
+    roff(text "${text}")
+    if(NOT "${${var}}" STREQUAL "")
+        set(text ".PP\n${text}")
+    endif()
+    set(${var} "${${var}}${text}\n" PARENT_SCOPE)
+endfunction()
+
+set(description "")
+para(description "Shelfwise manages the books of a Sony Reader: the PRS-650 (and the other readers of its family "
+    "that keep their library in media.xml and cache.xml) and the PRS-T1, PRS-T2 and PRS-T3 (whose library is "
+    "the SQLite file books.db).")
+para(description "Without a command, Shelfwise opens its window: the reader's internal memory or SD card in the "
+    "left panel, the computer in the right one. The keys F2 to F10 refresh, view, rename, copy, move, make a "
+    "directory, delete, copy with conversion and quit. The reader's collections are rebuilt from its "
+    "directories on request.")
+para(description "With a command, Shelfwise does one job without a window, for scripts, and ends with an exit "
+    "status that says how it went. A file whose name begins with a dash goes after --, as in "
+    "shelfwise info -- -notes.fb2.")
+
+set(exitText "")
+para(exitText "Every command, and the program without one, ends with one of these:")
+string(APPEND exitText "${exitCodes}")
+para(exitText "A command ended by a signal (Ctrl+C) ends with 128 plus the signal's number.")
+
+set(environment "")
+entry(environment "SHELFWISE_PDFPROBE" "The helper program that reads PDF books (shelfwise-pdfprobe). Without "
+    "it, the helper is looked for beside the program, in ../libexec/shelfwise next to the program's "
+    "directory, and where it was installed.")
+entry(environment "TMPDIR" "Where work files go while the settings name no directory of their own "
+    "(epub_tmp_dir, fb2lrf_tmp_dir).")
+entry(environment "LANG" "The language of the window: Russian for ru_RU.UTF-8, English otherwise. The "
+    "commands speak English.")
+entry(environment "XDG_CONFIG_HOME, XDG_DATA_HOME" "Where the settings and the program's data are kept "
+    "(by default ~/.config and ~/.local/share).")
+entry(environment "DISPLAY, WAYLAND_DISPLAY" "The display the window opens on. The commands need none.")
+
+set(files "")
+entry(files "$XDG_CONFIG_HOME/Tallowby/shelfwise.conf" "The settings. ${settingsText}")
+entry(files "$XDG_DATA_HOME/shelfwise/history/" "The reader's history on the computer: before each write of "
+    "a reader database, a copy of the file as it was, in STORAGE/DATE/ with a short description, which the "
+    "commands history and restore list and put back.")
+entry(files "index.order, index.name" "In each directory of the reader: the order of its books and the "
+    "name of its collection.")
+
+roff(name "shelfwise - two-panel file manager for the Sony Readers PRS-650 and PRS-T1/T2/T3")
+set(page ".TH SHELFWISE 1 ${year}-${month}-${day} \"${version}\" \"User Commands\"\n")
 string(APPEND page
-    ".SH NAME\n"
-    "shelfwise \\- two\\-panel file manager for the Sony Readers PRS\\-650 and PRS\\-T1, PRS\\-T2, PRS\\-T3\n"
+    ".SH NAME\n${name}\n"
     ".SH SYNOPSIS\n${synopsis}"
-    ".SH DESCRIPTION\n"
-    "Shelfwise manages the books of a Sony Reader: the PRS\\-650 (and the other readers of its family that "
-    "keep their library in media.xml and cache.xml) and the PRS\\-T1, PRS\\-T2 and PRS\\-T3 (whose library "
-    "is the SQLite file books.db).\n"
-    ".PP\n"
-    "Without a command, Shelfwise opens its window: the reader's internal memory or SD card in the left "
-    "panel, the computer in the right one. The keys F2 to F10 refresh, view, rename, copy, move, make "
-    "a directory, delete, copy with conversion and quit. The reader's collections are rebuilt from its "
-    "directories on request.\n"
-    ".PP\n"
-    "With a command, Shelfwise does one job without a window, for scripts, and ends with an exit status "
-    "that says how it went. A file name that begins with a dash goes after \\fB\\-\\-\\fR.\n"
+    ".SH DESCRIPTION\n${description}"
     ".SH OPTIONS\n${options}"
     ".SH COMMANDS\n${commands}"
-    ".SH EXIT STATUS\n"
-    "Every command, and the program without one, ends with one of these:\n"
-    "${exitCodes}"
-    ".PP\n"
-    "A command ended by a signal (Ctrl+C) ends with 128 plus the signal's number.\n"
-    ".SH ENVIRONMENT\n"
-    ".TP\n.B SHELFWISE_PDFPROBE\n"
-    "The helper program that reads PDF books (shelfwise\\-pdfprobe). Without it, the helper is looked for "
-    "beside the program, in ../libexec/shelfwise next to the program's directory, and where it was installed.\n"
-    ".TP\n.B TMPDIR\n"
-    "Where work files go when the settings name no directory of their own (epub_tmp_dir, fb2lrf_tmp_dir).\n"
-    ".TP\n.B LANG\n"
-    "The language of the window: Russian for ru_RU.UTF\\-8, English otherwise. The commands speak English.\n"
-    ".TP\n.B XDG_CONFIG_HOME, XDG_DATA_HOME\n"
-    "Where the settings and the program's data are kept (by default ~/.config and ~/.local/share).\n"
-    ".TP\n.B DISPLAY, WAYLAND_DISPLAY\n"
-    "The display the window opens on; the commands need none.\n"
-    ".SH FILES\n"
-    ".TP\n.I $XDG_CONFIG_HOME/Tallowby/shelfwise.conf\n"
-    "The settings. ${settingsText}\n"
-    ".TP\n.I $XDG_DATA_HOME/shelfwise/history/\n"
-    "The reader's history on the computer: before each write of a reader database, a copy of the file as "
-    "it was, in STORAGE/DATE/ with a short description, which the commands history and restore list and "
-    "put back.\n"
-    ".TP\n.I index.order, index.name\n"
-    "In each directory of the reader: the order of its books and the name of its collection.\n")
+    ".SH EXIT STATUS\n${exitText}"
+    ".SH ENVIRONMENT\n${environment}"
+    ".SH FILES\n${files}")
 file(WRITE ${OUTPUT} "${page}")
