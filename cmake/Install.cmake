@@ -6,6 +6,18 @@ include(GNUInstallDirs)
 set(SHELFWISE_APP_ID org.tallowby.shelfwise)
 
 install(TARGETS shelfwise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cpack, `cmake --install --strip`) also drops what
+# Debian's dh_strip drops beyond the symbols: the compilers' ident strings
+# (.comment) and bare .note sections.
+if(CMAKE_OBJCOPY)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(f ${CMAKE_INSTALL_BINDIR}/shelfwise ${CMAKE_INSTALL_LIBEXECDIR}/shelfwise/shelfwise-pdfprobe)
+                execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${f}\")
+            endforeach()
+        endif()")
+endif()
 install(FILES packaging/${SHELFWISE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${SHELFWISE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 48 64 128 256)

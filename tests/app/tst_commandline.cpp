@@ -448,7 +448,7 @@ private slots:
         QTranslator forged;
         QVERIFY(forged.load(russian));
         // The forged catalogue would change what convert says.
-        QVERIFY(!forged.translate("Fb2EpubReport", "\nBook %1: %2 -> %3").isEmpty());
+        QCOMPARE(forged.translate("Fb2EpubReport", "\n    Parse FB2"), QStringLiteral("\n    Разбор FB2"));
 
         QTemporaryDir clean;
         QTemporaryDir planted;
@@ -457,10 +457,10 @@ private slots:
             QVERIFY(QFile::copy(russian, planted.filePath(name)));
         const QString out = m_dir.filePath(QStringLiteral("catalogue"));
         QVERIFY(QDir().mkpath(out));
-        // An archive of two books: the report names each ("Book 1: ...").
-        const QStringList args {QStringLiteral("convert"), fixture(QStringLiteral("books/python.fb2.zip")),
+        const QStringList args {QStringLiteral("convert"), fixture(QStringLiteral("books/utf8.fb2")),
             QStringLiteral("-o"), out, QStringLiteral("--force")};
         const Run expected = run(args, inFolder(clean.path()));
+        QVERIFY2(expected.out.contains(QStringLiteral("    Parse FB2")), qPrintable(expected.out));
         const Run r = run(args, inFolder(planted.path()));
         QCOMPARE(r.exitCode, expected.exitCode);
         QCOMPARE(r.out, expected.out);
