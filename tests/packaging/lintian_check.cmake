@@ -18,7 +18,7 @@ endif()
 
 # Exit status 2 is lintian's own failure; 1 only says that tags were found,
 # which are judged below.
-execute_process(COMMAND ${LINTIAN} --pedantic -E -I --no-tag-display-limit ${debs}
+execute_process(COMMAND ${LINTIAN} --pedantic -E -I --tag-display-limit 0 ${debs}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT (rc EQUAL 0 OR rc EQUAL 1))
     message(FATAL_ERROR "lintian failed (${rc}):\n${out}${err}")
