@@ -12,11 +12,12 @@ build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools qt6-tools-
                 qt6-l10n-tools libgl-dev zlib1g-dev libxml2-dev pkg-config libpoppler-qt6-dev
                 libsqlite3-dev)
 # Tools the tests compare our archives and books with, the validators of the
-# desktop entry and the AppStream metainfo, a FAT file system mounted through
-# FUSE for the file operations, epubcheck for the converted books, and a private
-# D-Bus with a stand-in UDisks2 for the eject.
-test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream fusefat dosfstools
-               epubcheck dbus-daemon python3-dbusmock)
+# desktop entry, the AppStream metainfo, the manual page (mandoc) and the
+# Debian package (lintian), a FAT file system mounted through FUSE for the
+# file operations, epubcheck for the converted books, and a private D-Bus with
+# a stand-in UDisks2 for the eject.
+test_packages=(zip unzip python3 libxml2-utils desktop-file-utils appstream mandoc lintian fusefat
+               dosfstools epubcheck dbus-daemon python3-dbusmock)
 
 need_packages() {
     local missing=()

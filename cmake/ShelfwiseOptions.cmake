@@ -11,6 +11,16 @@ target_compile_definitions(shelfwise_options INTERFACE
     QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 
+# A release build carries the hardening Debian's dpkg-buildflags gives a
+# package: checked string and memory functions, stack protection, and
+# relocations made read-only at start. Sanitizer and fuzzing builds keep their
+# own flags, which these would only blur.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT SHELFWISE_SANITIZE AND NOT SHELFWISE_FUZZ)
+    target_compile_options(shelfwise_options INTERFACE
+        "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-Wformat;-Werror=format-security>")
+    target_link_options(shelfwise_options INTERFACE "$<$<CONFIG:Release>:LINKER:-z,relro;LINKER:-z,now>")
+endif()
+
 if(SHELFWISE_SANITIZE)
     target_compile_options(shelfwise_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(shelfwise_options INTERFACE -fsanitize=address,undefined)

@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/cli_output.h"
 
 #include <QCoreApplication>
 
@@ -45,17 +46,28 @@ QString cliHelpText()
     QString out = QStringLiteral("Usage: shelfwise [--demo] [--device DIR]...   open the window\n"
                                  "       shelfwise COMMAND [options] ARGS...     run headless\n"
                                  "\n"
-                                 "Options:\n"
-                                 "  --demo          open a simulated reader kept in the user's data folder\n"
-                                 "  --demo-rebuild  the same, its databases first made anew as the reader does\n"
-                                 "                  after a reset (new ids, no reading state, no collections)\n"
-                                 "  --device DIR    search the reader in DIR only, not on the mounted drives (repeatable)\n"
-                                 "  -h, --help      show this help and exit\n"
-                                 "  -v, --version   show the version and exit\n"
-                                 "\n"
-                                 "Commands:\n");
+                                 "Options:\n");
+    out += helpEntry(QStringLiteral("--demo"), QStringLiteral("open a simulated reader kept in the user's data folder"));
+    out += helpEntry(QStringLiteral("--demo-rebuild"),
+        QStringLiteral("the same, its databases first made anew as the reader does after a reset (new ids, no "
+                       "reading state, no collections)"));
+    out += helpEntry(QStringLiteral("--device DIR"),
+        QStringLiteral("search the reader in DIR only, not on the mounted drives (repeatable)"));
+    out += helpEntry(QStringLiteral("-h, --help"), QStringLiteral("show this help and exit"));
+    out += helpEntry(QStringLiteral("-v, --version"), QStringLiteral("show the version and exit"));
+    out += QStringLiteral("\nCommands:\n");
     for (const CliCommand &c : cliCommands())
-        out += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name), -14).arg(QLatin1String(c.summary));
+        out += helpEntry(QLatin1String(c.name), QLatin1String(c.summary));
+    out += QStringLiteral("\nExit status:\n");
+    for (const CliExitCode &e : cliExitCodes())
+        out += helpEntry(QString::number(e.code), e.meaning);
+    out += QStringLiteral("\nSettings:\n");
+    out += wrapText(QStringLiteral("The commands use the settings of the window, kept in "
+                                   "$XDG_CONFIG_HOME/Tallowby/shelfwise.conf (~/.config/Tallowby/shelfwise.conf). "
+                                   "A message names a setting by its key, such as \"epub_tmp_dir\": change it in "
+                                   "the window (Configuration > Configure...), or in that file, as a line "
+                                   "KEY=VALUE in its [Config] section."),
+        2);
     out += QStringLiteral("\nRun 'shelfwise COMMAND --help' for the options of one command.\n");
     return out;
 }

@@ -18,6 +18,8 @@ QString plainText(QString html)
     html.replace(QLatin1String("&lt;"), QLatin1String("<"));
     html.replace(QLatin1String("&gt;"), QLatin1String(">"));
     html.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    html.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
     html.replace(QLatin1String("&amp;"), QLatin1String("&"));
     return html;
 }
@@ -48,7 +50,7 @@ void StdoutLog::report(const QString &, const QString &textForm)
 
 void StdoutLog::finish(bool)
 {
-    fflush(stdout);
+    flushOutput();
 }
 
 BatchPrompt::BatchPrompt(const QString &command)
@@ -103,10 +105,27 @@ void BatchPrompt::error(const QString &title, const QString &text) const
     writeUtf8(stderr, QStringLiteral("shelfwise %1: %2: %3\n").arg(m_command, oneLine(title), oneLine(text)));
 }
 
+QString noReaderDatabaseText(const QStringList &drives)
+{
+    return QStringLiteral("no reader database (%1, %2 or %3) on: %4")
+        .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(), DeviceFinder::prstMediaName(),
+            drives.isEmpty() ? QStringLiteral("(no drive found)") : drives.join(QStringLiteral(", ")));
+}
+
+QString booksRootMissingText(const DeviceCandidate &c, const QString &root)
+{
+    const QString key = c.isPrst ? QStringLiteral("root_prst")
+        : c.isSd                 ? QStringLiteral("root_sd")
+                                 : QStringLiteral("root_prs");
+    return QStringLiteral("the books directory %1 does not exist; create it, or set the setting \"%2\" "
+                          "to the reader's books directory (see shelfwise --help)")
+        .arg(root, key);
+}
+
 QCommandLineOption storageKindOption()
 {
     return {QStringLiteral("storage-kind"),
-        QStringLiteral("internal or card: which storage a PRS-T reader's books.db is, when its rows\n"
+        QStringLiteral("internal or card: which storage a PRS-T reader's books.db is, when its rows "
                        "do not tell (a library without books)."),
         QStringLiteral("KIND")};
 }
@@ -119,8 +138,7 @@ int chooseStorage(const QString &command, const QStringList &extraDevices, const
     if (storageKind == QLatin1String("internal") || storageKind == QLatin1String("card")) {
         prstCard = storageKind == QLatin1String("card");
     } else if (!storageKind.isEmpty()) {
-        writeUtf8(stderr, prefix + QStringLiteral("--storage-kind must be internal or card\n"));
-        return 1;
+        return usageError(command, QStringLiteral("--storage-kind must be internal or card"));
     }
     for (const QString &dir : extraDevices)
         Platform::addExtraDrive(dir);
@@ -129,23 +147,16 @@ int chooseStorage(const QString &command, const QStringList &extraDevices, const
         drives.append(d.text);
     const QList<DeviceCandidate> found = DeviceFinder::candidates(drives, prstCard);
     if (found.isEmpty()) {
-        writeUtf8(stderr,
-            prefix
-                + QStringLiteral("no reader database (%1, %2 or %3) on: %4\n")
-                      .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
-                          DeviceFinder::prstMediaName(), drives.join(QStringLiteral(", "))));
-        return 1;
+        writeUtf8(stderr, prefix + noReaderDatabaseText(drives) + QLatin1Char('\n'));
+        return CliExit::Failed;
     }
 
     int number = 0;
     if (!storage.isEmpty()) {
         bool ok = false;
         number = storage.toInt(&ok);
-        if (!ok || number < 1 || number > found.size()) {
-            writeUtf8(stderr,
-                prefix + QStringLiteral("--storage must be a number from 1 to %1\n").arg(found.size()));
-            return 1;
-        }
+        if (!ok || number < 1 || number > found.size())
+            return usageError(command, QStringLiteral("--storage must be a number from 1 to %1").arg(found.size()));
     } else if (found.size() == 1) {
         number = 1;
     } else {
@@ -157,9 +168,8 @@ int chooseStorage(const QString &command, const QStringList &extraDevices, const
                         .arg(DeviceFinder::kindText(found.at(i)), found.at(i).mediaFile,
                             problem.isEmpty() ? QString() : QStringLiteral("  (%1)").arg(problem));
         }
-        writeUtf8(stderr, QStringLiteral("Several reader storages found:\n") + list);
-        writeUtf8(stderr, prefix + QStringLiteral("choose one with --storage N\n"));
-        return 2;
+        writeUtf8(stderr, prefix + QStringLiteral("several reader storages found; choose one with --storage N:\n") + list);
+        return CliExit::ChooseStorage;
     }
     chosen = found.at(number - 1);
     return 0;

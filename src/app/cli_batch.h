@@ -51,10 +51,18 @@ private:
     bool m_quiet = false;
 };
 
+// "no reader database (media.xml, cache.xml or books.db) on: DRIVES"
+QString noReaderDatabaseText(const QStringList &drives);
+
+// Why a storage whose books directory (the setting "root_prs", "root_sd" or
+// "root_prst") is missing cannot be worked on, for a command-line user.
+QString booksRootMissingText(const DeviceCandidate &c, const QString &root);
+
 // Searches the drives (and `extraDevices`) for reader storages and picks the
 // one numbered `storage` (1-based; empty: the only one). Returns 0 with
-// `chosen` set, or reports on standard error and returns the exit code: 1
-// when nothing fits, 2 when there are several and none was chosen.
+// `chosen` set, or reports on standard error and returns the exit code:
+// Failed when nothing fits, Usage for a bad --storage or --storage-kind,
+// ChooseStorage when there are several and none was chosen.
 // `storageKind` ("internal", "card" or empty) says which storage a PRS-T
 // books.db without rows is.
 int chooseStorage(const QString &command, const QStringList &extraDevices, const QString &storage,

@@ -33,7 +33,7 @@ void write(FILE *stream, const QString &text)
 int fail(const QString &reason)
 {
     write(stderr, QStringLiteral("shelfwise collections: %1\n").arg(reason));
-    return 1;
+    return CliExit::Failed;
 }
 
 } // namespace
@@ -42,15 +42,15 @@ int runCollectionsCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Rebuilds the reader's collections from its directories, records new books and drops\n"
-        "records of vanished ones, on one storage. The log goes to standard output. The database\n"
-        "is written, after a copy to a \".bak\" file, only with --write.\n"
-        "Exit code 0 on success, 1 on failure (the reason on standard error), 2 when several\n"
-        "storages were found and none was chosen with --storage."));
+        "Rebuilds the reader's collections from its directories, records new books and drops "
+        "records of vanished ones, on one storage. The log goes to standard output. The database "
+        "is written, after a copy to a \".bak\" file, only with --write. "
+        "Exit code 0 on success, 1 on failure (the reason on standard error), 2 for a wrong command line, "
+        "3 when several storages were found and none was chosen with --storage."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("device"),
-        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
-        "(repeatable)."),
+        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives "
+                       "(repeatable)."),
         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Update the Nth storage found (1 = first), when there are several."),
@@ -58,22 +58,23 @@ int runCollectionsCommand(const QStringList &args)
     parser.addOption(storageKindOption());
     parser.addOption({QStringLiteral("write"), QStringLiteral("Write the database back (with a backup).")});
     parser.addOption({QStringLiteral("plan"),
-        QStringLiteral("Print what the update changes (books added, moved, removed, collections, ids)\n"
+        QStringLiteral("Print what the update changes (books added, moved, removed, collections, ids) "
                        "instead of its log; with --write, that is what is written.")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("With --plan: print it as JSON.")});
     parser.addOption({QStringLiteral("recover"),
-        QStringLiteral("With --write: roll back a write of another program that was cut off and left its\n"
+        QStringLiteral("With --write: roll back a write of another program that was cut off and left its "
                        "journal beside a PRS-T books.db (both files are copied first).")});
     for (const QCommandLineOption &o : CliStateStep::options())
         parser.addOption(o);
     if (const int code = parseSubcommand(parser, QStringLiteral("collections"), args); code >= 0)
         return code;
+    const QString command = QStringLiteral("collections");
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
     const bool planOnly = parser.isSet(QStringLiteral("plan"));
     const bool json = parser.isSet(QStringLiteral("json"));
     if (json && !planOnly)
-        return fail(QStringLiteral("--json goes with --plan"));
+        return usageError(command, QStringLiteral("--json goes with --plan"));
 
     settings().loadSettings();
     DeviceCandidate c;
@@ -86,8 +87,7 @@ int runCollectionsCommand(const QStringList &args)
     // As the window does: without its books root the storage would look as
     // if every book on it had been deleted.
     if (!QFileInfo(root).isDir())
-        return fail(QStringLiteral("Directory not found: %1")
-                        .arg(plainText(DeviceFinder::directoryNotFoundText(c, bookRoot)).simplified()));
+        return fail(booksRootMissingText(c, root));
     // From the load to the save, so that no other update writes in between.
     const bool booksDb = QFileInfo(c.mediaFile).fileName() == QLatin1String("books.db");
     if (parser.isSet(QStringLiteral("write")) && booksDb) {
@@ -147,5 +147,5 @@ int runCollectionsCommand(const QStringList &args)
     // The plan as JSON stays the whole of standard output.
     if (json)
         prompt.setQuiet(true);
-    return saveDatabase(media, prompt, parser.isSet(QStringLiteral("recover"))) ? 0 : 1;
+    return saveDatabase(media, prompt, parser.isSet(QStringLiteral("recover"))) ? CliExit::Done : CliExit::Failed;
 }

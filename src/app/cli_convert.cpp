@@ -2,6 +2,7 @@
 // FB2 books (plain or zipped) to EPUB, with the converter of the F9 key.
 
 #include "app/cli.h"
+#include "app/cli_names.h"
 #include "app/cli_output.h"
 #include "convert/fb2epub.h"
 #include "convert/fb2lrf.h"
@@ -27,28 +28,25 @@ namespace {
 
 // The converter's report on stdout; the last line it wrote is the reason
 // given when a book fails, unless that is a bare "FAIL": then the last line
-// that said what went wrong (not the command and its parameters).
+// that said what went wrong (not the command and its parameters). That
+// reason goes to standard error alone: a whole line that could become it is
+// held back until more is said or the book is done.
 class ConvertLog : public LogSink
 {
 public:
     void appendHtml(const QString &fragment) override { appendText(fragment); }
     void appendText(const QString &text) override
     {
-        writeUtf8(stdout, text);
-        // A line may come in pieces: the line being written is looked at
-        // again as it grows.
-        m_current += text;
-        const QStringList lines = m_current.split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty())
-                continue;
-            lastLine = trimmed;
-            if (trimmed != QLatin1String("FAIL") && !trimmed.startsWith(QLatin1String("Command: "))
-                && !trimmed.startsWith(QLatin1String("Param #")))
-                lastTelling = trimmed;
+        qsizetype start = 0;
+        while (start < text.size()) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0) {
+                piece(text.mid(start));
+                break;
+            }
+            lineEnd(text.mid(start, end - start));
+            start = end + 1;
         }
-        m_current = lines.last();
     }
     QString reason() const { return lastLine == QLatin1String("FAIL") ? lastTelling : lastLine; }
     // A new book begins: what was said of the one before is no reason for it.
@@ -57,18 +55,79 @@ public:
         lastLine.clear();
         lastTelling.clear();
     }
+    // The book is done: what was held back is shown, but for the line that
+    // is the reason of its failure (`failure`), which goes to standard error.
+    void endBook(const QString &failure = QString())
+    {
+        if (!failure.isEmpty() && m_heldLine == failure)
+            m_held.remove(0, m_held.indexOf(QLatin1Char('\n')) + 1);
+        release();
+    }
     void report(const QString &, const QString &textForm) override { appendText(textForm); }
     // Lines reach a pipe as they are written, not when the book is done.
-    void pump() override { fflush(stdout); }
+    void pump() override { flushOutput(); }
     // Ctrl+C or SIGTERM: the outside tool is ended and the work folder goes.
     bool isCancelled() const override { return Platform::stopSignal() != 0; }
-    void finish(bool) override { fflush(stdout); }
+    void finish(bool) override
+    {
+        release();
+        flushOutput();
+    }
 
     QString lastLine;
     QString lastTelling;
 
 private:
-    QString m_current; // the line being written, up to here
+    static bool telling(const QString &trimmed)
+    {
+        return !trimmed.isEmpty() && trimmed != QLatin1String("FAIL")
+            && !trimmed.startsWith(QLatin1String("Command: ")) && !trimmed.startsWith(QLatin1String("Param #"));
+    }
+    void note(const QString &line)
+    {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            return;
+        lastLine = trimmed;
+        if (telling(trimmed))
+            lastTelling = trimmed;
+    }
+    void release()
+    {
+        writeUtf8(stdout, shownText(m_held));
+        m_held.clear();
+        m_heldLine.clear();
+    }
+    // The start of a line (progress: "    Parse FB2"): shown at once.
+    void piece(const QString &text)
+    {
+        release();
+        writeUtf8(stdout, shownText(text));
+        m_current += text;
+        note(m_current);
+    }
+    void lineEnd(const QString &rest)
+    {
+        const QString line = m_current + rest;
+        const bool begun = !m_current.isEmpty();
+        m_current.clear();
+        note(line);
+        if (begun) {
+            writeUtf8(stdout, shownText(rest) + QLatin1Char('\n'));
+        } else if (telling(line.trimmed())) {
+            release();
+            m_held = line + QLatin1Char('\n');
+            m_heldLine = line.trimmed();
+        } else if (!m_held.isEmpty()) {
+            m_held += line + QLatin1Char('\n');
+        } else {
+            writeUtf8(stdout, shownText(line) + QLatin1Char('\n'));
+        }
+    }
+
+    QString m_current;  // the line being written, up to here (shown already)
+    QString m_held;     // a whole line that may be the reason, and what came after it
+    QString m_heldLine; // that line, trimmed
 };
 
 // Work files of interrupted runs in a folder this run writes into, once per
@@ -84,8 +143,33 @@ void removeLeftovers(const QString &dir, QSet<QString> &cleaned)
 
 void fail(const QString &book, const QString &reason)
 {
-    fflush(stdout);
-    writeUtf8(stderr, QStringLiteral("shelfwise convert: %1: %2\n").arg(book, reason));
+    flushOutput();
+    writeUtf8(stderr, shownText(QStringLiteral("shelfwise convert: %1: %2\n").arg(book, reason)));
+}
+
+// The work directory a setting names, checked once before any book: the
+// converter would say the same of every book, without naming the setting.
+bool workDirectoryUsable(const QString &key, const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    const QString reason = dir.isEmpty()
+        ? QStringLiteral("the setting \"%1\" names no work directory; set it to an existing folder").arg(key)
+        : QStringLiteral("the work directory %1 of the setting \"%2\" does not exist; create it, or set the "
+                         "setting to an existing folder")
+              .arg(dir, key);
+    writeUtf8(stderr, QStringLiteral("shelfwise convert: %1 (see shelfwise --help)\n").arg(reason));
+    return false;
+}
+
+// A converted book is written under a name the toolkit can write: bytes of
+// its name that are not UTF-8 become U+FFFD; its folder is the one given.
+QString writablePath(const QString &path)
+{
+    if (!hasEscapedBytes(path))
+        return path;
+    const QFileInfo file(path);
+    return QDir(openablePath(file.path() + QLatin1Char('/'))).filePath(shownText(file.fileName()));
 }
 
 // Converts into a private directory beside the target first, so an existing
@@ -132,6 +216,7 @@ bool convertToEpubs(const QString &path, const QString &book, const QString &tar
     Fb2EpubConversion conversion(log);
     log.clearReason();
     if (!conversion.open(path)) {
+        log.endBook(log.reason());
         fail(book, log.reason());
         return false;
     }
@@ -148,13 +233,14 @@ bool convertToEpubs(const QString &path, const QString &book, const QString &tar
             reason = Platform::stopSignal() != 0 ? QStringLiteral("cancelled")
                 : log.reason().isEmpty()         ? QStringLiteral("conversion failed")
                                                  : log.reason();
+        log.endBook(reason);
         if (!reason.isEmpty()) {
             fail(book, reason);
             all = false;
             continue;
         }
-        writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, epub));
-        fflush(stdout);
+        writeUtf8(stdout, shownText(QStringLiteral("%1 -> %2\n").arg(book, epub)));
+        flushOutput();
     }
     return all;
 }
@@ -182,10 +268,8 @@ int runConvertCommand(const QStringList &args)
     if (const int code = parseSubcommand(parser, QStringLiteral("convert"), args); code >= 0)
         return code;
     const QStringList books = parser.positionalArguments();
-    if (books.isEmpty()) {
-        writeUtf8(stderr, QStringLiteral("shelfwise convert: no BOOK given\n"));
-        return 1;
-    }
+    if (books.isEmpty())
+        return usageError(QStringLiteral("convert"), QStringLiteral("no BOOK given"));
     const bool toLrf = parser.isSet(lrf);
     const BookConverter convert = toLrf ? BookConverter(convertFb2ToLrf) : BookConverter(convertFb2ToEpub);
     const QLatin1String targetSuffix = toLrf ? QLatin1String(".lrf") : QLatin1String(".epub");
@@ -194,37 +278,41 @@ int runConvertCommand(const QStringList &args)
     QString outputFile;
     if (parser.isSet(output)) {
         const QString o = parser.value(output);
-        if (QFileInfo(o).isDir()) {
-            outputDir = o;
+        if (QFileInfo(openablePath(o)).isDir()) {
+            outputDir = openablePath(o);
         } else if (o.endsWith(targetSuffix, Qt::CaseInsensitive)) {
-            if (books.size() > 1) {
-                writeUtf8(
-                    stderr, QStringLiteral("shelfwise convert: -o FILE takes one BOOK; give a directory\n"));
-                return 1;
-            }
-            outputFile = o;
+            if (books.size() > 1)
+                return usageError(QStringLiteral("convert"), QStringLiteral("-o FILE takes one BOOK; give a directory"));
+            outputFile = writablePath(o);
         } else {
-            writeUtf8(stderr, QStringLiteral("shelfwise convert: %1: no such directory\n").arg(o));
-            return 1;
+            writeUtf8(stderr, QStringLiteral("shelfwise convert: %1: no such directory\n").arg(shownText(o)));
+            return CliExit::Failed;
         }
     }
 
     // The user's work directory and style sheet apply here as in the window.
     settings().loadSettings();
+    if (!toLrf && !workDirectoryUsable(QStringLiteral("epub_tmp_dir"), settings().epub_tmp_dir))
+        return CliExit::Failed;
+    if (toLrf && settings().fb2lrf_usetmp
+        && !workDirectoryUsable(QStringLiteral("fb2lrf_tmp_dir"), settings().fb2lrf_tmp_dir))
+        return CliExit::Failed;
     Platform::catchStopSignals();
     QSet<QString> cleaned;
     removeLeftovers(settings().epub_tmp_dir, cleaned);
     if (toLrf && settings().fb2lrf_usetmp)
         removeLeftovers(settings().fb2lrf_tmp_dir, cleaned);
     bool allConverted = true;
-    for (const QString &book : books) {
+    for (const QString &arg : books) {
         if (Platform::stopSignal() != 0)
             break;
-        const QFileInfo info(book);
+        const QString book = shownText(arg);
+        const QFileInfo info(openablePath(arg));
         QString target = outputFile;
         if (target.isEmpty()) {
-            const QString dir = outputDir.isEmpty() ? info.absolutePath() : outputDir;
-            target = QDir(dir).filePath(conversionTargetName(info.fileName(), toLrf));
+            const QFileInfo given(arg);
+            const QString dir = outputDir.isEmpty() ? given.absolutePath() : outputDir;
+            target = writablePath(QDir(dir).filePath(conversionTargetName(given.fileName(), toLrf)));
         }
         QString reason;
         ConvertLog log;
@@ -246,17 +334,18 @@ int runConvertCommand(const QStringList &args)
             }
             if (!convertReplacing(convert, info.absoluteFilePath(), target, log, reason) && reason.isEmpty())
                 reason = QStringLiteral("conversion failed");
+            log.endBook(reason);
         }
         if (reason.isEmpty())
-            writeUtf8(stdout, QStringLiteral("%1 -> %2\n").arg(book, target));
+            writeUtf8(stdout, shownText(QStringLiteral("%1 -> %2\n").arg(book, target)));
         if (!reason.isEmpty()) {
             fail(book, reason);
             allConverted = false;
         }
-        fflush(stdout);
+        flushOutput();
     }
     // Ended by a signal: the usual exit code of a program it ends.
     if (const int sig = Platform::stopSignal())
         return 128 + sig;
-    return allConverted ? 0 : 1;
+    return allConverted ? CliExit::Done : CliExit::Failed;
 }

@@ -2,6 +2,7 @@
 // and whether it loads, so a user sees at once why the reader is not found.
 
 #include "app/cli.h"
+#include "app/cli_batch.h"
 #include "app/cli_output.h"
 #include "core/settings.h"
 #include "platform/drives.h"
@@ -15,10 +16,15 @@
 
 namespace {
 
-// One field of a tab-separated line: the loader's rich-text message flattened.
-QString field(QString text)
+// One field of a tab-separated line: the loader's rich-text message as
+// plain text, its lines joined by "; ".
+QString field(const QString &text)
 {
-    return tsvField(text.replace(QLatin1String("<br>"), QLatin1String("; ")));
+    QStringList lines = plainText(text).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.simplified();
+    lines.removeAll(QString());
+    return tsvField(lines.join(QStringLiteral("; ")));
 }
 
 void write(FILE *stream, const QString &text)
@@ -32,21 +38,19 @@ int runDevicesCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Lists the drives holding a reader database, in search order, one tab-separated line each:\n"
-        "drive, kind, database file, book root, and \"loaded\" or \"not loaded: \" with the reason.\n"
-        "Exit code 0 when at least one database loaded, 1 otherwise."));
+        "Lists the drives holding a reader database (media.xml, cache.xml or books.db), in search order, "
+        "one tab-separated line each: drive, kind, database file, book root, and \"loaded\" or "
+        "\"not loaded: \" with the reason. Exit code 0 when at least one database loaded, 1 otherwise."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("device"),
-                      QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
-        "(repeatable)."),
-                      QStringLiteral("DIR")});
+        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives "
+                       "(repeatable)."),
+        QStringLiteral("DIR")});
     if (const int code = parseSubcommand(parser, QStringLiteral("devices"), args); code >= 0)
         return code;
-    if (!parser.positionalArguments().isEmpty()) {
-        write(stderr,
-            QStringLiteral("shelfwise devices: unexpected argument %1\n").arg(parser.positionalArguments().first()));
-        return 1;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("devices"),
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 
     settings().loadSettings();
     for (const QString &dir : parser.values(QStringLiteral("device")))
@@ -57,10 +61,8 @@ int runDevicesCommand(const QStringList &args)
         drives.append(d.text);
     const QList<DeviceCandidate> found = DeviceFinder::candidates(drives);
     if (found.isEmpty()) {
-        write(stderr, QStringLiteral("No reader database (%1 or %2) on: %3\n")
-                          .arg(DeviceFinder::internalMediaName(), DeviceFinder::sdMediaName(),
-                               drives.join(QStringLiteral(", "))));
-        return 1;
+        write(stderr, QStringLiteral("shelfwise devices: %1\n").arg(noReaderDatabaseText(drives)));
+        return CliExit::Failed;
     }
 
     bool anyLoaded = false;
@@ -76,5 +78,5 @@ int runDevicesCommand(const QStringList &args)
                                   loaded ? QStringLiteral("loaded") : QStringLiteral("not loaded: ") + field(error)};
         write(stdout, line.join(QLatin1Char('\t')) + QLatin1Char('\n'));
     }
-    return anyLoaded ? 0 : 1;
+    return anyLoaded ? CliExit::Done : CliExit::Failed;
 }

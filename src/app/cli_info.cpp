@@ -3,6 +3,7 @@
 // (its date, series and language), for scripts and for checking a folder.
 
 #include "app/cli.h"
+#include "app/cli_names.h"
 #include "app/cli_output.h"
 #include "books/fb2books.h"
 #include "books/getbookinfo.h"
@@ -129,10 +130,8 @@ int runInfoCommand(const QStringList &args)
     if (const int code = parseSubcommand(parser, QStringLiteral("info"), args); code >= 0)
         return code;
     const QStringList files = parser.positionalArguments();
-    if (files.isEmpty()) {
-        write(stderr, QStringLiteral("shelfwise info: no FILE given\n"));
-        return 1;
-    }
+    if (files.isEmpty())
+        return usageError(QStringLiteral("info"), QStringLiteral("no FILE given"));
 
     // The user's "fb2_pattern" decides which names count as FB2.
     settings().loadSettings();
@@ -140,11 +139,12 @@ int runInfoCommand(const QStringList &args)
     QJsonArray array;
     bool allRead = true;
     bool toldNoPdfProbe = false;
-    for (const QString &path : files) {
+    for (const QString &arg : files) {
+        const QString path = shownText(arg);
         QList<Listed> listed;
         QString reason;
         QString note;
-        const bool read = readFile(path, cache, listed, reason, note);
+        const bool read = readFile(openablePath(arg), cache, listed, reason, note);
         // The names of PDFs stand in for their titles: say why, once.
         if (note == pdfProbeMissingText()) {
             if (!toldNoPdfProbe)
@@ -201,5 +201,5 @@ int runInfoCommand(const QStringList &args)
     }
     if (parser.isSet(json))
         write(stdout, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
-    return allRead ? 0 : 1;
+    return allRead ? CliExit::Done : CliExit::Failed;
 }

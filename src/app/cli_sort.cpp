@@ -27,7 +27,12 @@ const QString kCommand = QStringLiteral("sort");
 int fail(const QString &reason)
 {
     writeUtf8(stderr, QStringLiteral("shelfwise sort: %1\n").arg(reason));
-    return 1;
+    return CliExit::Failed;
+}
+
+int usage(const QString &reason)
+{
+    return usageError(kCommand, reason);
 }
 
 // The storage's database, loaded as the reader panel loads it: its records
@@ -60,7 +65,7 @@ int sortAll(const QCommandLineParser &parser, const SortCriteria &criteria, bool
     if (const int code = openStorage(parser, storage))
         return code;
     if (!QFileInfo(storage.booksRoot).isDir())
-        return fail(QStringLiteral("the books root %1 is not a directory").arg(storage.booksRoot));
+        return fail(booksRootMissingText(storage.candidate, storage.booksRoot));
 
     BatchPrompt prompt(kCommand);
     StdoutLog log;
@@ -73,7 +78,7 @@ int sortAll(const QCommandLineParser &parser, const SortCriteria &criteria, bool
         writeUtf8(stderr,
             QStringLiteral("shelfwise sort: %1 kept; pass --force to replace it\n")
                 .arg(QDir(dir).filePath(OrderFile::orderFileName())));
-    return sorter.failed() == 0 && sorter.kept().isEmpty() ? 0 : 1;
+    return sorter.failed() == 0 && sorter.kept().isEmpty() ? CliExit::Done : CliExit::Failed;
 }
 
 int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criteria, bool force)
@@ -118,7 +123,7 @@ int sortDirectories(const QCommandLineParser &parser, const SortCriteria &criter
         else if (outcome == DirectorySorter::NothingToOrder)
             writeUtf8(stderr, QStringLiteral("shelfwise sort: %1: nothing to order\n").arg(dir));
         else
-            code = 1;
+            code = CliExit::Failed;
     }
     return code;
 }
@@ -129,36 +134,36 @@ int runSortCommand(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes the \"index.order\" of each DIRECTORY: directories, then other files, then the books by\n"
-        "the sort criteria of the settings (author, title, date, series and their rules), or those given\n"
-        "with --criteria. By series: the series the book file names, then the number in it (1, 1.5, 2,\n"
-        "10); books without a series come last in either direction. With --by-database\n"
-        "the books come in the order of the reader's database. With --all every directory under the\n"
-        "books root of the reader storage is sorted by the criteria.\n"
-        "An existing order file is replaced only with --force. Each order file written is printed;\n"
-        "with --all each directory is printed as it is sorted, and the ones kept go to standard error.\n"
-        "Exit code 0 when every order file was written, 1 otherwise (the reasons on standard error),\n"
-        "2 when several storages were found and none was chosen with --storage."));
+        "Writes the \"index.order\" of each DIRECTORY: directories, then other files, then the books by "
+        "the sort criteria of the settings (author, title, date, series and their rules), or those given "
+        "with --criteria. By series: the series the book file names, then the number in it (1, 1.5, 2, "
+        "10); books without a series come last in either direction. With --by-database "
+        "the books come in the order of the reader's database. With --all every directory under the "
+        "books root of the reader storage is sorted by the criteria. "
+        "An existing order file is replaced only with --force. Each order file written is printed; "
+        "with --all each directory is printed as it is sorted, and the ones kept go to standard error. "
+        "Exit code 0 when every order file was written, 1 otherwise (the reasons on standard error), "
+        "2 for a wrong command line, 3 when several storages were found and none was chosen with --storage."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DIRECTORY"), QStringLiteral("Directories to sort."),
         QStringLiteral("[--all | DIRECTORY...]"));
     parser.addOption({QStringLiteral("device"),
-        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives\n"
-        "(repeatable)."),
+        QStringLiteral("Search DIR, a reader mounted elsewhere or a copy of one, instead of the mounted drives "
+                       "(repeatable)."),
         QStringLiteral("DIR")});
     parser.addOption(storageKindOption());
     parser.addOption({QStringLiteral("storage"),
         QStringLiteral("Use the Nth storage found (1 = first), when there are several."),
         QStringLiteral("N")});
     parser.addOption({QStringLiteral("by-database"),
-        QStringLiteral("Order the books of each DIRECTORY, a folder under the books root of the storage,\n"
+        QStringLiteral("Order the books of each DIRECTORY, a folder under the books root of the storage, "
                        "as the reader's database lists them.")});
     parser.addOption(
         {QStringLiteral("all"), QStringLiteral("Sort every directory under the books root of the storage.")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Replace existing order files.")});
     parser.addOption({QStringLiteral("criteria"),
-        QStringLiteral("Sort by LIST instead of the settings' criteria: up to three of author, title,\n"
-                       "date and series, comma-separated (\"series,title\"); each keeps the replacement\n"
+        QStringLiteral("Sort by LIST instead of the settings' criteria: up to three of author, title, "
+                       "date and series, comma-separated (\"series,title\"); each keeps the replacement "
                        "rule the settings give it, and the direction is the settings' one."),
         QStringLiteral("LIST")});
     if (const int code = parseSubcommand(parser, QStringLiteral("sort"), args); code >= 0)
@@ -166,14 +171,14 @@ int runSortCommand(const QStringList &args)
 
     const bool all = parser.isSet(QStringLiteral("all"));
     if (all && !parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("--all sorts the whole books root; give no DIRECTORY with it"));
+        return usage(QStringLiteral("--all sorts the whole books root; give no DIRECTORY with it"));
     if (all && parser.isSet(QStringLiteral("by-database")))
-        return fail(
+        return usage(
             QStringLiteral("--by-database orders the DIRECTORY arguments; it does not go with --all"));
     if (!all && parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("nothing to sort: give DIRECTORY... or --all (see --help)"));
+        return usage(QStringLiteral("nothing to sort: give DIRECTORY... or --all"));
     if (parser.isSet(QStringLiteral("criteria")) && parser.isSet(QStringLiteral("by-database")))
-        return fail(QStringLiteral("--by-database orders as the database does; it takes no --criteria"));
+        return usage(QStringLiteral("--by-database orders as the database does; it takes no --criteria"));
 
     settings().loadSettings();
     SortCriteria criteria = SortCriteria::fromSettings(settings());
@@ -182,7 +187,7 @@ int runSortCommand(const QStringList &args)
         const std::optional<SortCriteria> given
             = SortCriteria::fromList(parser.value(QStringLiteral("criteria")), settings(), &error);
         if (!given)
-            return fail(QStringLiteral("--criteria: %1").arg(error));
+            return usage(QStringLiteral("--criteria: %1").arg(error));
         criteria = *given;
     }
     const bool force = parser.isSet(QStringLiteral("force"));

@@ -1,5 +1,7 @@
 #include "app/entry.h"
 #include "app/cli.h"
+#include "app/cli_names.h"
+#include "app/cli_output.h"
 #include "app/demoreader.h"
 #include "app/demorebuild.h"
 #include "app/shelfkeeper.h"
@@ -55,11 +57,12 @@ int runWindow(int argc, char **argv, const WindowOptions &options)
     return code;
 }
 
+// The arguments as given: a file name that is not UTF-8 keeps its bytes.
 QStringList arguments(int argc, char **argv)
 {
     QStringList args;
     for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(decodeArgument(QByteArray(argv[i])));
     return args;
 }
 
@@ -78,7 +81,8 @@ int shelfwiseMain(int argc, char **argv)
             // The commands speak English, with English plurals ("1 book", "2 books").
             QTranslator plurals;
             installPlurals(app, plurals);
-            return command->run(QCoreApplication::arguments().mid(2));
+            const int code = command->run(args.mid(2));
+            return finishOutput(QStringLiteral("shelfwise ") + args.at(1), code);
         }
     }
 
@@ -88,21 +92,20 @@ int shelfwiseMain(int argc, char **argv)
     QString error;
     switch (parseWindowArguments(args, &options, &error)) {
     case WindowArguments::Help:
-        std::fputs(cliHelpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        writeUtf8(stdout, cliHelpText());
+        return finishOutput(QStringLiteral("shelfwise"), CliExit::Done);
     case WindowArguments::Version:
-        std::printf("shelfwise %s\n", shelfwiseVersion().toLocal8Bit().constData());
-        return 0;
+        writeUtf8(stdout, QStringLiteral("shelfwise %1\n").arg(shelfwiseVersion()));
+        return finishOutput(QStringLiteral("shelfwise"), CliExit::Done);
     case WindowArguments::Invalid:
-        std::fprintf(stderr, "shelfwise: %s\n\n%s", error.toLocal8Bit().constData(),
-            cliHelpText().toLocal8Bit().constData());
-        return 2;
+        writeUtf8(stderr, QStringLiteral("shelfwise: %1\n\n%2").arg(shownText(error), cliHelpText()));
+        return CliExit::Usage;
     case WindowArguments::Window:
         break;
     }
     if (!displayAvailable(args, &error)) {
-        std::fprintf(stderr, "shelfwise: cannot open the window: %s\n", error.toLocal8Bit().constData());
-        return 1;
+        writeUtf8(stderr, QStringLiteral("shelfwise: cannot open the window: %1\n").arg(error));
+        return CliExit::Failed;
     }
     return runWindow(argc, argv, options);
 }

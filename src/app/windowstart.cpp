@@ -145,12 +145,23 @@ std::unique_ptr<QApplication> createWindowApplication(int &argc, char **argv)
 
 namespace {
 
-// shelfwise_<locale>.qm: the working directory first, then beside the
-// executable (the build tree), then where an installation keeps it.
+// Where the program's catalogues may come from: beside the executable when
+// it runs in the build tree it was built in, else where an installation
+// keeps them. Never the working directory, nor any path that depends on it:
+// a catalogue put there by someone else would speak for the program.
+QString ownTranslationsDir()
+{
+    const QString binDir = QCoreApplication::applicationDirPath();
+    const QString buildBin = QDir(QStringLiteral(SHELFWISE_BUILD_BIN_DIR)).canonicalPath();
+    if (!buildBin.isEmpty() && QDir(binDir).canonicalPath() == buildBin)
+        return binDir;
+    return installedTranslations();
+}
+
 bool loadOwn(QTranslator &translator, const QString &name)
 {
-    return translator.load(name) || translator.load(name, QCoreApplication::applicationDirPath())
-        || translator.load(name, installedTranslations());
+    const QString dir = ownTranslationsDir();
+    return QDir::isAbsolutePath(dir) && translator.load(name, dir);
 }
 
 } // namespace

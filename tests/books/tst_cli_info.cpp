@@ -151,7 +151,7 @@ void TestCliInfo::unreadableFilesExitOne()
     QVERIFY(r.errLines()[0].contains(QLatin1String("no-such-book.epub: no such file")));
     QVERIFY(r.errLines()[1].contains(QLatin1String("README.md: not a book file")));
 
-    QCOMPARE(run({}).exitCode, 1);
+    QCOMPARE(run({}).exitCode, 2); // no FILE: a usage error
 }
 
 // An archive of several books, whatever its name: each book on a line of

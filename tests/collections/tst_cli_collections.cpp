@@ -383,10 +383,11 @@ void TestCliCollections::severalStorages()
     makeStorage(a);
     makeStorage(b);
     const Run r = shelfwise({"--device", a.root(), "--device", b.root()});
-    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.exitCode, 3);
     QVERIFY(r.err.contains("1  Internal memory  " + a.databaseFile()));
     QVERIFY(r.err.contains("2  SD card  " + b.databaseFile()));
-    QCOMPARE(errorLines(r), QStringList({"shelfwise collections: choose one with --storage N"}));
+    QCOMPARE(errorLines(r),
+        QStringList({"shelfwise collections: several reader storages found; choose one with --storage N:"}));
     QVERIFY(r.out.isEmpty());
 
     const QByteArray first = readAll(a.databaseFile());
@@ -396,7 +397,7 @@ void TestCliCollections::severalStorages()
     QCOMPARE(readAll(a.databaseFile()), first);
 
     const Run r3 = shelfwise({"--device", a.root(), "--device", b.root(), "--storage", "3"});
-    QCOMPARE(r3.exitCode, 1);
+    QCOMPARE(r3.exitCode, 2);
     QCOMPARE(errorLines(r3).size(), 1);
 }
 
@@ -410,10 +411,11 @@ void TestCliCollections::failures_data()
                                      << "can't load";
     QTest::newRow("backup in the way") << "backup"
                                        << "Can't remove file";
+    // Named with the setting a command-line user changes, not the window's menus.
     QTest::newRow("books root missing") << "noroot"
-                                        << "Directory not found: ";
+                                        << "does not exist; create it, or set the setting \"root_prs\"";
     QTest::newRow("books root is a file") << "rootfile"
-                                          << "Directory not found: ";
+                                          << "does not exist; create it, or set the setting \"root_prs\"";
 }
 
 void TestCliCollections::failures()
@@ -524,13 +526,13 @@ void TestCliCollections::prstReader()
     QVERIFY(empty.create());
     empty.writeFile("Shelf/new.txt", "new");
     const Run ask = shelfwise({"--device", emptyDir.path(), "--plan"});
-    QCOMPARE(ask.exitCode, 2);
+    QCOMPARE(ask.exitCode, 3);
     QVERIFY2(ask.err.contains("PRS-T internal memory") && ask.err.contains("PRS-T SD card"), qPrintable(ask.err));
     const Run card = shelfwise({"--device", emptyDir.path(), "--storage-kind", "card", "--write"});
     QCOMPARE(card.exitCode, 0);
     QCOMPARE(empty.idsByPath().value(empty.relative("Shelf/new.txt")), BooksDb::CardIdBase);
     QCOMPARE(empty.value("SELECT source_id FROM books").toLongLong(), 1);
-    QCOMPARE(shelfwise({"--device", emptyDir.path(), "--storage-kind", "sideways", "--plan"}).exitCode, 1);
+    QCOMPARE(shelfwise({"--device", emptyDir.path(), "--storage-kind", "sideways", "--plan"}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliCollections)

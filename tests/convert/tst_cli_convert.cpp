@@ -47,6 +47,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void specialFileRefused();
+    void workDirectoryNamedBySetting_data();
+    void workDirectoryNamedBySetting();
     void lrfFailuresSayWhy_data();
     void lrfFailuresSayWhy();
     void outputLinkNotFollowed_data();
@@ -213,23 +215,61 @@ void TestCliConvert::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code"); // 2: the command line is wrong; 1: the job could not be done
     const QString book = fixture(QStringLiteral("convert/notes.fb2"));
-    QTest::newRow("no book") << QStringList() << "shelfwise convert: no BOOK given";
+    QTest::newRow("no book") << QStringList() << "shelfwise convert: no BOOK given" << 2;
     QTest::newRow("one file for two books") << QStringList {book, book, QStringLiteral("-o"),
-        QStringLiteral("/tmp/x.epub")} << "shelfwise convert: -o FILE takes one BOOK; give a directory";
+        QStringLiteral("/tmp/x.epub")} << "shelfwise convert: -o FILE takes one BOOK; give a directory" << 2;
     QTest::newRow("output directory missing") << QStringList {book, QStringLiteral("-o"),
-        QStringLiteral("/nonexistent/dir")} << "shelfwise convert: /nonexistent/dir: no such directory";
+        QStringLiteral("/nonexistent/dir")} << "shelfwise convert: /nonexistent/dir: no such directory" << 1;
     QTest::newRow("unknown option") << QStringList {QStringLiteral("--bogus"), book}
-                                    << "shelfwise convert: Unknown option 'bogus'.";
+                                    << "shelfwise convert: unknown option --bogus" << 2;
 }
 
 void TestCliConvert::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
+    QFETCH(int, code);
     const Run r = run(args);
+    QCOMPARE(r.exitCode, code);
+    QCOMPARE(r.errLines().value(0), message);
+    // A usage error says where to read more; a failure is one line.
+    QCOMPARE(r.errLines().size(), code == 2 ? 2 : 1);
+}
+
+// A work directory the settings name wrongly: said once, with the key a
+// command-line user changes, on standard error only, before any book.
+void TestCliConvert::workDirectoryNamedBySetting_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray()
+                           << "the setting \"epub_tmp_dir\" names no work directory; set it to an existing folder";
+    QTest::newRow("missing") << QByteArray("/nonexistent/work")
+                             << "the work directory /nonexistent/work of the setting \"epub_tmp_dir\" does not "
+                                "exist; create it, or set the setting to an existing folder";
+}
+
+void TestCliConvert::workDirectoryNamedBySetting()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Tallowby")));
+    QFile conf(home.filePath(QStringLiteral(".config/Tallowby/shelfwise.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Config]\nepub_tmp_dir=" + value + "\n");
+    conf.close();
+    QTemporaryDir out;
+    const Run r = runCommandLine(QStringLiteral(SHELFWISE_BINARY),
+        {QStringLiteral("convert"), fixture(QStringLiteral("convert/notes.fb2")), fixture(QStringLiteral("books/utf8.fb2")),
+            QStringLiteral("-o"), out.path()},
+        {}, {QStringLiteral("XDG_CONFIG_HOME=") + home.filePath(QStringLiteral(".config"))});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.errLines(), QStringList {message});
+    QCOMPARE(r.errLines(), QStringList {QStringLiteral("shelfwise convert: %1 (see shelfwise --help)").arg(reason)});
+    QCOMPARE(r.out, QString());
+    QVERIFY(QDir(out.path()).isEmpty());
 }
 
 // A FIFO named like a book is refused before either converter opens it.

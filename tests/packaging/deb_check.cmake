@@ -24,6 +24,21 @@ foreach(expected "Package: shelfwise" "Version: ${VERSION}" "libqt6widgets6" "qt
     endif()
 endforeach()
 
+# Depends names each package once (dpkg-shlibdeps adds the libraries with
+# their versions; a second bare mention would only repeat them).
+run(${DPKG_DEB} --field ${debs} Depends)
+string(STRIP "${out}" depends)
+string(REGEX REPLACE " *[,|] *" ";" depends "${depends}")
+set(named "")
+foreach(dependency IN LISTS depends)
+    string(REGEX REPLACE "[ (].*$" "" name "${dependency}")
+    list(FIND named "${name}" seen)
+    if(seen GREATER -1)
+        message(FATAL_ERROR "Depends names ${name} twice: ${out}")
+    endif()
+    list(APPEND named ${name})
+endforeach()
+
 run(${DPKG_DEB} -x ${debs} ${ROOT}/root)
 run(${ROOT}/root/usr/bin/shelfwise --version)
 if(NOT out STREQUAL "shelfwise ${VERSION}\n")

@@ -86,6 +86,10 @@ void TestDevicesCli::exitCode_data()
     QTest::newRow("truncated") << QByteArray("<xdbLite nextID=\"3\"><rec") << 1
                                << QStringLiteral("not loaded: File: %1; Line: 1, Column: ");
     QTest::newRow("good") << QByteArray("<xdbLite nextID=\"3\"><records/></xdbLite>") << 0 << QStringLiteral("loaded");
+    // The loader's message is rich text for the window; here it is plain.
+    QTest::newRow("books.db without tables")
+        << QByteArray("") << 1
+        << QStringLiteral("not loaded: Can't read %1: it has no table \"books\"");
 }
 
 void TestDevicesCli::exitCode()
@@ -94,17 +98,22 @@ void TestDevicesCli::exitCode()
     QFETCH(int, expected);
     QFETCH(QString, status);
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/database/cache/media.xml");
+    const QString file = dir.path()
+        + (media.isEmpty() && !media.isNull() ? QStringLiteral("/Sony_Reader/database/books.db")
+                                              : QStringLiteral("/database/cache/media.xml"));
     if (!media.isNull())
         put(file, media);
     const Run r = runDevices({dir.path()});
     QCOMPARE(r.exitCode, expected);
     if (status.isEmpty()) {
         QVERIFY(r.lines.isEmpty());
-        QVERIFY2(r.errors.contains(QStringLiteral("No reader database")), qPrintable(r.errors));
+        QVERIFY2(r.errors.startsWith(QStringLiteral("shelfwise devices: no reader database (")), qPrintable(r.errors));
     } else {
-        QCOMPARE(r.lines.size(), 1);
-        QVERIFY2(r.lines.at(0).section(QLatin1Char('\t'), 4).startsWith(status.arg(file)), qPrintable(r.lines.at(0)));
+        // A books.db without rows may be either storage of a PRS-T: a line each.
+        QVERIFY(!r.lines.isEmpty());
+        const QString expectedStatus = status.contains(QLatin1String("%1")) ? status.arg(file) : status;
+        for (const QString &line : r.lines)
+            QVERIFY2(line.section(QLatin1Char('\t'), 4).startsWith(expectedStatus), qPrintable(line));
     }
 }
 
@@ -113,9 +122,10 @@ void TestDevicesCli::extraWordIsAUsageError()
     QTemporaryDir dir;
     put(dir.path() + QStringLiteral("/database/cache/media.xml"), "<xdbLite nextID=\"3\"><records/></xdbLite>");
     const Run r = runDevices({dir.path()}, {QStringLiteral("extra")});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 2);
     QVERIFY(r.lines.isEmpty());
-    QCOMPARE(r.errors, QStringLiteral("shelfwise devices: unexpected argument extra\n"));
+    QCOMPARE(r.errors, QStringLiteral("shelfwise devices: unexpected argument extra\n"
+                                      "Try 'shelfwise devices --help' for more information.\n"));
 }
 
 // A PRS-T library that cannot be read is one storage wherever storages are

@@ -241,30 +241,34 @@ void TestCliSort::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
-    QTest::newRow("nothing") << QStringList() << "nothing to sort: give DIRECTORY... or --all (see --help)";
+    QTest::addColumn<int>("code"); // 2: the command line is wrong; 1: the job could not be done
+    QTest::newRow("nothing") << QStringList() << "nothing to sort: give DIRECTORY... or --all" << 2;
     QTest::newRow("--all and a directory")
-        << QStringList({"--all", "/tmp"}) << "--all sorts the whole books root; give no DIRECTORY with it";
+        << QStringList({"--all", "/tmp"}) << "--all sorts the whole books root; give no DIRECTORY with it" << 2;
     QTest::newRow("--all by database")
         << QStringList({"--all", "--by-database"})
-        << "--by-database orders the DIRECTORY arguments; it does not go with --all";
+        << "--by-database orders the DIRECTORY arguments; it does not go with --all" << 2;
     QTest::newRow("not a directory") << QStringList({"/nonexistent/dir"})
-                                     << "/nonexistent/dir is not a directory";
+                                     << "/nonexistent/dir is not a directory" << 1;
     // DIR stands for a folder of the test's own.
-    QTest::newRow("no reader") << QStringList({"--by-database", "DIR"}) << "no reader database";
+    QTest::newRow("no reader") << QStringList({"--by-database", "DIR"}) << "no reader database" << 1;
     QTest::newRow("unknown criterion") << QStringList({"--criteria", "series,size", "DIR"})
-                                       << "--criteria: unknown criterion \"size\" (author, title, date or series)";
+                                       << "--criteria: unknown criterion \"size\" (author, title, date or series)"
+                                       << 2;
     QTest::newRow("criteria by database") << QStringList({"--criteria", "series", "--by-database", "DIR"})
-                                          << "--by-database orders as the database does; it takes no --criteria";
+                                          << "--by-database orders as the database does; it takes no --criteria"
+                                          << 2;
 }
 
 void TestCliSort::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
+    QFETCH(int, code);
     QTemporaryDir dir;
     args.replaceInStrings(QRegularExpression("^DIR$"), dir.path());
     const Run r = shelfwise(args);
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, code);
     QVERIFY2(r.err.startsWith("shelfwise sort: " + error), qPrintable(r.err));
     QCOMPARE(r.out, QString());
     QVERIFY(!QFileInfo::exists(dir.filePath("index.order")));
