@@ -297,6 +297,25 @@ bool hasOwnContent(const Fb2Tree &tree, int cell)
     return false;
 }
 
+// From this many columns on a table is set smaller.
+constexpr int WideTableColumns = 6;
+
+// The widest row, counting a cell's colspan.
+int columnCount(const Fb2Tree &tree, const QList<QList<int>> &rowCells)
+{
+    int widest = 0;
+    for (const QList<int> &cells : rowCells) {
+        int columns = 0;
+        for (int cell : cells) {
+            bool ok = false;
+            const int span = tree.attributes(cell).colspan.trimmed().toInt(&ok);
+            columns += ok && span > 1 ? qMin(span, 1000) : 1;
+        }
+        widest = qMax(widest, columns);
+    }
+    return widest;
+}
+
 } // namespace
 
 void EpubChapters::writeTable(int table)
@@ -326,7 +345,10 @@ void EpubChapters::writeTable(int table)
     flushPendingAnchors();
     QXmlStreamWriter &w = *m_writer;
     w.writeStartElement(QStringLiteral("table"));
-    w.writeAttribute(QStringLiteral("class"), QStringLiteral("table"));
+    // Many columns do not fit a reader's page at the body's size: a smaller
+    // font lets them wrap inside the page instead of running off it.
+    w.writeAttribute(QStringLiteral("class"),
+        columnCount(m_tree, rowCells) >= WideTableColumns ? QStringLiteral("table wide") : QStringLiteral("table"));
     writeIdOf(table);
     m_flushNext = false;
     for (qsizetype r = 0; r < rows.size(); ++r) {

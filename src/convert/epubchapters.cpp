@@ -40,6 +40,10 @@ bool EpubChapters::build()
     const int root = m_tree.root();
     // Every FB2 id is claimed before any generated one, so links keep their names.
     assignIds(root);
+    for (int body : m_tree.children(root, Fb2Tag::Body)) {
+        if (isNotesBody(m_tree, body))
+            collectNoteIds(body);
+    }
     measure(root);
     writeCoverPage();
     writeAnnotationPage();
@@ -279,11 +283,45 @@ QString EpubChapters::tocLabel(int title) const
 {
     QStringList lines;
     for (int c = m_tree.node(title).firstChild; c >= 0; c = m_tree.node(c).nextSibling) {
-        const QString line = m_tree.simplifiedTextOf(c);
+        QString text;
+        appendLabelText(c, text);
+        const QString line = text.simplified();
         if (!line.isEmpty())
             lines.append(line);
     }
     return lines.join(QLatin1Char(' '));
+}
+
+// A title's words without its note calls: "[4]" belongs to the page, where
+// it links to the note, not to the table of contents.
+void EpubChapters::appendLabelText(int node, QString &to) const
+{
+    if (m_tree.tag(node) == Fb2Tag::Text) {
+        to.append(m_tree.text(node));
+        return;
+    }
+    if (m_tree.tag(node) == Fb2Tag::A && isNoteCall(node))
+        return;
+    for (int c = m_tree.node(node).firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        appendLabelText(c, to);
+}
+
+bool EpubChapters::isNoteCall(int link) const
+{
+    const Fb2Attributes &a = m_tree.attributes(link);
+    if (a.type.trimmed() == QLatin1String("note"))
+        return true;
+    const QString href = a.href.trimmed();
+    return href.startsWith(QLatin1Char('#')) && m_noteIds.contains(href.mid(1));
+}
+
+void EpubChapters::collectNoteIds(int node)
+{
+    const QString id = m_tree.attribute(node, &Fb2Attributes::id).trimmed();
+    if (!id.isEmpty())
+        m_noteIds.insert(id);
+    for (int c = m_tree.node(node).firstChild; c >= 0; c = m_tree.node(c).nextSibling)
+        collectNoteIds(c);
 }
 
 void EpubChapters::writeCoverPage()

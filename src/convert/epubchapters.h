@@ -9,6 +9,7 @@
 #include "convert/fb2tree.h"
 
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <functional>
@@ -46,6 +47,9 @@ private:
     void writeNote(int section);
     void writeBackLink(const QString &backLink);
     QString tocLabel(int title) const;
+    void appendLabelText(int node, QString &to) const;
+    bool isNoteCall(int link) const;
+    void collectNoteIds(int node);
 
     // Blocks and inline content
     void writeBlock(int node, const char *paragraphClass = "p");
@@ -75,6 +79,7 @@ private:
     EpubIds m_ids;
     QHash<QString, QString> m_fileOfId; // id -> document file it was written to
     QHash<QString, QString> m_firstCall; // note id -> id of the first link to it
+    QSet<QString> m_noteIds; // FB2 ids inside the notes bodies: what a note call points at
     QStringList m_pendingAnchors; // ids of untitled sections, written before their first block
     QHash<int, qsizetype> m_sectionBytes; // section -> about the XHTML bytes it makes
 

@@ -58,7 +58,7 @@ const char builtInStyles[]
       "div.epigraph p { text-indent: 0; text-align: left; }\n"
       "div.cite { margin: 0.5em 0 0.5em 1.5em; font-size: 0.95em; }\n"
       "div.annotation { margin: 0.5em 1em; font-size: 0.95em; font-style: italic; }\n"
-      "div.poem { margin: 1em 0 1em 2em; font-size: 0.95em; }\n"
+      "div.poem { margin: 1em 0; padding-left: 2em; font-size: 0.95em; }\n"
       "div.stanza { margin: 0.5em 0; }\n"
       "p.v { margin: 0; text-indent: 0; text-align: left; }\n"
       "p.text-author { margin: 0.2em 0 0.5em 0; text-indent: 0; text-align: right; font-style: italic; }\n"
@@ -72,8 +72,11 @@ const char builtInStyles[]
       "div.note div.title p, p.note-back { text-align: left; }\n"
       "div.note div.note { margin: 0 0 0.5em 0; font-size: 1em; }\n"
       "a.note { vertical-align: super; font-size: 0.75em; line-height: 0; }\n"
-      "table.table { border-collapse: collapse; margin: 0.5em 0; width: 100%; font-size: 0.85em; }\n"
-      "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; vertical-align: top; }\n"
+      "table.table { border-collapse: collapse; margin: 0.5em 0; max-width: 100%; font-size: 0.85em; }\n"
+      "table.table td, table.table th { border: 1px solid gray; padding: 0.1em 0.3em; vertical-align: top; "
+      "overflow-wrap: break-word; word-wrap: break-word; hyphens: auto; }\n"
+      "table.wide { font-size: 0.7em; }\n"
+      "table.wide td, table.wide th { padding: 0.05em 0.15em; }\n"
       "table.table p { text-indent: 0; text-align: left; }\n"
       "code { font-family: monospace; font-size: 0.9em; }\n";
 

@@ -119,6 +119,8 @@ private slots:
     void pictureDescriptions_data();
     void pictureDescriptions();
     void styleSheet();
+    void readerLayout_data();
+    void readerLayout();
 
 private:
     // Converts `fb2` (written to a file) and reads the result back.
@@ -1325,6 +1327,69 @@ void TestFb2Epub::styleSheet()
             classes << cls;
     }
     QCOMPARE(classes, QStringList({"title title2", "title title3", "title title4"}));
+}
+
+void TestFb2Epub::readerLayout_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("tableClass"); // "" when the book has no table
+    QTest::addColumn<QStringList>("labels"); // of the table of contents
+
+    auto row = [](int cells) {
+        QByteArray r("<tr>");
+        for (int i = 0; i < cells; ++i)
+            r.append("<td>c").append(QByteArray::number(i)).append("</td>");
+        return r.append("</tr>");
+    };
+    const QByteArray notes = "<body name=\"notes\"><section id=\"n4\"><title><p>4</p></title><p>Note.</p></section>"
+                             "<section id=\"n5\"><title><p>5</p></title><p>Other.</p></section></body>";
+    QTest::newRow("ten columns")
+        << QByteArray("<body><section><title><p>Wide</p></title><table>").append(row(10)).append(row(10)).append("</table></section></body>")
+        << "table wide" << QStringList {"Wide"};
+    QTest::newRow("three columns")
+        << QByteArray("<body><section><title><p>Narrow</p></title><table>").append(row(3)).append("</table></section></body>")
+        << "table" << QStringList {"Narrow"};
+    QTest::newRow("columns counted through colspan")
+        << QByteArray("<body><section><title><p>Spans</p></title><table><tr><td colspan=\"4\">a</td><td colspan=\"3\">b</td></tr>")
+               .append(row(2)).append("</table></section></body>")
+        << "table wide" << QStringList {"Spans"};
+    QTest::newRow("note calls left out of the label")
+        << QByteArray("<body><section><title><p>Годы нашествия саранчи<a l:href=\"#n4\" type=\"note\">[4]</a></p></title>"
+                      "<p>x</p></section><section><title><p>Untyped<a l:href=\"#n5\">[5]</a> call</p></title><p>y</p></section>"
+                      "<section><title><p>See <a l:href=\"#ch\">chapter</a></p></title><p id=\"ch\">z</p></section></body>")
+               .append(notes)
+        << "" << QStringList {"Годы нашествия саранчи", "Untyped call", "See chapter"};
+}
+
+// What a reader's page needs: wide tables set smaller so they wrap instead of
+// running off the page, a poem's indent as padding (tools that strip "fake
+// margins" keep it), and a table of contents that reads as the titles do,
+// without their note calls.
+void TestFb2Epub::readerLayout()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, tableClass);
+    QFETCH(QStringList, labels);
+    const EpubFiles epub = convert(book("<book-title>T</book-title>", body));
+    const QByteArray ch0 = epub.member(QStringLiteral("OEBPS/ch0.xhtml"));
+    QVERIFY2(!ch0.isEmpty(), qPrintable(m_log.all()));
+    QCOMPARE(attributeOf(ch0, QStringLiteral("table"), QStringLiteral("class")), tableClass);
+    QCOMPARE(texts(epub.member(QStringLiteral("OEBPS/toc.ncx")), QStringLiteral("text")).mid(1), labels);
+
+    const QString css = QString::fromUtf8(epub.member(QStringLiteral("OEBPS/style.css")));
+    auto rule = [&css](const QString &selector) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("(^|\\n)") + QRegularExpression::escape(selector) + QStringLiteral(" \\{([^}]*)\\}"))
+                  .match(css);
+        return m.hasMatch() ? m.captured(2) : QString();
+    };
+    QVERIFY(rule(QStringLiteral("div.poem")).contains(QLatin1String("padding-left")));
+    // The margin keeps its space above and below, with no left side of its own.
+    const QString poemMargin = QRegularExpression(QStringLiteral("margin:([^;]*);")).match(rule(QStringLiteral("div.poem"))).captured(1);
+    QVERIFY2(poemMargin.simplified().count(QLatin1Char(' ')) <= 1, qPrintable(poemMargin));
+    QVERIFY(!rule(QStringLiteral("table.table")).contains(QRegularExpression(QStringLiteral("(^|[ ;])width: 100%"))));
+    QVERIFY(rule(QStringLiteral("table.table td, table.table th")).contains(QLatin1String("overflow-wrap: break-word")));
+    QVERIFY(!rule(QStringLiteral("table.wide")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFb2Epub)
