@@ -8,6 +8,7 @@
 #include "panels/fpanel.h"
 #include "panels/previewxml.h"
 #include "readerdb/databaselock.h"
+#include "readerdb/movejournal.h"
 #include "readerdb/xmltext.h"
 #include "ui/logwidget.h"
 
@@ -516,6 +517,8 @@ void TestCollectionWindow::renamedTxtKeepsItsRecord()
     QTest::keyClicks(editor, "renamed-notes.txt");
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(QFileInfo::exists(s.tree.path(shelf + "/renamed-notes.txt")));
+    const QString storage = QFileInfo(s.tree.root()).canonicalFilePath();
+    QCOMPARE(MoveJournal::read(storage).size(), 1);
 
     QVERIFY(s.panel.updateColl());
     QPointer<LogWidget> log(s.log());
