@@ -106,6 +106,7 @@ private slots:
     void init() { resetSettings(); }
     void recorded_data();
     void recorded();
+    void olderPlaceholderReadAgain();
 };
 
 void TestRecordedNames::recorded_data()
@@ -192,6 +193,23 @@ void TestRecordedNames::recorded()
     QVERIFY(again.reread.isEmpty());
     QVERIFY(again.added.isEmpty() && again.unreadable.isEmpty());
     QCOMPARE(recorded(), expected);
+}
+
+// Records of unreadable books written before took the title up to the
+// name's first dot: they are still known as such, and read again once the
+// book reads.
+void TestRecordedNames::olderPlaceholderReadAgain()
+{
+    Storage s(false);
+    const QString path = s.tree.booksRootRelative() + QStringLiteral("/Shelf/noise.v2.fb2");
+    s.tree.addBook(path, QStringLiteral("Mended Author"), QStringLiteral("Mended Title"));
+    s.tree.writeDatabase({{path, 5, QStringLiteral("Unknown"), QStringLiteral("noise")}}, 10);
+    QVERIFY(s.load());
+    bool ok = false;
+    const UpdatePlan plan = update(*s.media, ok);
+    QVERIFY(ok);
+    QCOMPARE(plan.reread.size(), 1);
+    QCOMPARE(plan.reread.first().path, path);
 }
 
 QTEST_GUILESS_MAIN(TestRecordedNames)
