@@ -327,7 +327,7 @@ void TestCollectionUpdate::vanishedRecordsAndIds()
     // Removed records are labelled and indented as every other line, and
     // named below the books root (a file outside it by its storage path).
     QVERIFY(log.text.contains("    removed file   - pic/none.jpg\n"));
-    QVERIFY(log.text.contains("    removed book   - gone.fb2\n"));
+    QVERIFY(log.text.contains("    removed book   - X/gone.fb2\n"));
 
     const auto colls = elementsNamed(s.media->doc(), s.tree.collectionElement());
     QCOMPARE(colls.size(), 1);
