@@ -2484,14 +2484,6 @@ Book %1: %2 -&gt; %3</source>
         <translation>%1 ведёт за пределы накопителя; %2 оставлен на месте</translation>
     </message>
     <message>
-        <source>Can&apos;t rename %1 to %2</source>
-        <translation>Не удалось переименовать %1 в %2</translation>
-    </message>
-    <message>
-        <source>Can&apos;t move %1 to %2</source>
-        <translation>Не удалось переместить %1 в %2</translation>
-    </message>
-    <message>
         <source>it is a symbolic link</source>
         <translation>это символическая ссылка</translation>
     </message>
@@ -2502,6 +2494,14 @@ Book %1: %2 -&gt; %3</source>
     <message>
         <source>%1 does not load (%2): the reading data of moved books stays under their old paths</source>
         <translation>%1 не читается (%2): данные чтения перемещённых книг остаются под их старыми путями</translation>
+    </message>
+    <message>
+        <source>Can&apos;t move %1 to %2: %3</source>
+        <translation>Не удалось переместить %1 в %2: %3</translation>
+    </message>
+    <message>
+        <source>Can&apos;t remove the emptied folder %1</source>
+        <translation>Не удалось удалить опустевшую папку %1</translation>
     </message>
 </context>
 <context>
