@@ -2959,11 +2959,11 @@ Book %1: %2 -&gt; %3</source>
     </message>
     <message>
         <source>Can&apos;t move %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось переместить %1 в %2: %3</translation>
     </message>
     <message>
         <source>Can&apos;t remove the emptied folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось удалить опустевшую папку %1</translation>
     </message>
 </context>
 <context>
