@@ -198,9 +198,9 @@ void SqliteDb::close()
 void SqliteDb::setError()
 {
     if (m_timedOut) {
-        m_error = QCoreApplication::translate("SqliteDb", "a statement ran longer than %n s and was stopped "
-                                                          "(a trigger of the file that does not end?)",
-            nullptr, int(m_limitMs / 1000));
+        m_error = QCoreApplication::translate("SqliteDb", "a statement ran longer than %1 s and was stopped "
+                                                          "(a trigger of the file that does not end?)")
+                      .arg(m_limitMs / 1000);
         return;
     }
     m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
