@@ -221,6 +221,41 @@ int SqliteDb::onProgress(void *self)
     return 1;
 }
 
+namespace {
+
+void rowHash(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // FNV-1a over each value's type and bytes.
+    quint64 h = 14695981039346656037ULL;
+    const auto add = [&h](const unsigned char *p, int n) {
+        for (int i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 0; i < argc; ++i) {
+        const unsigned char type = static_cast<unsigned char>(sqlite3_value_type(argv[i]));
+        add(&type, 1);
+        const int n = sqlite3_value_bytes(argv[i]);
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(argv[i]));
+        add(reinterpret_cast<const unsigned char *>(&n), int(sizeof n));
+        if (bytes)
+            add(bytes, n);
+    }
+    // 32 bits: a sum over any table stays within 64.
+    sqlite3_result_int64(context, sqlite3_int64((h ^ (h >> 32)) & 0xffffffffULL));
+}
+
+} // namespace
+
+bool SqliteDb::addRowHash()
+{
+    return m_db
+        && sqlite3_create_function(m_db, "shelfwise_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+               nullptr, &rowHash, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
 qint64 SqliteDb::totalChanges() const
 {
     return m_db ? sqlite3_total_changes64(m_db) : 0;
