@@ -177,16 +177,6 @@
     </message>
 </context>
 <context>
-    <name>SqliteDb</name>
-    <message numerus="yes">
-        <source>a statement ran longer than %n s and was stopped (a trigger of the file that does not end?)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>UpdatePlan</name>
     <message numerus="yes">
         <source>    removed collection - %1 (%n book(s), made on the reader)</source>

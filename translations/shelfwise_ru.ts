@@ -56,72 +56,72 @@
     </message>
     <message>
         <source>%1 is in WAL mode (write-ahead logging); the program writes only a library kept with a rollback journal. Nothing was written or made.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ведётся в режиме WAL (журнал упреждающей записи); программа записывает только библиотеку с журналом отката. Ничего не записано и не создано.</translation>
     </message>
     <message>
         <source>%1-wal is there: another program is writing the database in WAL mode. Nothing was written or made.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рядом лежит %1-wal: базу в режиме WAL записывает другая программа. Ничего не записано и не создано.</translation>
     </message>
     <message>
         <source>Not written: %1-journal holds a write of another program that was cut off on %2. It can be rolled back as SQLite does it, after a copy of both files: answer Yes when the window asks, or run &quot;shelfwise collections --write --recover&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не записано: в %1-journal осталась запись другой программы, прерванная %2. Её можно откатить так, как это делает SQLite, предварительно скопировав оба файла: ответьте «Да», когда окно спросит, или запустите «shelfwise collections --write --recover».</translation>
     </message>
     <message>
         <source>Can&apos;t write %1: %2</source>
-        <translation type="unfinished">Не удалось записать %1: %2</translation>
+        <translation>Не удалось записать %1: %2</translation>
     </message>
     <message>
         <source>the write was rolled back: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>запись отменена: %1</translation>
     </message>
 </context>
 <context>
     <name>BooksDbFiles</name>
     <message>
         <source>Can&apos;t copy %1 to %2 before rolling the cut-off write back: %3</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Не удалось скопировать %1 в %2 перед откатом прерванной записи: %3</translation>
     </message>
     <message>
         <source>Can&apos;t roll back the write cut off on %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Не удалось откатить запись, прерванную %1: %2</translation>
     </message>
     <message>
         <source>The write cut off on %1 was rolled back, but the file fails its integrity check: %2</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Запись, прерванная %1, откачена, но файл не проходит проверку целостности: %2</translation>
     </message>
     <message>
         <source>Can&apos;t roll back the write cut off on %1: the journal is still there</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Не удалось откатить запись, прерванную %1: журнал всё ещё на месте</translation>
     </message>
     <message>
         <source>The write cut off on %1 was rolled back (the files as they were are in %2.cut-%3 and %4.cut-%3).</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Запись, прерванная %1, откачена (файлы в прежнем виде сохранены в %2.cut-%3 и %4.cut-%3).</translation>
     </message>
 </context>
 <context>
     <name>BooksDbFiles::Reader</name>
     <message>
         <source>no room for a copy to read it from: %1</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">нет места для копии, из которой её можно прочитать: %1</translation>
     </message>
     <message>
         <source>can&apos;t copy %1 to read it: %2</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">не удалось скопировать %1 для чтения: %2</translation>
     </message>
 </context>
 <context>
     <name>BooksDbGuard</name>
     <message>
         <source>rows of table &quot;%1&quot; that the update does not change were changed</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">изменены строки таблицы «%1», которые обновление не меняет</translation>
     </message>
     <message>
         <source>table &quot;%1&quot; could not be compared: %2</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">не удалось сравнить таблицу «%1»: %2</translation>
     </message>
     <message>
         <source>trigger &quot;%1&quot; on %2</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">триггер «%1» на %2</translation>
     </message>
 </context>
 <context>
@@ -2877,11 +2877,11 @@ Book %1: %2 -&gt; %3</source>
     </message>
     <message>
         <source>Cut-off write</source>
-        <translation type="unfinished"></translation>
+        <translation>Прерванная запись</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; holds a write of another program that was cut off on %2.&lt;br&gt;Roll it back as SQLite does it (both files are copied first), then write the update?</source>
-        <translation type="unfinished"></translation>
+        <translation>В &lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt; осталась запись другой программы, прерванная %2.&lt;br&gt;Откатить её так, как это делает SQLite (сначала оба файла копируются), и затем записать обновление?</translation>
     </message>
 </context>
 <context>
@@ -3133,13 +3133,9 @@ Book %1: %2 -&gt; %3</source>
 </context>
 <context>
     <name>SqliteDb</name>
-    <message numerus="yes">
-        <source>a statement ran longer than %n s and was stopped (a trigger of the file that does not end?)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
+    <message>
+        <source>a statement ran longer than %1 s and was stopped (a trigger of the file that does not end?)</source>
+        <translation>запрос выполнялся дольше %1 с и был остановлен (бесконечный триггер в файле?)</translation>
     </message>
 </context>
 <context>

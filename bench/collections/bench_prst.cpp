@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -36,9 +37,9 @@ void generate(PrstLibrary &lib, int books)
     db.exec(QStringLiteral("CREATE TABLE recently_added (content_id INTEGER, added_date INTEGER)"));
     db.exec(QStringLiteral("CREATE TRIGGER recently_added AFTER INSERT ON books BEGIN "
                            "INSERT INTO recently_added VALUES (new._id, new.added_date); END"));
-    QList<SqliteDb::Statement> content;
+    std::vector<SqliteDb::Statement> content;
     for (const QString &table : PrstLibrary::contentTables()) {
-        content.append(db.prepare(PrstLibrary::hasPath(table)
+        content.push_back(db.prepare(PrstLibrary::hasPath(table)
                 ? QStringLiteral("INSERT INTO %1 (content_id, note, file_path) VALUES (?, 'p', ?)").arg(table)
                 : QStringLiteral("INSERT INTO %1 (content_id, note) VALUES (?, 'p')").arg(table)));
     }
@@ -70,7 +71,7 @@ void generate(PrstLibrary &lib, int books)
             row.exec();
             row.reset();
             const qint64 id = db.lastInsertId();
-            for (int t = 0; t < content.size(); ++t) {
+            for (int t = 0; t < int(content.size()); ++t) {
                 content[t].bind(1, id);
                 if (PrstLibrary::hasPath(PrstLibrary::contentTables().at(t)))
                     content[t].bind(2, lib.relative(recorded));

@@ -42,7 +42,9 @@ QStringList outsideDatabase(const QString &root)
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.startsWith(root + QStringLiteral("/Sony_Reader/database/")))
+        // The folder itself changes with what is written in it.
+        if (path.startsWith(root + QStringLiteral("/Sony_Reader/database/"))
+            || path == root + QStringLiteral("/Sony_Reader/database"))
             continue;
         const QFileInfo info = it.fileInfo();
         out.append(QStringLiteral("%1 %2 %3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
@@ -128,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    if (outsideDatabase(dir.path()) != outside) {
-        qWarning("something outside the database folder changed");
+    if (const QStringList now = outsideDatabase(dir.path()); now != outside) {
+        qWarning("something outside the database folder changed:\n%s\nwas\n%s", qPrintable(now.join('\n')),
+            qPrintable(outside.join('\n')));
         std::abort();
     }
     return 0;

@@ -109,8 +109,9 @@ bool BooksDbGuard::fillIds()
 
 bool BooksDbGuard::snapshot()
 {
-    if (!fillIds())
+    if (!m_db.addRowHash() || !fillIds())
         return false;
+    m_sums.clear();
     m_contentTables = contentIdTables(m_db);
     m_columns.clear();
     for (int i = 0; i < m_contentTables.size(); ++i) {
@@ -118,10 +119,15 @@ bool BooksDbGuard::snapshot()
         for (const QString &c : m_db.columns(m_contentTables.at(i)))
             columns.append(quoted(c));
         m_columns.append(columns.join(QLatin1String(", ")));
+        // The moved books' rows change (their path): copied to compare row by
+        // row. The rest of the kept books' rows must not: a count and a sum.
         if (!m_db.exec(QStringLiteral("CREATE TEMP TABLE shelfwise_copy%1 AS SELECT %2 FROM main.%3 "
-                                      "WHERE content_id IN (SELECT id FROM temp.shelfwise_kept)")
+                                      "WHERE content_id IN (SELECT id FROM temp.shelfwise_moves)")
                            .arg(i)
                            .arg(m_columns.last(), quoted(m_contentTables.at(i)))))
+            return false;
+        m_sums.append(sumOf(i));
+        if (m_sums.last().isEmpty())
             return false;
     }
     return m_db.exec(QStringLiteral("CREATE TEMP TABLE shelfwise_books (_id INTEGER PRIMARY KEY, title, author, "
@@ -230,11 +236,23 @@ QString BooksDbGuard::triggersNaming(const QString &table)
     return named.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(named.join(QLatin1String(", ")));
 }
 
+QString BooksDbGuard::sumOf(int table)
+{
+    SqliteDb::Statement s = m_db.prepare(QStringLiteral("SELECT COUNT(*), TOTAL(shelfwise_row_hash(%1)) FROM main.%2 "
+                                                        "WHERE content_id IN (SELECT id FROM temp.shelfwise_kept) "
+                                                        "AND content_id NOT IN (SELECT id FROM temp.shelfwise_moves)")
+                                             .arg(m_columns.at(table), quoted(m_contentTables.at(table))));
+    return s.step() ? s.text(0) + QLatin1Char(' ') + s.text(1) : QString();
+}
+
 QString BooksDbGuard::verify()
 {
     for (int i = 0; i < m_contentTables.size(); ++i) {
-        const QString why = differs(m_contentTables.at(i), QStringLiteral("shelfwise_copy%1").arg(i), m_columns.at(i),
-            QStringLiteral(" WHERE content_id IN (SELECT id FROM temp.shelfwise_kept)"));
+        const QString &table = m_contentTables.at(i);
+        if (sumOf(i) != m_sums.at(i))
+            return tr("rows of table \"%1\" that the update does not change were changed").arg(table) + triggersNaming(table);
+        const QString why = differs(table, QStringLiteral("shelfwise_copy%1").arg(i), m_columns.at(i),
+            QStringLiteral(" WHERE content_id IN (SELECT id FROM temp.shelfwise_moves)"));
         if (!why.isEmpty())
             return why;
     }

@@ -41,9 +41,12 @@ private:
     bool applyPlanToCopy();
     QString differs(const QString &table, const QString &copy, const QString &columns, const QString &where);
     QString triggersNaming(const QString &table);
+    // "count sum" of the rows of content table `table` the write leaves alone.
+    QString sumOf(int table);
 
     SqliteDb &m_db;
     const BooksDbChanges &m_c;
     QStringList m_contentTables; // with a snapshot each, in order
     QStringList m_columns; // the column list of each content table's snapshot
+    QStringList m_sums; // sumOf() of each content table before the write
 };

@@ -198,11 +198,9 @@ void SqliteDb::close()
 void SqliteDb::setError()
 {
     if (m_timedOut) {
-        // Counted apart: lupdate's parser stalls on a cast among translate()'s arguments.
-        const int seconds = int(m_limitMs / 1000);
-        m_error = QCoreApplication::translate("SqliteDb", "a statement ran longer than %n s and was stopped "
-                                                          "(a trigger of the file that does not end?)",
-            nullptr, seconds);
+        m_error = QCoreApplication::translate("SqliteDb", "a statement ran longer than %1 s and was stopped "
+                                                          "(a trigger of the file that does not end?)")
+                      .arg(m_limitMs / 1000);
         return;
     }
     m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
@@ -221,6 +219,41 @@ int SqliteDb::onProgress(void *self)
         return 0;
     db->m_timedOut = true;
     return 1;
+}
+
+namespace {
+
+void rowHash(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // FNV-1a over each value's type and bytes.
+    quint64 h = 14695981039346656037ULL;
+    const auto add = [&h](const unsigned char *p, int n) {
+        for (int i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 0; i < argc; ++i) {
+        const unsigned char type = static_cast<unsigned char>(sqlite3_value_type(argv[i]));
+        add(&type, 1);
+        const int n = sqlite3_value_bytes(argv[i]);
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_value_blob(argv[i]));
+        add(reinterpret_cast<const unsigned char *>(&n), int(sizeof n));
+        if (bytes)
+            add(bytes, n);
+    }
+    // 32 bits: a sum over any table stays within 64.
+    sqlite3_result_int64(context, sqlite3_int64((h ^ (h >> 32)) & 0xffffffffULL));
+}
+
+} // namespace
+
+bool SqliteDb::addRowHash()
+{
+    return m_db
+        && sqlite3_create_function(m_db, "shelfwise_row_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+               nullptr, &rowHash, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 qint64 SqliteDb::totalChanges() const

@@ -78,6 +78,10 @@ public:
     void setStatementTimeLimit(qint64 ms) { m_limitMs = ms; }
     // Whether the last failure was that bound.
     bool timedOut() const { return m_timedOut; }
+    // Makes shelfwise_row_hash(...) callable by this connection's own
+    // statements (never by the file's schema): a 32-bit hash of its
+    // arguments' types and values, to sum a table's rows in one pass.
+    bool addRowHash();
     // What the statements of the connection changed, triggers included.
     qint64 totalChanges() const;
 
