@@ -79,49 +79,49 @@
     <name>BooksDbFiles</name>
     <message>
         <source>Can&apos;t copy %1 to %2 before rolling the cut-off write back: %3</source>
-        <translation type="unfinished">Не удалось скопировать %1 в %2 перед откатом прерванной записи: %3</translation>
+        <translation>Не удалось скопировать %1 в %2 перед откатом прерванной записи: %3</translation>
     </message>
     <message>
         <source>Can&apos;t roll back the write cut off on %1: %2</source>
-        <translation type="unfinished">Не удалось откатить запись, прерванную %1: %2</translation>
+        <translation>Не удалось откатить запись, прерванную %1: %2</translation>
     </message>
     <message>
         <source>The write cut off on %1 was rolled back, but the file fails its integrity check: %2</source>
-        <translation type="unfinished">Запись, прерванная %1, откачена, но файл не проходит проверку целостности: %2</translation>
+        <translation>Запись, прерванная %1, откачена, но файл не проходит проверку целостности: %2</translation>
     </message>
     <message>
         <source>Can&apos;t roll back the write cut off on %1: the journal is still there</source>
-        <translation type="unfinished">Не удалось откатить запись, прерванную %1: журнал всё ещё на месте</translation>
+        <translation>Не удалось откатить запись, прерванную %1: журнал всё ещё на месте</translation>
     </message>
     <message>
         <source>The write cut off on %1 was rolled back (the files as they were are in %2.cut-%3 and %4.cut-%3).</source>
-        <translation type="unfinished">Запись, прерванная %1, откачена (файлы в прежнем виде сохранены в %2.cut-%3 и %4.cut-%3).</translation>
+        <translation>Запись, прерванная %1, откачена (файлы в прежнем виде сохранены в %2.cut-%3 и %4.cut-%3).</translation>
     </message>
 </context>
 <context>
     <name>BooksDbFiles::Reader</name>
     <message>
         <source>no room for a copy to read it from: %1</source>
-        <translation type="unfinished">нет места для копии, из которой её можно прочитать: %1</translation>
+        <translation>нет места для копии, из которой её можно прочитать: %1</translation>
     </message>
     <message>
         <source>can&apos;t copy %1 to read it: %2</source>
-        <translation type="unfinished">не удалось скопировать %1 для чтения: %2</translation>
+        <translation>не удалось скопировать %1 для чтения: %2</translation>
     </message>
 </context>
 <context>
     <name>BooksDbGuard</name>
     <message>
         <source>rows of table &quot;%1&quot; that the update does not change were changed</source>
-        <translation type="unfinished">изменены строки таблицы «%1», которые обновление не меняет</translation>
+        <translation>изменены строки таблицы «%1», которые обновление не меняет</translation>
     </message>
     <message>
         <source>table &quot;%1&quot; could not be compared: %2</source>
-        <translation type="unfinished">не удалось сравнить таблицу «%1»: %2</translation>
+        <translation>не удалось сравнить таблицу «%1»: %2</translation>
     </message>
     <message>
         <source>trigger &quot;%1&quot; on %2</source>
-        <translation type="unfinished">триггер «%1» на %2</translation>
+        <translation>триггер «%1» на %2</translation>
     </message>
 </context>
 <context>
