@@ -821,7 +821,7 @@
     </message>
     <message>
         <source>PRS-T books directory (internal memory and SD card)</source>
-        <translation>Папка книг PRS-T (встроенная память и SD-карта)</translation>
+        <translation>Папка книг PRS-T (внутренняя память и SD-карта)</translation>
     </message>
     <message>
         <source>Keep collections made on the reader</source>
@@ -943,7 +943,7 @@
     </message>
     <message>
         <source>PRS-T internal memory</source>
-        <translation>Встроенная память PRS-T</translation>
+        <translation>Внутренняя память PRS-T</translation>
     </message>
     <message>
         <source>&lt;b&gt;&lt;font color=#008000&gt;Library books.db has been read OK&lt;/font&gt;&lt;/b&gt;</source>
@@ -955,7 +955,7 @@
     </message>
     <message>
         <source>%1 on %2: its database %3 was read without errors. Showing %4</source>
-        <translation>%1 на %2: база %3 прочитана без ошибок. Показана папка %4</translation>
+        <translation>%1 на %2: база %3 прочитана без ошибок. Открыта папка %4</translation>
     </message>
     <message>
         <source>PRS-T storage</source>
@@ -1058,7 +1058,7 @@
     <name>FPanel</name>
     <message>
         <source>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;These are the computer&apos;s own files, not the reader&apos;s.&lt;/font&gt;&lt;/b&gt;</source>
-        <translation>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Это собственные файлы компьютера, а не файлы устройства.&lt;/font&gt;&lt;/b&gt;</translation>
+        <translation>&lt;br&gt;&lt;br&gt;&lt;b&gt;&lt;font color=#ff0000&gt;Это файлы самого компьютера, а не ридера.&lt;/font&gt;&lt;/b&gt;</translation>
     </message>
     <message>
         <source>    link out of the storage, left out - %1
@@ -1302,7 +1302,7 @@
     </message>
     <message>
         <source>Directory:</source>
-        <translation>Каталог:</translation>
+        <translation>Папка:</translation>
     </message>
     <message>
         <source>&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;&lt;b&gt;&lt;font color=#0000ff&gt;%1&lt;/font&gt;&lt;/b&gt;</source>
@@ -1459,31 +1459,31 @@
     <message numerus="yes">
         <source>Copy and convert %n file(s)/folder(s) from:</source>
         <translation>
-            <numerusform>Скопировать с преобразованием %n файл или папку из:</numerusform>
-            <numerusform>Скопировать с преобразованием %n файла и папки из:</numerusform>
-            <numerusform>Скопировать с преобразованием %n файлов и папок из:</numerusform>
+            <numerusform>Скопировать с преобразованием %n элемент из:</numerusform>
+            <numerusform>Скопировать с преобразованием %n элемента из:</numerusform>
+            <numerusform>Скопировать с преобразованием %n элементов из:</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Move %n file(s)/folder(s) from:</source>
         <translation>
-            <numerusform>Переместить %n файл или папку из:</numerusform>
-            <numerusform>Переместить %n файла и папки из:</numerusform>
-            <numerusform>Переместить %n файлов и папок из:</numerusform>
+            <numerusform>Переместить %n элемент из:</numerusform>
+            <numerusform>Переместить %n элемента из:</numerusform>
+            <numerusform>Переместить %n элементов из:</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Copy %n file(s)/folder(s) from:</source>
         <translation>
-            <numerusform>Скопировать %n файл или папку из:</numerusform>
-            <numerusform>Скопировать %n файла и папки из:</numerusform>
-            <numerusform>Скопировать %n файлов и папок из:</numerusform>
+            <numerusform>Скопировать %n элемент из:</numerusform>
+            <numerusform>Скопировать %n элемента из:</numerusform>
+            <numerusform>Скопировать %n элементов из:</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>The following file(s)/folder(s) will be copied and converted:</source>
         <translation>
-            <numerusform>Будет скопирован с преобразованием:</numerusform>
+            <numerusform>Будут скопированы с преобразованием:</numerusform>
             <numerusform>Будут скопированы с преобразованием:</numerusform>
             <numerusform>Будут скопированы с преобразованием:</numerusform>
         </translation>
@@ -1491,7 +1491,7 @@
     <message numerus="yes">
         <source>The following file(s)/folder(s) will be moved:</source>
         <translation>
-            <numerusform>Будет перемещён:</numerusform>
+            <numerusform>Будут перемещены:</numerusform>
             <numerusform>Будут перемещены:</numerusform>
             <numerusform>Будут перемещены:</numerusform>
         </translation>
@@ -1499,7 +1499,7 @@
     <message numerus="yes">
         <source>The following file(s)/folder(s) will be copied:</source>
         <translation>
-            <numerusform>Будет скопирован:</numerusform>
+            <numerusform>Будут скопированы:</numerusform>
             <numerusform>Будут скопированы:</numerusform>
             <numerusform>Будут скопированы:</numerusform>
         </translation>
@@ -1507,9 +1507,9 @@
     <message numerus="yes">
         <source>Delete %n file(s)/folder(s):</source>
         <translation>
-            <numerusform>Удалить %n файл или папку:</numerusform>
-            <numerusform>Удалить %n файла и папки:</numerusform>
-            <numerusform>Удалить %n файлов и папок:</numerusform>
+            <numerusform>Удалить %n элемент:</numerusform>
+            <numerusform>Удалить %n элемента:</numerusform>
+            <numerusform>Удалить %n элементов:</numerusform>
         </translation>
     </message>
     <message>
@@ -1527,9 +1527,9 @@
     <message numerus="yes">
         <source>Rename %n entries in &lt;b&gt;%1&lt;/b&gt;?</source>
         <translation>
-            <numerusform>Переименовать %n запись в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
-            <numerusform>Переименовать %n записи в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
-            <numerusform>Переименовать %n записей в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+            <numerusform>Переименовать %n элемент в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+            <numerusform>Переименовать %n элемента в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
+            <numerusform>Переименовать %n элементов в &lt;b&gt;%1&lt;/b&gt;?</numerusform>
         </translation>
     </message>
     <message>
@@ -2397,7 +2397,7 @@ Book %1: %2 -&gt; %3</source>
     </message>
     <message>
         <source>Mark and unmark by patterns such as *.fb2,*.zip</source>
-        <translation>Выделить и снять выделение по маскам, например *.fb2,*.zip</translation>
+        <translation>Выделить и снять выделение по маскам, например, *.fb2,*.zip</translation>
     </message>
     <message>
         <source>F1</source>

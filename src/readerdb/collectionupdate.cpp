@@ -149,10 +149,11 @@ void CollectionUpdate::logSummary()
                                  nullptr, int(m_plan.removed.size()))
                                       .toHtmlEscaped()));
     }
-    // The plan's summary ends with one line per removed collection; the log
-    // has them in its Collections section.
+    // The plan's summary ends with one line per kept and per removed
+    // collection; the log has them in its Collections section.
     const QStringList lines = m_plan.summaryLines();
-    for (const QString &line : lines.mid(0, lines.size() - m_plan.collectionsRemoved.size()))
+    for (const QString &line :
+        lines.mid(0, lines.size() - m_plan.collectionsKept.size() - m_plan.collectionsRemoved.size()))
         m_log.appendText(line + QLatin1Char('\n'));
     m_log.pump();
 }
@@ -295,7 +296,8 @@ void CollectionUpdate::planKeptCollections()
                 kept.out.append(id);
         }
         m_plan.collectionsKept.append(kept);
-        m_log.appendText(tr("    kept collection - %1 (made on the reader)\n").arg(old.title));
+        // The plan's words, in the Collections section rather than the summary.
+        m_log.appendText(m_plan.keptLines().constLast() + QLatin1Char('\n'));
     }
 }
 

@@ -130,6 +130,20 @@ QStringList UpdatePlan::followLines(const Move &move)
     return lines;
 }
 
+QStringList UpdatePlan::keptLines() const
+{
+    QStringList lines;
+    for (const Collection &c : collectionsKept) {
+        lines.append(c.out.isEmpty()
+                ? tr("    kept collection - %1 (made on the reader)").arg(visibleName(c.title))
+                : QCoreApplication::translate("UpdatePlan",
+                    "    kept collection - %1 (made on the reader; %n removed book(s) leave it)", nullptr,
+                    int(c.out.size()))
+                      .arg(visibleName(c.title)));
+    }
+    return lines;
+}
+
 QStringList UpdatePlan::summaryLines() const
 {
     QStringList lines;
@@ -159,14 +173,7 @@ QStringList UpdatePlan::summaryLines() const
                      .arg(collectionsMade.size())
                      .arg(collectionsChanged.size())
                      .arg(collectionsRemoved.size()));
-    for (const Collection &c : collectionsKept) {
-        lines.append(c.out.isEmpty()
-                ? tr("    kept collection - %1 (made on the reader)").arg(c.title)
-                : QCoreApplication::translate("UpdatePlan",
-                    "    kept collection - %1 (made on the reader; %n removed book(s) leave it)", nullptr,
-                    int(c.out.size()))
-                      .arg(c.title));
-    }
+    lines += keptLines();
     for (const Collection &c : collectionsRemoved) {
         lines.append(c.madeOnReader
                 ? QCoreApplication::translate(

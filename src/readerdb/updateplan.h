@@ -74,6 +74,8 @@ struct UpdatePlan
 
     // The few lines the update ends its log with: counts, removed
     // collections by name.
+    // One line per collection made on the reader that stays.
+    QStringList keptLines() const;
     QStringList summaryLines() const;
     // Every change, one per line, for `collections --plan`.
     QString toText() const;

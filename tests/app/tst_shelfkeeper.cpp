@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QToolBar>
@@ -747,7 +748,8 @@ private Q_SLOTS:
         shelfkeeper w(&prompt);
         w.showAndStart();
         QCOMPARE(w.leftPanel()->currentPath, books);
-        const Media *opened = w.leftPanel()->media.get();
+        // Tracked by a guarded pointer: a new Media may take the freed one's address.
+        const QPointer<Media> opened(w.leftPanel()->media.get());
         QVERIFY(opened);
 
         const auto configure = [&](const std::function<void(QDialog *)> &edit) {
@@ -765,14 +767,16 @@ private Q_SLOTS:
             descending->click();
         });
         QVERIFY(!settings().sort_order_asc);
-        QCOMPARE(w.leftPanel()->media.get(), opened);
+        QVERIFY(opened);
+        QCOMPARE(w.leftPanel()->media.get(), opened.data());
 
         configure([](QDialog *dialog) {
             auto *root = dialog->findChild<QLineEdit *>(QStringLiteral("root_prs"));
             QVERIFY(root);
             root->setText(QStringLiteral("database/media"));
         });
-        QVERIFY(w.leftPanel()->media.get() != opened);
+        QVERIFY(!opened);
+        QVERIFY(w.leftPanel()->media);
     }
 
     // F4's name field has a frame, and the panel keeps its active colours

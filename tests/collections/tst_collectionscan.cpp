@@ -240,7 +240,7 @@ void TestCollectionScan::hostileEntries_data()
         << "controldir" << kept << QStringList {"pic.jpg"}
         << "    name holds a character XML does not allow, left out - %1/Keep/In\\x1F";
     QTest::newRow("picture path out of the storage")
-        << "picture" << kept << QStringList {"pic.jpg"} << "%2/../../../../etc/passwd";
+        << "picture" << kept << QStringList {"pic.jpg"} << "    removed file   - ../../../../etc/passwd";
 }
 
 void TestCollectionScan::hostileEntries()

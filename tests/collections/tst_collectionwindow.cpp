@@ -526,7 +526,8 @@ void TestCollectionWindow::renamedTxtKeepsItsRecord()
     const QString shown = log->textView()->toPlainText();
     QVERIFY2(!shown.contains("new book"), qPrintable(shown));
     QTest::mouseClick(log->okButton(), Qt::LeftButton);
-    QCOMPARE(s.prompt.titles(), QStringList({"OK"}));
+    // Success is said in the log and the status bar, not in a box.
+    QVERIFY2(s.prompt.titles().isEmpty(), qPrintable(s.prompt.titles().join(", ")));
     QDomDocument written;
     QVERIFY(written.setContent(s.fileBytes()));
     const auto books = booksByPath(written, s.tree);

@@ -169,9 +169,9 @@ void TestKeptCollections::prs650()
     QCOMPARE(plan.collectionsKept.first().title, QStringLiteral("Favourites"));
     QCOMPARE(plan.collectionsKept.first().books, 2);
     QCOMPARE(plan.collectionsKept.first().out, QList<qint64> {c});
-    QVERIFY(log.text.contains("    kept collection - Favourites (made on the reader)\n"));
-    QVERIFY(log.text.contains(
-        "    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"));
+    // Said once, in the Collections section, with the books that leave it.
+    QCOMPARE(log.text.count(
+        "    kept collection - Favourites (made on the reader; 1 removed book leaves it)\n"), 1);
     QVERIFY(plan.toText().contains(
         QStringLiteral("collection kept    Favourites (books: 2, out: %1, made on the reader)\n").arg(c)));
 

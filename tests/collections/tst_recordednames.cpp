@@ -177,7 +177,7 @@ void TestRecordedNames::recorded()
         QCOMPARE(plan.added.size(), books(prst).size());
         const QStringList newBook = log.filter(QStringLiteral("line"));
         QCOMPARE(newBook.size(), 1);
-        QVERIFY2(newBook.at(0).endsWith(QStringLiteral("/Shelf/line\\x0Abreak.txt\n")), qPrintable(newBook.at(0)));
+        QVERIFY2(newBook.at(0).endsWith(QStringLiteral(" - Shelf/line\\x0Abreak.txt\n")), qPrintable(newBook.at(0)));
     }
     QCOMPARE(recorded(), expected);
 

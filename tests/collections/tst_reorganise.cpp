@@ -428,16 +428,17 @@ void TestReorganise::collectionsComparedWithTheDatabase()
     QCOMPARE(kept.out, QList<qint64>({502}));
     QCOMPARE(kept.in.size(), 1);
     // One made on the reader stays (without a folder of its own).
-    QVERIFY(log.text.contains("    kept collection - Holiday (made on the reader)\n"));
+    QCOMPARE(log.text.count("    kept collection - Holiday (made on the reader)\n"), 1);
     QVERIFY(log.text.contains("    removed collection - Gone (0 books)\n"));
     QVERIFY(log.text.contains("Collections: 1 made, 1 changed, 1 removed\n"));
     QVERIFY(log.text.contains("    changed collection - Kept: books in: 1, out: 1\n"));
     // Sections with nothing to remove say so.
     QCOMPARE(log.text.count("    none\n"), 1);
     // The summary ends the log, where the window offers OK; the ids are for --plan.
-    QCOMPARE(log.text.last(), QStringLiteral("Collections: 1 made, 1 changed, 2 removed\n"));
+    QCOMPARE(log.text.last(), QStringLiteral("Collections: 1 made, 1 changed, 1 removed\n"));
     // Removed collections stand in their section, before the summary.
-    QVERIFY(log.text.indexOf("    removed collection - Gone (0 books)\n") < log.text.indexOf("Collections: 1 made, 1 changed, 2 removed\n"));
+    QVERIFY(log.text.indexOf("    removed collection - Gone (0 books)\n") < log.text.indexOf("Collections: 1 made, 1 changed, 1 removed\n"));
+    QVERIFY(log.text.indexOf("    kept collection - Holiday (made on the reader)\n") < log.text.indexOf("Collections: 1 made, 1 changed, 1 removed\n"));
     QVERIFY(log.text.filter("Record ids taken").isEmpty());
     QVERIFY(plan.toText().contains(QStringLiteral("Record ids taken: %1\n").arg(plan.idsTaken.size())));
 }

@@ -150,14 +150,15 @@ void TestDevicesCli::unreadableLibraryIsNamed()
         qPrintable(devices.lines.at(0)));
 
     const Run both = runDevices({bad, good}, {QStringLiteral("--plan")}, QStringLiteral("collections"));
-    QCOMPARE(both.exitCode, 2);
+    QCOMPARE(both.exitCode, 3); // choose a storage
     QVERIFY2(both.errors.contains(QStringLiteral("  1  PRS-T storage  %1  (its library cannot be read: %2)\n")
                                       .arg(library, reason)),
         qPrintable(both.errors));
 
     const Run alone = runDevices({bad}, {QStringLiteral("--plan")}, QStringLiteral("collections"));
-    QVERIFY2(alone.exitCode != 0 && alone.exitCode != 2, qPrintable(alone.errors));
-    QVERIFY2(alone.errors.contains(reason) && !alone.errors.contains(QStringLiteral("Several")), qPrintable(alone.errors));
+    QCOMPARE(alone.exitCode, 1);
+    QVERIFY2(alone.errors.contains(reason) && !alone.errors.contains(QStringLiteral("several"), Qt::CaseInsensitive),
+        qPrintable(alone.errors));
 }
 
 QTEST_GUILESS_MAIN(TestDevicesCli)

@@ -33,7 +33,7 @@ void TestUpdatePlan::namesStayOnOneLine()
     QFETCH(QString, shown);
     UpdatePlan plan;
     plan.added.append({7, QStringLiteral("books/") + name});
-    plan.moved.append({8, QStringLiteral("old/") + name, QStringLiteral("new/") + name, false, false});
+    plan.moved.append({8, QStringLiteral("old/") + name, QStringLiteral("new/") + name, false, false, {}});
     plan.removed.append({9, QStringLiteral("gone/") + name});
     plan.unreadable.append(QStringLiteral("/r/") + name);
     plan.collectionsMade.append({name, 1, {7}, {}, false, false});
