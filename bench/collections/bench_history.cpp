@@ -26,17 +26,6 @@
 
 namespace {
 
-class NullSink : public LogSink
-{
-public:
-    void appendHtml(const QString &) override { }
-    void appendText(const QString &) override { }
-    void report(const QString &, const QString &) override { }
-    void pump() override { }
-    bool isCancelled() const override { return false; }
-    void finish(bool) override { }
-};
-
 double seconds(QElapsedTimer &t)
 {
     const double s = t.nsecsElapsed() / 1e9;
@@ -67,7 +56,7 @@ int main(int argc, char **argv)
     QList<BookInfo> records;
     Media media(cache, records);
     QString error;
-    NullSink sink;
+    NullLogSink sink;
     BenchPrompt prompt;
     media.loadMediaXml(tree.root(), tree.booksRoot(), file, error);
     t.restart();
