@@ -7,6 +7,7 @@
 #include "books/pdfinfo.h"
 #include "books/pdfprobeclient.h"
 #include "fakepdfprobe.h"
+#include "processes.h"
 #include "pdffile.h"
 
 #include <QDir>
@@ -57,21 +58,6 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-#ifdef Q_OS_LINUX
-// Whether process `pid` has ended: gone, or a zombie no one has reaped yet
-// (the parent it was handed to may not reap at once).
-bool hasEnded(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return true;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && (line.at(state) == 'Z' || line.at(state) == 'X');
-}
-#endif
 
 } // namespace
 
@@ -409,11 +395,11 @@ void TestPdfInfo::probeEndsWithItsParent()
         QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine(), 10000);
         QCOMPARE(parent.readLine().trimmed(), QByteArray(R"({"title":"One"})"));
     }
-    QVERIFY(!hasEnded(probe));
+    QVERIFY(!processGone(probe));
 
     ::kill(pid_t(parent.processId()), SIGKILL);
     QVERIFY(parent.waitForFinished(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(probe), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(probe), 1000);
 #endif
 }
 

@@ -15,7 +15,8 @@ bool processGone(qint64 pid)
     // "PID (COMM) STATE ...": the name may hold blanks and brackets.
     const QByteArray line = stat.readAll();
     const int close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) == "Z";
+    // A zombie no one has reaped yet, or one being torn down, has ended too.
+    return close > 0 && (line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X");
 }
 
 qint64 endedProcessId()
